@@ -1,0 +1,59 @@
+#include "engine/scene/LoadContext.h"
+
+#include "engine/core/GameObject.h"
+
+namespace eng {
+
+void LoadContext::Fail(const std::string& jsonPath, const std::string& what) const {
+    throw LoadError(file_ + ": " + (jsonPath.empty() ? "/" : jsonPath) + ": " + what);
+}
+
+void LoadContext::Expected(const std::string& jsonPath, const std::string& expected,
+                           const nlohmann::json& got) const {
+    Fail(jsonPath, "expected " + expected + ", got " + ShortJson(got));
+}
+
+void LoadContext::AddId(const std::string& id, GameObject* object, const std::string& jsonPath) {
+    if (!ids_.emplace(id, object).second) Fail(jsonPath + "/id", "the id \"" + id + "\" is used twice");
+}
+
+GameObject* LoadContext::FindId(const std::string& id) const {
+    auto it = ids_.find(id);
+    if (it != ids_.end()) return it->second;
+    if (outer_) {
+        auto o = outer_->find(id);
+        if (o != outer_->end()) return o->second.Get();
+    }
+    return nullptr;
+}
+
+void LoadContext::RunFixups() {
+    // A fix-up never adds more, but keep the loop safe if one does.
+    for (size_t i = 0; i < fixups_.size(); ++i) {
+        auto f = fixups_[i];
+        f();
+    }
+    fixups_.clear();
+}
+
+const char* JsonKindName(const nlohmann::json& v) {
+    switch (v.type()) {
+        case nlohmann::json::value_t::null: return "null";
+        case nlohmann::json::value_t::boolean: return "a boolean";
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned: return "a whole number";
+        case nlohmann::json::value_t::number_float: return "a number";
+        case nlohmann::json::value_t::string: return "a text";
+        case nlohmann::json::value_t::array: return "a list";
+        case nlohmann::json::value_t::object: return "an object";
+        default: return "a value";
+    }
+}
+
+std::string ShortJson(const nlohmann::json& v) {
+    std::string s = v.dump();
+    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    return s;
+}
+
+}  // namespace eng

@@ -1,0 +1,66 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Ref.h"
+#include "engine/scene/LoadError.h"
+
+namespace eng {
+
+class Component;
+class GameObject;
+class Scene;
+class SceneInfo;
+
+/// State of one build from JSON (a whole file, or one instantiation of a template): where
+/// errors point, the ids seen so far and the reference fix-ups to run once every object exists.
+class LoadContext {
+public:
+    LoadContext(Scene& scene, std::string file) : scene_(scene), file_(std::move(file)) {}
+
+    Scene& GetScene() const { return scene_; }
+    const std::string& File() const { return file_; }
+    [[noreturn]] void Fail(const std::string& jsonPath, const std::string& what) const;
+    /// "expected X, got Y" with a short rendering of the offending value.
+    [[noreturn]] void Expected(const std::string& jsonPath, const std::string& expected,
+                               const nlohmann::json& got) const;
+
+    /// Registers an id of this build; a second use of the same id is an error.
+    void AddId(const std::string& id, GameObject* object, const std::string& jsonPath);
+    /// An id of this build first, then (for templates) one of the scene's own objects.
+    GameObject* FindId(const std::string& id) const;
+    /// Ids of the scene file, visible to templates instantiated later.
+    void SetOuterIds(const std::map<std::string, Ref<GameObject>>* outer) { outer_ = outer; }
+    const std::map<std::string, GameObject*>& Ids() const { return ids_; }
+
+    void Defer(std::function<void()> fixup) { fixups_.push_back(std::move(fixup)); }
+    void RunFixups();
+
+    /// JSON path of each component built, for messages of later checks.
+    void SetPath(const Component* c, std::string path) { componentPaths_[c] = std::move(path); }
+    std::string PathOf(const Component* c) const {
+        auto it = componentPaths_.find(c);
+        return it == componentPaths_.end() ? std::string() : it->second;
+    }
+
+    /// Folder that asset paths resolve inside; empty when assets are not checked on disk.
+    std::string assetsDir;
+    SceneInfo* info = nullptr;
+
+private:
+    Scene& scene_;
+    std::string file_;
+    std::map<std::string, GameObject*> ids_;
+    const std::map<std::string, Ref<GameObject>>* outer_ = nullptr;
+    std::vector<std::function<void()>> fixups_;
+    std::map<const Component*, std::string> componentPaths_;
+};
+
+std::string ShortJson(const nlohmann::json& value);
+const char* JsonKindName(const nlohmann::json& value);
+
+}  // namespace eng

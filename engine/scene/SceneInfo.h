@@ -1,0 +1,39 @@
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Ref.h"
+#include "engine/core/SceneSystem.h"
+
+namespace eng {
+
+class GameObject;
+class Scene;
+
+/// What a scene file holds besides its objects: templates, layers and the layer pairs that never
+/// meet, the ids of its objects, free settings, and where it came from.
+class SceneInfo : public SceneSystem {
+public:
+    explicit SceneInfo(Scene&) {}
+
+    std::string file;
+    std::string assetsDir;
+    std::map<std::string, nlohmann::json> templates;
+    std::vector<std::string> layers{"Default"};
+    /// Unordered layer pairs whose colliders never meet.
+    std::set<std::pair<int, int>> ignoredLayerPairs;
+    nlohmann::json settings = nlohmann::json::object();
+    std::map<std::string, Ref<GameObject>> ids;
+
+    /// -1 when no layer has that name.
+    int LayerIndex(const std::string& name) const;
+    std::string LayerName(int index) const;
+    bool LayersMeet(int a, int b) const;
+};
+
+}  // namespace eng

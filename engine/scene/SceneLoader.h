@@ -1,0 +1,40 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Math.h"
+#include "engine/scene/LoadContext.h"
+#include "engine/scene/Prefab.h"
+
+namespace eng {
+
+class GameObject;
+class Scene;
+
+struct LoadOptions {
+    /// Asset paths must name files inside this folder; empty skips the check on disk.
+    std::string assetsDir;
+};
+
+/// Loads a scene file into an empty scene. All or nothing: on any fault the scene is left empty
+/// and a LoadError names the file, the JSON path and what was expected. Awake runs at the end.
+void LoadSceneFile(Scene& scene, const std::string& path, const LoadOptions& options = {});
+void LoadSceneJson(Scene& scene, const nlohmann::json& doc, const std::string& fileLabel,
+                   const LoadOptions& options = {});
+
+/// Creates a copy of a template at a world position and rotation, at the top level or under
+/// `parent` (keeping that placement). References among the template's parts point to the
+/// copy's parts. Creation calls of the copy run before it returns.
+GameObject* Instantiate(Scene& scene, const Prefab& prefab, Vec3 position, Quat rotation,
+                        GameObject* parent = nullptr);
+/// The position stored on the template's root object.
+Vec3 TemplatePosition(Scene& scene, const Prefab& prefab);
+
+/// Checks run on a whole loaded scene before any creation call (a game's rules for its scene
+/// data). Report a fault with ctx.Fail(ctx.PathOf(component), ...).
+using SceneValidator = std::function<void(Scene&, LoadContext&)>;
+void AddSceneValidator(SceneValidator validator);
+
+}  // namespace eng

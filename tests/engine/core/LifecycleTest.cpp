@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+
+using namespace eng;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class Probe : public Component {
+public:
+    std::string label;
+    int order = 0;
+    void Awake() override { g_log.push_back(label + ".Awake"); }
+    void Start() override { g_log.push_back(label + ".Start"); }
+    void Update() override { g_log.push_back(label + ".Update"); }
+    void LateUpdate() override { g_log.push_back(label + ".Late"); }
+    void OnDestroy() override { g_log.push_back(label + ".Destroy"); }
+    int ExecutionOrder() const override { return order; }
+};
+
+Probe* AddProbe(GameObject* o, const std::string& label, int order = 0) {
+    auto p = std::make_unique<Probe>();
+    p->label = label;
+    p->order = order;
+    return static_cast<Probe*>(o->AddComponent(std::move(p)));
+}
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_log.clear(); }
+    Scene scene;
+};
+
+TEST_F(LifecycleTest, BatchedCreationAwakesAllBeforeAnyStart) {
+    scene.BeginBatch();
+    auto* a = scene.CreateObject("A");
+    auto* b = scene.CreateObject("B", a);
+    AddProbe(a, "a");
+    AddProbe(b, "b");
+    EXPECT_TRUE(g_log.empty()) << "Awake is held back while batching";
+    scene.EndBatch();
+    scene.Step(1 / 60.f);
+    std::vector<std::string> want{"a.Awake", "b.Awake", "a.Start", "b.Start", "a.Update", "b.Update", "a.Late", "b.Late"};
+    EXPECT_EQ(g_log, want);
+}
+
+TEST_F(LifecycleTest, ExecutionOrderBeatsCreationOrder) {
+    auto* o = scene.CreateObject("O");
+    AddProbe(o, "late", 5);
+    AddProbe(o, "early", -5);
+    g_log.clear();
+    scene.Step(1 / 60.f);
+    ASSERT_GE(g_log.size(), 2u);
+    EXPECT_EQ(g_log[0], "early.Start");
+    EXPECT_EQ(g_log[1], "late.Start");
+}
+
+TEST_F(LifecycleTest, InactiveObjectAwakesOnFirstActivation) {
+    scene.BeginBatch();
+    auto* parent = scene.CreateObject("P");
+    auto* child = scene.CreateObject("C", parent);
+    AddProbe(child, "c");
+    parent->SetActive(false);
+    scene.EndBatch();
+    scene.Step(1 / 60.f);
+    EXPECT_TRUE(g_log.empty()) << "nothing runs under an inactive parent";
+    parent->SetActive(true);
+    EXPECT_EQ(g_log, std::vector<std::string>{"c.Awake"}) << "creation call runs at the moment of showing";
+    scene.Step(1 / 60.f);
+    EXPECT_EQ(g_log.size(), 4u);
+    EXPECT_EQ(g_log[1], "c.Start");
+    // A second activation does not awake again.
+    parent->SetActive(false);
+    parent->SetActive(true);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "c.Awake"), 1);
+}
+
+TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndRefGoesEmpty) {
+    auto* o = scene.CreateObject("O");
+    auto* child = scene.CreateObject("Child", o);
+    auto* p = AddProbe(child, "p");
+    Ref<GameObject> ref(o);
+    Ref<Probe> pref(p);
+    scene.Step(1 / 60.f);
+    scene.StepLogic(1 / 60.f);
+    scene.Destroy(o);
+    EXPECT_TRUE(ref) << "still found during the rest of the frame";
+    EXPECT_TRUE(o->IsBeingDestroyed());
+    EXPECT_EQ(scene.FindFirst<Probe>(), p);
+    scene.EndFrame();
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(pref);
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+    EXPECT_EQ(g_log.back(), "p.Destroy");
+}
+
+TEST_F(LifecycleTest, DelayedDestroyAndStaleHandleAfterSlotReuse) {
+    auto* o = scene.CreateObject("O");
+    Ref<GameObject> ref(o);
+    scene.Destroy(o, 0.5f);
+    for (int i = 0; i < 29; ++i) scene.Step(1 / 60.f);
+    EXPECT_TRUE(ref) << "0.483 s in";
+    scene.Step(1 / 60.f);
+    scene.Step(1 / 60.f);
+    EXPECT_FALSE(ref);
+    // The freed slot is reused; the old handle must not resolve to the newcomer.
+    auto* fresh = scene.CreateObject("Fresh");
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(Ref<GameObject>(fresh));
+}
+
+TEST_F(LifecycleTest, ComponentCreatedDuringUpdateStartsNextFrame) {
+    struct Spawner : Component {
+        bool done = false;
+        void Update() override {
+            if (done) return;
+            done = true;
+            auto* o = scene().CreateObject("Spawned");
+            AddProbe(o, "s");
+        }
+    };
+    scene.CreateObject("Root")->AddComponent<Spawner>();
+    scene.Step(1 / 60.f);
+    EXPECT_EQ(g_log, std::vector<std::string>{"s.Awake"});
+    scene.Step(1 / 60.f);
+    EXPECT_EQ(g_log[1], "s.Start");
+    EXPECT_EQ(g_log[2], "s.Update");
+}
+
+TEST_F(LifecycleTest, LookupsFollowActivity) {
+    auto* root = scene.CreateObject("Root");
+    auto* a = scene.CreateObject("A", root);
+    auto* b = scene.CreateObject("B", a);
+    auto* pb = AddProbe(b, "b");
+    auto* pr = AddProbe(root, "r");
+    EXPECT_EQ(root->GetComponentsInChildren<Probe>().size(), 2u);
+    a->SetActive(false);
+    EXPECT_EQ(root->GetComponentsInChildren<Probe>().size(), 1u);
+    EXPECT_EQ(root->GetComponentsInChildren<Probe>(true).size(), 2u);
+    EXPECT_EQ(b->GetComponentInParent<Probe>(), pr) << "inactive b and a are passed over";
+    a->SetActive(true);
+    EXPECT_EQ(b->GetComponentInParent<Probe>(), pb);
+    EXPECT_EQ(a->GetComponentInParent<Probe>(), pr);
+    EXPECT_EQ(scene.FindFirst<Probe>(), pr) << "hierarchy order";
+    EXPECT_EQ(b->Path(), "Root/A/B");
+}
+
+TEST_F(LifecycleTest, ReparentKeepsWorldPlacement) {
+    auto* p = scene.CreateObject("P");
+    p->transform.localPosition = {10, 0, 0};
+    p->transform.localRotation = Quat::Euler(0, 90, 0);
+    p->transform.localScale = {2, 2, 2};
+    auto* c = scene.CreateObject("C");
+    c->transform.localPosition = {1, 2, 3};
+    c->SetParent(p, true);
+    Vec3 w = c->transform.Position();
+    EXPECT_NEAR(w.x, 1, 1e-4);
+    EXPECT_NEAR(w.y, 2, 1e-4);
+    EXPECT_NEAR(w.z, 3, 1e-4);
+    EXPECT_NEAR(c->transform.LossyScale().x, 1, 1e-5);
+    c->SetParent(nullptr, true);
+    EXPECT_NEAR(c->transform.localPosition.z, 3, 1e-4);
+    EXPECT_EQ(scene.Roots().size(), 2u);
+}
+
+}  // namespace

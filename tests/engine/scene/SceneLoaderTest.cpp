@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/Scene.h"
+#include "engine/scene/Reflect.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/StateDump.h"
+
+using namespace eng;
+
+namespace {
+
+int g_awakes = 0;
+
+class Part : public Component {
+public:
+    int count = 0;
+    float speed = 1.5f;
+    std::string label;
+    Vec3 offset;
+    Ref<GameObject> target;
+    Ref<Part> peer;
+    Prefab spawn;
+    std::vector<std::string> names;
+    int pressed = 0;
+    static void Reflect(Reflector<Part>& r) {
+        r.Field("count", &Part::count)
+            .Field("speed", &Part::speed)
+            .Field("label", &Part::label)
+            .Field("offset", &Part::offset)
+            .Ref("target", &Part::target)
+            .Ref("peer", &Part::peer)
+            .Field("spawn", &Part::spawn)
+            .Field("names", &Part::names)
+            .Method("Press", &Part::Press);
+    }
+    void Awake() override { ++g_awakes; }
+    void Press() { ++pressed; }
+};
+
+class SceneLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Registry::Instance().Register<Part>("Part");
+        g_awakes = 0;
+    }
+    Scene scene;
+};
+
+const char* kScene = R"({
+  "layers": ["Default", "Food"],
+  "templates": {
+    "Crate": {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "Part", "target": {"ref": "lid"}, "peer": {"ref": "lid"}}],
+              "children": [{"id": "lid", "name": "Lid", "components": [{"type": "Part", "label": "lid"}]}]}
+  },
+  "objects": [
+    {"id": "room", "name": "Room", "tag": "RoomTag", "layer": "Food", "position": [1, 2, 3], "rotation": [0, 90, 0],
+     "components": [{"type": "Part", "count": 3, "speed": 2, "label": "room", "offset": [1, 0, 0],
+                     "target": {"ref": "door"}, "spawn": {"template": "Crate"}, "names": ["a", "b"]}],
+     "children": [{"id": "door", "name": "Door", "active": false, "components": [{"type": "Part", "peer": {"ref": "room"}}]}]}
+  ]
+})";
+
+TEST_F(SceneLoaderTest, LoadsFieldsReferencesAndActivity) {
+    LoadSceneJson(scene, Json::parse(kScene), "fixture.json");
+    GameObject* room = scene.FindBySceneId("room");
+    ASSERT_NE(room, nullptr);
+    auto* part = room->GetComponent<Part>();
+    EXPECT_EQ(part->count, 3);
+    EXPECT_FLOAT_EQ(part->speed, 2);
+    EXPECT_EQ(part->names, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(room->tag, "RoomTag");
+    EXPECT_EQ(room->layer, 1);
+    GameObject* door = scene.FindBySceneId("door");
+    EXPECT_EQ(part->target.Get(), door);
+    EXPECT_EQ(door->GetComponent<Part>()->peer.Get(), part);
+    EXPECT_FALSE(door->ActiveSelf());
+    EXPECT_EQ(g_awakes, 1) << "only the active object's component awoke; templates are checked without creation calls";
+    door->SetActive(true);
+    EXPECT_EQ(g_awakes, 2);
+}
+
+TEST_F(SceneLoaderTest, InstantiationRemapsTheTemplatesOwnReferences) {
+    LoadSceneJson(scene, Json::parse(kScene), "fixture.json");
+    GameObject* room = scene.FindBySceneId("room");
+    Prefab crate = room->GetComponent<Part>()->spawn;
+    GameObject* a = Instantiate(scene, crate, {5, 0, 0}, Quat::Identity(), room);
+    GameObject* b = Instantiate(scene, crate, {9, 0, 0}, Quat::Identity(), room);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->Parent(), room);
+    EXPECT_NEAR(a->transform.Position().x, 5, 1e-4) << "parenting keeps the world placement";
+    auto* pa = a->GetComponent<Part>();
+    auto* pb = b->GetComponent<Part>();
+    EXPECT_EQ(pa->target.Get(), a->Child(0));
+    EXPECT_EQ(pb->target.Get(), b->Child(0));
+    EXPECT_EQ(pa->peer.Get(), a->Child(0)->GetComponent<Part>());
+    EXPECT_NEAR(TemplatePosition(scene, crate).y, 0.5f, 1e-6);
+    EXPECT_EQ(g_awakes, 1 + 4);
+}
+
+TEST_F(SceneLoaderTest, BadFilesAreRefusedWholeWithOneMessage) {
+    struct Case {
+        const char* name;
+        std::string json;
+        std::string mustContain;
+    } cases[] = {
+        {"unknown class", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "/objects/0/components/0/type: no component class is named \"Nope\""},
+        {"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Part", "cuont": 1}]}]})",
+         "/objects/0/components/0/cuont: unknown field of Part"},
+        {"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Part", "count": "three"}]}]})",
+         "/objects/0/components/0/count: expected a whole number, got \"three\""},
+        {"fraction for int", R"({"objects": [{"name": "A", "components": [{"type": "Part", "count": 1.5}]}]})",
+         "expected a whole number"},
+        {"duplicate id", R"({"objects": [{"id": "x", "name": "A"}, {"id": "x", "name": "B"}]})",
+         "/objects/1/id: the id \"x\" is used twice"},
+        {"dangling ref", R"({"objects": [{"name": "A", "components": [{"type": "Part", "target": {"ref": "ghost"}}]}]})",
+         "/objects/0/components/0/target: refers to \"ghost\""},
+        {"ref without the component", R"({"objects": [{"id": "a", "name": "A"}, {"name": "B", "components": [{"type": "Part", "peer": {"ref": "a"}}]}]})",
+         "object \"a\" has no Part"},
+        {"unknown template", R"({"objects": [{"name": "A", "components": [{"type": "Part", "spawn": {"template": "T"}}]}]})",
+         "no template is named \"T\""},
+        {"bad template", R"({"templates": {"T": {"name": "T", "components": [{"type": "Part", "speed": []}]}}, "objects": []})",
+         "/templates/T/components/0/speed: expected a number"},
+        {"unknown layer", R"({"objects": [{"name": "A", "layer": "Water"}]})", "/objects/0/layer: no layer is named"},
+        {"unknown object key", R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})", "/objects/0/positon: unknown key"},
+        {"short vector", R"({"objects": [{"name": "A", "position": [0, 0]}]})", "/objects/0/position: expected three numbers"},
+        {"no objects", R"({"templates": {}})", "/objects: expected the list"},
+    };
+    for (auto& c : cases) {
+        Scene s;
+        try {
+            LoadSceneJson(s, Json::parse(c.json), "bad.json");
+            ADD_FAILURE() << c.name << ": was accepted";
+        } catch (const LoadError& e) {
+            std::string msg = e.what();
+            EXPECT_NE(msg.find("bad.json: "), std::string::npos) << c.name << ": " << msg;
+            EXPECT_NE(msg.find(c.mustContain), std::string::npos) << c.name << ": " << msg;
+            EXPECT_EQ(msg.find('\n'), std::string::npos) << "one line";
+        }
+        EXPECT_EQ(s.ObjectCount(), 0u) << c.name << ": nothing half-loaded";
+        EXPECT_EQ(g_awakes, 0) << c.name << ": no creation call ran";
+    }
+}
+
+TEST_F(SceneLoaderTest, MalformedJsonNamesLineAndColumn) {
+    std::string path = ::testing::TempDir() + "/malformed.json";
+    std::ofstream(path) << "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}\n";
+    try {
+        LoadSceneFile(scene, path);
+        FAIL() << "accepted";
+    } catch (const LoadError& e) {
+        std::string msg = e.what();
+        EXPECT_NE(msg.find(path + ": line 3"), std::string::npos) << msg;
+        EXPECT_NE(msg.find("malformed JSON"), std::string::npos) << msg;
+    }
+    EXPECT_THROW(LoadSceneFile(scene, path + ".missing"), LoadError);
+}
+
+TEST_F(SceneLoaderTest, AssetPathsStayInsideTheAssetsFolder) {
+    for (const char* bad : {"/etc/passwd", "../secret.png", "a/../../b.png", "a//b.png", "C:\\x.png", "./a.png"})
+        EXPECT_FALSE(IsSafeAssetPath(bad)) << bad;
+    for (const char* good : {"pictures/burger.png", "a.wav", "fonts/DejaVuSans.ttf"}) EXPECT_TRUE(IsSafeAssetPath(good)) << good;
+}
+
+TEST_F(SceneLoaderTest, StateDumpIsDeterministicAndNamesReferencesByPath) {
+    auto dumpOnce = [] {
+        Scene s;
+        LoadSceneJson(s, Json::parse(kScene), "fixture.json");
+        for (int i = 0; i < 10; ++i) s.Step(1 / 60.f);
+        return DumpSceneState(s).dump();
+    };
+    std::string a = dumpOnce(), b = dumpOnce();
+    EXPECT_EQ(a, b);
+    Json d = Json::parse(a);
+    EXPECT_EQ(d["frame"], 10);
+    ASSERT_EQ(d["objects"].size(), 2u);
+    EXPECT_EQ(d["objects"][1]["path"], "Room/Door");
+    EXPECT_EQ(d["objects"][0]["components"]["Part"]["target"], "Room/Door");
+    EXPECT_EQ(d["objects"][0]["id"], "room");
+    EXPECT_EQ(d["objects"][1]["active"], false);
+}
+
+}  // namespace
