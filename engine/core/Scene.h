@@ -115,6 +115,7 @@ public:
     /// Asks for the scene to be loaded afresh at the end of this frame (the runtime does it).
     void RequestReload() { reloadRequested_ = true; }
     bool ReloadRequested() const { return reloadRequested_; }
+    void CancelReload() { reloadRequested_ = false; }
 
     Scheduler& scheduler() { return scheduler_; }
     /// Live objects (for tests and the state dump).

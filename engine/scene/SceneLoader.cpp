@@ -257,4 +257,14 @@ Vec3 TemplatePosition(Scene& scene, const Prefab& prefab) {
     return {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
 }
 
+const Json* FindTemplateComponent(Scene& scene, const Prefab& prefab, const std::string& type) {
+    SceneInfo* info = scene.FindSystem<SceneInfo>();
+    if (!info) return nullptr;
+    auto it = info->templates.find(prefab.name);
+    if (it == info->templates.end() || !it->second.contains("components")) return nullptr;
+    for (const Json& c : it->second["components"])
+        if (c.is_object() && c.value("type", "") == type) return &c;
+    return nullptr;
+}
+
 }  // namespace eng

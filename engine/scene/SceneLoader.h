@@ -32,6 +32,10 @@ GameObject* Instantiate(Scene& scene, const Prefab& prefab, Vec3 position, Quat 
 /// The position stored on the template's root object.
 Vec3 TemplatePosition(Scene& scene, const Prefab& prefab);
 
+/// The scene-file description of the first component of class `type` on a template's root
+/// object, or nullptr. Lets code read a template's designed values without creating it.
+const nlohmann::json* FindTemplateComponent(Scene& scene, const Prefab& prefab, const std::string& type);
+
 /// Checks run on a whole loaded scene before any creation call (a game's rules for its scene
 /// data). Report a fault with ctx.Fail(ctx.PathOf(component), ...).
 using SceneValidator = std::function<void(Scene&, LoadContext&)>;

@@ -1,0 +1,27 @@
+#include "app/DataPaths.h"
+
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace app {
+
+static bool IsDir(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+DataPaths FindDataPaths() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0) return {};
+    buf[n] = '\0';
+    std::string dir(buf);
+    dir = dir.substr(0, dir.rfind('/'));
+    // Build tree: the data is copied next to the binary. Installed: <prefix>/share/restaurant.
+    for (const std::string& base : {dir, dir + "/../share/restaurant"})
+        if (IsDir(base + "/scenes") && IsDir(base + "/assets")) return {base + "/scenes", base + "/assets"};
+    return {};
+}
+
+}  // namespace app

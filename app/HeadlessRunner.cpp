@@ -1,0 +1,63 @@
+#include "app/HeadlessRunner.h"
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "engine/input/ReplaySource.h"
+#include "engine/runtime/Engine.h"
+
+namespace app {
+
+std::atomic<bool> g_stopRequested{false};
+
+static void OnStopSignal(int) { g_stopRequested = true; }
+
+void InstallStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+int RunHeadless(const Options& options, eng::Engine& engine) {
+    std::unique_ptr<eng::InputSource> source;
+    if (!options.input.empty()) source = std::make_unique<eng::ReplaySource>(eng::ReplaySource::FromFile(options.input));
+    double seconds = options.seconds.value_or(10.0);
+    long frames = std::lround(seconds * options.fps);
+    float dt = engine.Config().frameTime;
+    for (long f = 0; f < frames && !g_stopRequested; ++f) {
+        std::vector<eng::InputEvent> events;
+        if (source) events = source->Poll(engine.GameTime() + dt);
+        engine.Frame(events);
+    }
+    return 0;
+}
+
+bool WriteStateOut(const Options& options, eng::Engine& engine) {
+    if (options.stateOut.empty()) return true;
+    std::string tmp = options.stateOut + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            std::fprintf(stderr, "restaurant: --state-out: cannot write %s\n", options.stateOut.c_str());
+            return false;
+        }
+        out << engine.DumpState().dump(1) << '\n';
+        if (!out) {
+            std::fprintf(stderr, "restaurant: --state-out: writing %s failed\n", options.stateOut.c_str());
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), options.stateOut.c_str()) != 0) {
+        std::fprintf(stderr, "restaurant: --state-out: cannot write %s\n", options.stateOut.c_str());
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,22 @@
+#pragma once
+#include <atomic>
+
+#include "app/Options.h"
+
+namespace eng {
+class Engine;
+}
+
+namespace app {
+
+/// Set by SIGINT/SIGTERM; runners stop at the end of the frame, save, and exit cleanly.
+extern std::atomic<bool> g_stopRequested;
+void InstallStopSignals();
+
+
+/// Runs the game without a window for the requested seconds at a fixed frame time.
+int RunHeadless(const Options& options, eng::Engine& engine);
+/// Writes the state dump (if asked) after a run; false with a message when it cannot.
+bool WriteStateOut(const Options& options, eng::Engine& engine);
+
+}  // namespace app

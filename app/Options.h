@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace app {
+
+/// A command line that cannot be used: one line naming the argument.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    std::string scene;        // empty: the default scene
+    std::string save;         // empty: the platform's data folder
+    bool headless = false;
+    std::optional<double> seconds;
+    double fps = 60;
+    uint64_t seed = 1;
+    int screenWidth = 720;
+    int screenHeight = 1280;
+    bool screenGiven = false;
+    std::string stateOut;
+    std::string input;        // replay file
+    std::string record;       // write live input as a replay
+    std::string log;          // debug log file, "-" for stderr
+    std::string screenshot;
+    bool autoplay = false;
+    bool devKeys = false;
+    std::string prepareScene; // run the buy-point set-up on this scene file...
+    std::string out;          // ...and write the result here
+};
+
+/// Parses argv; throws UsageError for an unknown option, a missing or malformed value.
+Options ParseOptions(int argc, char** argv);
+const char* HelpText();
+
+}  // namespace app

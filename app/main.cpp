@@ -1,0 +1,112 @@
+// The restaurant executable: parses the command line and runs the game in a window or headless.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/DataPaths.h"
+#include "app/HeadlessRunner.h"
+#include "app/Options.h"
+#include "app/PrepareScene.h"
+#include "engine/audio/AudioClips.h"
+#include "engine/audio/AudioError.h"
+#include "engine/core/Log.h"
+#include "engine/input/ReplayError.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/EngineComponents.h"
+#include "engine/scene/LoadError.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/StoreError.h"
+#include "game/GameComponents.h"
+#include "presentation/GameSounds.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* kVersion = "restaurant 0.1.0";
+
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "restaurant: %s\n", message.c_str());
+    return code;
+}
+
+bool IsDir(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    app::Options options;
+    try {
+        options = app::ParseOptions(argc, argv);
+    } catch (const app::UsageError& e) {
+        return Fail(2, e.what());
+    }
+    if (options.help) {
+        std::fputs(app::HelpText(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts(kVersion);
+        return 0;
+    }
+    if (!options.prepareScene.empty()) return app::PrepareScene(options);
+
+    app::DataPaths data = app::FindDataPaths();
+    std::string scene = options.scene;
+    if (scene.empty()) {
+        if (data.scenes.empty()) return Fail(1, "the shipped scenes are not next to the executable; pass --scene PATH");
+        scene = data.scenes + "/default.json";
+    }
+
+    std::FILE* logFile = nullptr;
+    if (options.log == "-") eng::Log::SetSink(stderr);
+    else if (!options.log.empty()) {
+        logFile = std::fopen(options.log.c_str(), "w");
+        if (!logFile) return Fail(2, "--log: cannot write " + options.log);
+        eng::Log::SetSink(logFile);
+    }
+
+    if (!options.headless) {
+        std::fprintf(stderr, "restaurant: this build has no window yet; running headless\n");
+        options.headless = true;
+    }
+
+    eng::RegisterEngineComponents();
+    game::RegisterGameComponents();
+    app::InstallStopSignals();
+
+    eng::EngineConfig config;
+    config.scenePath = scene;
+    config.assetsDir = data.assets;
+    config.savePath = options.save.empty() ? eng::KeyValueStore::DefaultPath() : options.save;
+    config.seed = options.seed;
+    config.frameTime = static_cast<float>(1.0 / options.fps);
+    config.screenWidth = options.screenWidth;
+    config.screenHeight = options.screenHeight;
+
+    int code = 0;
+    try {
+        eng::Engine engine(config);
+        if (!data.assets.empty() && IsDir(data.assets + "/sounds")) engine.Clips().AddWavFolder(data.assets + "/sounds");
+        game::AddGameSounds(engine.Clips());
+        engine.LoadScene();
+        code = app::RunHeadless(options, engine);
+        if (!engine.FlushStore()) code = 1;
+        if (!app::WriteStateOut(options, engine)) code = 1;
+    } catch (const eng::LoadError& e) {
+        code = Fail(2, e.what());
+    } catch (const eng::ReplayError& e) {
+        code = Fail(2, std::string("--input: ") + e.what());
+    } catch (const eng::StoreError& e) {
+        code = Fail(1, e.what());
+    } catch (const eng::AudioError& e) {
+        code = Fail(1, e.what());
+    } catch (const std::exception& e) {
+        code = Fail(1, e.what());
+    }
+    if (logFile) std::fclose(logFile);
+    return code;
+}

@@ -1,0 +1,190 @@
+#include "dining/Customer.h"
+
+#include <cmath>
+
+#include "dining/CustomerSpawner.h"
+#include "dining/SceneNames.h"
+#include "dining/Table.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/SceneLoader.h"
+
+namespace game {
+
+void Customer::Reflect(eng::Reflector<Customer>& r) {
+    r.Field("roomTables", &Customer::roomTables)
+        .Ref("anim", &Customer::anim)
+        .Field("eatingTime", &Customer::eatingTime)
+        .Ref("agent", &Customer::agent)
+        .Ref("exitTransform", &Customer::exitTransform)
+        .Ref("food", &Customer::food)
+        .Ref("table", &Customer::table)
+        .Field("targetYaw", &Customer::targetYaw)
+        .Field("turnSpeed", &Customer::turnSpeed)
+        .Ref("orderedFoodSprite", &Customer::orderedFoodSprite)
+        .Ref("spawner", &Customer::spawner)
+        .Field("moneyPrefab", &Customer::moneyPrefab)
+        .Computed("isEating", [](const Customer& c) { return c.eating_; })
+        .Computed("hasLeft", [](const Customer& c) { return c.left_; });
+}
+
+void Customer::Start() {
+    eng::GameObject* room = gameObject().Parent();
+    if (room) spawner = room->GetComponentInChildren<CustomerSpawner>();
+    agent = GetComponent<eng::NavMeshAgent>();
+    if (auto* a = agent.Get()) a->updateRotation = true;
+    GatherRoomTables();
+    ClaimTable();
+}
+
+void Customer::GatherRoomTables() {
+    roomTables.clear();
+    if (eng::GameObject* room = gameObject().Parent())
+        for (Table* t : room->GetComponentsInChildren<Table>()) roomTables.emplace_back(t);
+}
+
+void Customer::RetryClaimTable() {
+    // A table may have been bought meanwhile.
+    GatherRoomTables();
+    ClaimTable();
+}
+
+void Customer::ClaimTable() {
+    if (left_) return;
+    Table* t = PickFreeTable();
+    if (!t) {
+        // Every table is taken (or the room has none): look again later instead of drawing forever.
+        eng::Log::Debug(gameObject().name, ": no free table, waiting");
+        Invoke(&Customer::RetryClaimTable, kRetryTableSeconds);
+        return;
+    }
+    table = t;
+    if (auto* a = agent.Get())
+        if (auto* chair = t->chairTransform.Get()) a->SetDestination(chair->transform.Position());
+    t->isFull = true;
+}
+
+Table* Customer::PickFreeTable() {
+    // Drawing only among the free tables gives each free one the same chance as redrawing
+    // until a free one comes up, and always ends.
+    std::vector<Table*> free;
+    for (auto& r : roomTables)
+        if (Table* t = r.Get())
+            if (!t->isFull && t->gameObject().ActiveInHierarchy()) free.push_back(t);
+    if (free.empty()) return nullptr;
+    return free[static_cast<size_t>(scene().random().Range(0, static_cast<int>(free.size())))];
+}
+
+void Customer::Update() {
+    StartOneFrameRoutine([this] { Check(); });
+}
+
+void Customer::Check() {
+    Table* t = table.Get();
+    // A customer that has left never sits again, wherever it comes to a stop.
+    if (t && !left_ && HasArrived() && !t->isCustomerSit) SitDown();
+    if (auto* sprite = orderedFoodSprite.Get()) {
+        if (auto* cam = eng::Camera::Main(scene())) sprite->transform().SetRotation(cam->transform().Rotation());
+    }
+    TurnTowardTargetYaw();
+}
+
+void Customer::TurnTowardTargetYaw() {
+    eng::Quat q = transform().Rotation();
+    eng::Quat t = eng::Quat::Euler(0.0f, static_cast<float>(targetYaw), 0.0f);
+    float s = turnSpeed * scene().time.deltaTime;
+    float d = std::min(std::fabs(eng::Dot(q, t)), 1.0f);
+    if (d > 0.999999f) {
+        transform().SetRotation(t);
+        return;
+    }
+    float a = 2.0f * std::acos(d) * 57.29578f;
+    if (a == 0.0f) {
+        transform().SetRotation(t);
+        return;
+    }
+    transform().SetRotation(eng::Quat::Slerp(q, t, std::min(1.0f, s / a)));
+}
+
+bool Customer::HasArrived() const {
+    const eng::NavMeshAgent* a = agent.Get();
+    if (!a) return false;
+    if (a->pathPending()) return false;
+    float remaining = a->remainingDistance();
+    if (std::isnan(remaining) || std::isnan(a->stoppingDistance) || !(remaining <= a->stoppingDistance)) return false;
+    eng::Vec3 v = a->velocity();
+    return !a->hasPath() || v.z * v.z + (v.x * v.x + v.y * v.y) == 0.0f;
+}
+
+void Customer::SitDown() {
+    Table* t = table.Get();
+    CustomerSpawner* src = spawner.Get();
+    t->isCustomerSit = true;
+    if (auto* an = anim.Get()) an->SetBool(names::WalkFlag, false);
+    if (auto* a = agent.Get()) a->SetStopped(true);
+    t->_Customer = this;
+    if (auto* chair = t->chairTransform.Get()) {
+        float yaw = chair->transform.EulerAngles().y;
+        if (yaw == 270.0f) targetYaw = 90;
+        else if (yaw == 0.0f) targetYaw = 180;
+        else if (yaw == 90.0f) targetYaw = -90;
+    }
+    turnSpeed = 150;
+    if (!src || src->foodNames.empty()) return;
+    int r = scene().random().Range(0, static_cast<int>(src->foodNames.size()));
+    t->orderedFoodName = src->foodNames[static_cast<size_t>(r)];
+    if (auto* sprite = orderedFoodSprite.Get())
+        if (static_cast<size_t>(r) < src->orderedFoodSprites.size()) sprite->SetSprite(src->orderedFoodSprites[static_cast<size_t>(r)]);
+}
+
+void Customer::Eat() {
+    // Only the first dish counts; a second call would pay twice.
+    if (eating_ || left_) return;
+    eating_ = true;
+    if (auto* sprite = orderedFoodSprite.Get()) scene().Destroy(&sprite->gameObject());
+    if (auto* an = anim.Get()) an->SetBool(names::EatFlag, true);
+    Invoke(&Customer::EatingTime, eatingTime);
+}
+
+void Customer::EatingTime() {
+    if (auto* f = food.Get()) scene().Destroy(f);
+    if (auto* an = anim.Get()) {
+        an->SetBool(names::DoneEatingFlag, true);
+        an->SetBool(names::WalkFlag, true);
+    }
+    Invoke(&Customer::GotoExit, 2.0f);
+}
+
+void Customer::GotoExit() {
+    left_ = true;
+    eng::Vec3 p = transform().Position();
+    float y = eng::TemplatePosition(scene(), moneyPrefab).y;
+    eng::Instantiate(scene(), moneyPrefab, {p.x, y, p.z}, transform().Rotation(), nullptr);
+    turnSpeed = 0;
+    if (auto* a = agent.Get()) {
+        if (auto* exit = exitTransform.Get()) a->SetDestination(exit->transform.Position());
+        a->SetStopped(false);
+        a->updateRotation = true;
+    }
+    if (Table* t = table.Get()) {
+        t->_Customer = nullptr;
+        t->isFoodDelivered = false;
+        t->isFull = false;
+        t->isCustomerSit = false;
+        t->orderedFoodName = names::NoOrderName;
+    }
+}
+
+void Customer::OnTriggerEnter(eng::Collider& other) {
+    if (gone_ || other.gameObject().tag != names::ExitTag) return;
+    gone_ = true;
+    if (auto* src = spawner.Get()) src->SpawnCustomer();
+    scene().Destroy(&gameObject());
+}
+
+}  // namespace game

@@ -1,0 +1,65 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/scene/Prefab.h"
+#include "engine/scene/Reflect.h"
+
+namespace eng {
+class Animator;
+class NavMeshAgent;
+class SpriteRenderer;
+}  // namespace eng
+
+namespace game {
+
+class CustomerSpawner;
+class Table;
+
+/// An autonomous diner: claims a free table of its room, walks to the chair, sits, orders,
+/// eats what is served, leaves a money pile and walks out.
+class Customer : public eng::Component {
+public:
+    std::vector<eng::Ref<Table>> roomTables;
+    eng::Ref<eng::Animator> anim;
+    float eatingTime = 4;  // seconds, > 0
+    eng::Ref<eng::NavMeshAgent> agent;
+    eng::Ref<eng::GameObject> exitTransform;
+    eng::Ref<eng::GameObject> food;
+    eng::Ref<Table> table;
+    int targetYaw = 0;     // degrees, world yaw to turn to
+    float turnSpeed = 0;   // degrees per second
+    eng::Ref<eng::SpriteRenderer> orderedFoodSprite;
+    eng::Ref<CustomerSpawner> spawner;
+    eng::Prefab moneyPrefab;
+
+    static void Reflect(eng::Reflector<Customer>& r);
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(eng::Collider& other) override;
+
+    void Eat();
+    void EatingTime();
+    void GotoExit();
+    bool HasArrived() const;
+    bool IsEating() const { return eating_; }
+    bool HasLeft() const { return left_; }
+
+    /// Seconds between looks for a free table when the room had none.
+    static constexpr float kRetryTableSeconds = 1.0f;
+
+private:
+    void GatherRoomTables();
+    void ClaimTable();
+    void RetryClaimTable();
+    Table* PickFreeTable();
+    void Check();
+    void SitDown();
+    void TurnTowardTargetYaw();
+
+    bool eating_ = false;
+    bool left_ = false;
+    bool gone_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,42 @@
+#include "dining/CustomerSpawner.h"
+
+#include "dining/Customer.h"
+#include "dining/Table.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/scene/SceneLoader.h"
+
+namespace game {
+
+void CustomerSpawner::Reflect(eng::Reflector<CustomerSpawner>& r) {
+    r.Field("tablesCount", &CustomerSpawner::tablesCount)
+        .Field("customerPrefab", &CustomerSpawner::customerPrefab)
+        .Ref("spawnPos", &CustomerSpawner::spawnPos)
+        .Ref("exitTransform", &CustomerSpawner::exitTransform)
+        .Field("orderedFoodSprites", &CustomerSpawner::orderedFoodSprites)
+        .Field("foodNames", &CustomerSpawner::foodNames)
+        .Method("SpawnCustomer", &CustomerSpawner::SpawnCustomer);
+}
+
+void CustomerSpawner::Start() {
+    tablesCount = 0;
+    if (eng::GameObject* room = gameObject().Parent())
+        tablesCount = static_cast<int>(room->GetComponentsInChildren<Table>().size());
+    eng::Log::Debug(gameObject().Path(), ": ", tablesCount, " tables");
+    // A room without tables gets no customers now; a table bought later still asks for one.
+    if (tablesCount > 0) InvokeRepeating(&CustomerSpawner::SpawnCustomer, 1.0f, 1.0f);
+}
+
+void CustomerSpawner::SpawnCustomer() {
+    eng::GameObject* from = spawnPos.Get();
+    eng::Vec3 pos = from ? from->transform.Position() : transform().Position();
+    eng::Quat rot = from ? from->transform.Rotation() : transform().Rotation();
+    eng::GameObject* made = eng::Instantiate(scene(), customerPrefab, pos, rot, gameObject().Parent());
+    if (made)
+        if (auto* c = made->GetComponent<Customer>()) c->exitTransform = exitTransform;
+    --tablesCount;
+    eng::Log::Debug(gameObject().Path(), ": ", tablesCount, " arrivals due");
+    if (tablesCount == 0) CancelInvoke(&CustomerSpawner::SpawnCustomer);
+}
+
+}  // namespace game

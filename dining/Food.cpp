@@ -1,0 +1,157 @@
+#include "dining/Food.h"
+
+#include "dining/Customer.h"
+#include "dining/FoodSpawner.h"
+#include "dining/SceneNames.h"
+#include "dining/Table.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
+#include "engine/platform/Haptics.h"
+#include "engine/tween/Tweens.h"
+#include "player/PlayerManager.h"
+#include "presentation/AudioManager.h"
+#include "staff/Waiter.h"
+
+namespace game {
+
+void Food::Reflect(eng::Reflector<Food>& r) {
+    r.Ref("stackAnchor", &Food::stackAnchor)
+        .Field("canPickUp", &Food::canPickUp)
+        .Ref("playerManager", &Food::playerManager)
+        .Field("paySpeed", &Food::paySpeed)
+        .Field("jumpPower", &Food::jumpPower)
+        .Ref("targetPoint", &Food::targetPoint)
+        .Field("foodName", &Food::foodName)
+        .Ref("foodSpawner", &Food::foodSpawner)
+        .Field("foodIndex", &Food::foodIndex)
+        .Ref("audioManager", &Food::audioManager)
+        .Ref("carrierWaiter", &Food::carrierWaiter)
+        .Computed("isPlaced", [](const Food& f) { return f.placed_; });
+}
+
+void Food::Start() {
+    foodSpawner = GetComponentInParent<FoodSpawner>();
+    playerManager = scene().FindFirst<PlayerManager>();
+    audioManager = scene().FindFirst<AudioManager>();
+}
+
+void Food::OnTriggerEnter(eng::Collider& other) {
+    eng::GameObject& o = other.gameObject();
+    if (o.tag == names::CarrierTag && canPickUp) {
+        if (auto* player = o.GetComponent<PlayerManager>()) PickUpByPlayer(o, *player);
+        else if (auto* waiter = o.GetComponent<Waiter>()) PickUpByWaiter(o, *waiter);
+    }
+    // Only a dish a server has put down feeds anyone: a dish carried through a serving zone
+    // (on the player's stack or in a waiter's hands) must not.
+    if (o.tag == names::TableTag && placed_) {
+        Table* table = o.GetComponent<Table>();
+        if (!table) return;
+        if (Customer* c = table->_Customer.Get()) {
+            c->food = &gameObject();
+            c->Eat();
+        }
+    }
+}
+
+void Food::PickUpByPlayer(eng::GameObject& carrier, PlayerManager& player) {
+    eng::GameObject* anchor = carrier.Child(1);
+    stackAnchor = anchor;
+    targetPoint = anchor;
+    if (auto* h = scene().Service<eng::Haptics>()) h->Vibrate(30);
+    if (auto* a = audioManager.Get()) a->Play(names::PickupSound);
+    eng::GameObject& newParent = player.gameObject();
+    gameObject().SetParent(&newParent, true);
+    player.collectedFood.emplace_back(this);
+    StartJump(newParent);
+    canPickUp = false;
+}
+
+void Food::PickUpByWaiter(eng::GameObject& carrier, Waiter& waiter) {
+    Table* job = waiter._table.Get();
+    if (waiter.collectedFood || !job || job->orderedFoodName != foodName) return;
+    eng::GameObject* anchor = carrier.Child(1);
+    stackAnchor = anchor;
+    targetPoint = anchor;
+    carrierWaiter = &waiter;
+    gameObject().SetParent(&carrier, true);
+    waiter.collectedFood = this;
+    waiter.GotoTable();
+    StartJump(carrier);
+    canPickUp = false;
+}
+
+void Food::StartJump(eng::GameObject& carrier) {
+    // Carried dishes keep out of every zone until they are put down again.
+    SetOwnCollidersEnabled(false);
+    eng::GameObject* anchor = stackAnchor.Get();
+    eng::Vec3 end = anchor ? carrier.transform.InverseTransformPoint(anchor->transform.Position())
+                           : gameObject().transform.localPosition;
+    jumping_ = true;
+    eng::Ref<Food> self(this);
+    jump_ = eng::LocalJump(gameObject(), end, jumpPower, 1, paySpeed);
+    jump_.OnComplete([self] {
+        if (Food* f = self.Get()) f->LandOnStack();
+    });
+}
+
+void Food::LandOnStack() {
+    if (landed_) return;
+    landed_ = true;
+    jumping_ = false;
+    if (eng::GameObject* anchor = stackAnchor.Get()) {
+        transform().SetPosition(anchor->transform.Position());
+        transform().localRotation = eng::Quat::Identity();
+        eng::Vec3 p = anchor->transform.Position();
+        anchor->transform.SetPosition({p.x, p.y + stackStep, p.z});
+    }
+    eng::Log::Debug(gameObject().name, " landed on the stack");
+    if (FoodSpawner* spawner = foodSpawner.Get()) spawner->SpawnFood(foodIndex);
+}
+
+void Food::SettleJumpInPlace() {
+    if (!jumping_) return;
+    jump_.Kill();
+    jumping_ = false;
+    landed_ = true;
+    if (eng::GameObject* anchor = stackAnchor.Get()) {
+        eng::Vec3 p = anchor->transform.Position();
+        anchor->transform.SetPosition({p.x, p.y + stackStep, p.z});
+    }
+    if (FoodSpawner* spawner = foodSpawner.Get()) spawner->SpawnFood(foodIndex);
+}
+
+void Food::PayCash(eng::GameObject* targetPos) {
+    // Placed before it landed: the jump stops here and the slot still refills once.
+    SettleJumpInPlace();
+    if (gameObject().Parent()) gameObject().SetParent(nullptr, true);
+    targetPoint = targetPos;
+    if (targetPos) transform().SetPosition(targetPos->transform.Position());
+    if (eng::GameObject* anchor = stackAnchor.Get()) {
+        eng::Vec3 p = anchor->transform.Position();
+        anchor->transform.SetPosition({p.x, p.y - stackStep, p.z});
+    }
+    placed_ = true;
+    SetOwnCollidersEnabled(true);
+}
+
+void Food::DownYPose() {
+    if (jumping_) {
+        // Landing now puts the dish on the anchor, which already stands one step lower for the
+        // dish served beneath it; lowering it again would leave a gap under it.
+        jump_.Kill();
+        LandOnStack();
+        return;
+    }
+    eng::Vec3 p = transform().Position();
+    transform().SetPosition({p.x, p.y - stackStep, p.z});
+}
+
+void Food::SetOwnCollidersEnabled(bool enabled) {
+    for (auto& c : gameObject().Components())
+        if (auto* col = dynamic_cast<eng::Collider*>(c.get())) col->enabled = enabled;
+}
+
+void Food::OnDestroy() { jump_.Kill(); }
+
+}  // namespace game

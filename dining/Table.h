@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+#include "dining/SceneNames.h"
+#include "engine/core/Component.h"
+#include "engine/scene/Reflect.h"
+
+namespace game {
+
+class Customer;
+
+/// The shared record of one dining table: its order, progress flags, chair and table-top points
+/// and seated customer. Others write its fields; its one reaction of its own is raising the
+/// food-delivered notice when a served dish enters its zone.
+class Table : public eng::Component {
+public:
+    std::string orderedFoodName = names::NoOrderName;
+    bool isFoodDelivered = false;
+    bool isFull = false;
+    bool isCustomerSit = false;
+    eng::Ref<eng::GameObject> chairTransform;
+    eng::Ref<eng::GameObject> tableTopTramsform;
+    eng::Ref<Customer> _Customer;
+
+    static void Reflect(eng::Reflector<Table>& r);
+    void OnTriggerEnter(eng::Collider& other) override;
+
+private:
+    void NotifyFoodDelivered();
+};
+
+}  // namespace game

@@ -1,0 +1,116 @@
+#include "economy/BuyPoint.h"
+
+#include "dining/CustomerSpawner.h"
+#include "dining/SceneNames.h"
+#include "dining/Table.h"
+#include "economy/GameManager.h"
+#include "economy/Money.h"
+#include "economy/SaveKeys.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/platform/Haptics.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/WorldText.h"
+#include "engine/store/KeyValueStore.h"
+#include "player/PlayerController.h"
+#include "presentation/AudioManager.h"
+
+namespace game {
+
+void BuyPoint::Reflect(eng::Reflector<BuyPoint>& r) {
+    r.Field("srNo", &BuyPoint::srNo)
+        .Field("purchaseAmount", &BuyPoint::purchaseAmount)
+        .Ref("objectToUnlock", &BuyPoint::objectToUnlock)
+        .Field("tableBuyPoint", &BuyPoint::tableBuyPoint)
+        .Field("areaBuyPoint", &BuyPoint::areaBuyPoint)
+        .Field("waiterSpawnerBuyPoint", &BuyPoint::waiterSpawnerBuyPoint)
+        .Computed("spendDelay", [](const BuyPoint& b) { return b.spendDelay; })
+        .Computed("isPaid", [](const BuyPoint& b) { return b.paid_; });
+}
+
+static void EnableTableCollider(eng::GameObject* object) {
+    if (!object || !object->GetComponent<Table>()) return;
+    if (auto* box = object->GetComponent<eng::BoxCollider>()) box->enabled = true;
+}
+
+void BuyPoint::Awake() {
+    playerController = scene().FindFirst<PlayerController>();
+    gameManager = scene().FindFirst<GameManager>();
+    audioManager = scene().FindFirst<AudioManager>();
+    auto* store = scene().Service<eng::KeyValueStore>();
+    if (store && store->HasKey(keys::PerSpot(srNo, keys::UnlockedSuffix))) {
+        paid_ = true;
+        EnableTableCollider(objectToUnlock.Get());
+        UnlockAndRemove();
+    }
+    if (store) purchaseAmount = store->GetInt(keys::PerSpot(srNo, keys::RemainingSuffix), purchaseAmount);
+    priceLabel = GetComponentInChildren<eng::WorldText>(true);
+    ShowRemaining();
+}
+
+void BuyPoint::StartSpend() {
+    eng::Log::Debug(gameObject().name, ": start spending, ", purchaseAmount, " to pay");
+    if (purchaseAmount > 100) spendDelay = 1.0f;
+    InvokeRepeating(&BuyPoint::Spend, spendDelay, kTickSeconds);
+}
+
+void BuyPoint::StopSpend() { CancelInvoke(&BuyPoint::Spend); }
+
+void BuyPoint::Spend() {
+    eng::Log::Debug(gameObject().name, ": tick");
+    // The tick that completes the price is the last: ticks catching up in the same frame take
+    // nothing more.
+    if (paid_ || purchaseAmount <= 0) return;
+    GameManager* ledger = gameManager.Get();
+    if (!ledger || ledger->collectedMoney < 1) return;
+    if (auto* a = audioManager.Get()) a->Play(names::SpendSound);
+    if (auto* h = scene().Service<eng::Haptics>()) h->Vibrate(30);
+    auto* store = scene().Service<eng::KeyValueStore>();
+    --purchaseAmount;
+    if (store) store->SetInt(keys::PerSpot(srNo, keys::RemainingSuffix), purchaseAmount);
+    ledger->collectedMoney = SaturatingAdd(ledger->collectedMoney, -1);
+    ledger->ShowAndSave();
+    ShowRemaining();
+    if (purchaseAmount != 0) return;
+    paid_ = true;
+    CancelInvoke(&BuyPoint::Spend);
+    if (store) store->SetString(keys::PerSpot(srNo, keys::UnlockedSuffix), keys::UnlockedMark);
+    Reveal();
+    if (auto* a = audioManager.Get()) a->Play(names::UnlockSound);
+    if (eng::GameObject* unlocked = objectToUnlock.Get())
+        if (auto* fx = unlocked->GetComponentInChildren<eng::ParticleEffect>()) fx->Play();
+}
+
+void BuyPoint::Reveal() {
+    if (tableBuyPoint) {
+        if (auto* pc = playerController.Get()) pc->SidePos();
+        EnableTableCollider(objectToUnlock.Get());
+        UnlockAndRemove();
+        CustomerSpawner* source = nullptr;
+        if (eng::GameObject* parent = gameObject().Parent()) {
+            source = parent->GetComponentInChildren<CustomerSpawner>();
+            if (!source && parent->Parent()) source = parent->Parent()->GetComponentInChildren<CustomerSpawner>();
+        }
+        if (source) source->SpawnCustomer();
+        return;
+    }
+    if (waiterSpawnerBuyPoint && !areaBuyPoint) {
+        if (auto* pc = playerController.Get()) pc->SidePos();
+        UnlockAndRemove();
+        return;
+    }
+    // An area, and also a buy point with no kind set: it reveals and goes.
+    UnlockAndRemove();
+}
+
+void BuyPoint::ShowRemaining() {
+    if (auto* label = priceLabel.Get()) label->SetText(std::to_string(purchaseAmount));
+}
+
+void BuyPoint::UnlockAndRemove() {
+    if (eng::GameObject* o = objectToUnlock.Get()) o->SetActive(true);
+    scene().Destroy(&gameObject());
+}
+
+}  // namespace game

@@ -1,0 +1,49 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/scene/Reflect.h"
+
+namespace eng {
+class WorldText;
+}
+
+namespace game {
+
+class AudioManager;
+class GameManager;
+class PlayerController;
+
+/// A pay-to-unlock spot: while the player stands on it, money flows into its price one unit a
+/// tick; when paid it reveals what it guards and disappears. Progress is saved every tick.
+class BuyPoint : public eng::Component {
+public:
+    int srNo = 0;            // serial number, prefix of its saved keys
+    int purchaseAmount = 100;  // price; at run time what is still to pay, >= 1 as designed
+    eng::Ref<eng::GameObject> objectToUnlock;
+    bool tableBuyPoint = false;
+    bool areaBuyPoint = false;
+    bool waiterSpawnerBuyPoint = false;
+
+    static constexpr float kTickSeconds = 0.01f;
+
+    static void Reflect(eng::Reflector<BuyPoint>& r);
+    void Awake() override;
+
+    void StartSpend();
+    void StopSpend();
+    void Spend();
+    bool IsPaid() const { return paid_; }
+
+private:
+    void ShowRemaining();
+    void UnlockAndRemove();
+    void Reveal();
+
+    float spendDelay = 0.1f;
+    eng::Ref<PlayerController> playerController;
+    eng::Ref<GameManager> gameManager;
+    eng::Ref<AudioManager> audioManager;
+    eng::Ref<eng::WorldText> priceLabel;
+    bool paid_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,95 @@
+#include "economy/WaiterSpawner.h"
+
+#include "dining/FoodSpawner.h"
+
+#include "dining/SceneNames.h"
+#include "economy/GameManager.h"
+#include "economy/Money.h"
+#include "economy/SaveKeys.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiText.h"
+#include "presentation/AudioManager.h"
+#include "staff/Waiter.h"
+
+namespace game {
+
+void WaiterSpawner::Reflect(eng::Reflector<WaiterSpawner>& r) {
+    r.Field("waiterPrefab", &WaiterSpawner::waiterPrefab)
+        .Ref("spawnPos", &WaiterSpawner::spawnPos)
+        .Ref("_FoodSpawner", &WaiterSpawner::_FoodSpawner)
+        .Field("srNo", &WaiterSpawner::srNo)
+        .Ref("buyWaiterMenu", &WaiterSpawner::buyWaiterMenu)
+        .Ref("buyWaiterAmount", &WaiterSpawner::buyWaiterAmount)
+        .Ref("buyButton", &WaiterSpawner::buyButton)
+        .Computed("waiterPrice", [](const WaiterSpawner& w) { return w.waiterPrice; })
+        .Computed("hiredCount", [](const WaiterSpawner& w) { return w.hiredCount; })
+        .Computed("spawnedCount", [](const WaiterSpawner& w) { return w.spawnedCount; })
+        .Method("SpawnWaiter", &WaiterSpawner::SpawnWaiter);
+}
+
+void WaiterSpawner::Start() {
+    gameManager = scene().FindFirst<GameManager>();
+    if (auto* store = scene().Service<eng::KeyValueStore>()) {
+        waiterPrice = store->GetInt(keys::PerSpot(srNo, keys::WaiterPriceSuffix), waiterPrice);
+        hiredCount = store->GetInt(keys::PerSpot(srNo, keys::WaitersHiredSuffix), hiredCount);
+    }
+    eng::Log::Debug(gameObject().name, ": ", hiredCount, " waiters hired");
+    if (hiredCount > 9)
+        if (auto* b = buyButton.Get()) b->gameObject().SetActive(false);
+    if (spawnedCount < hiredCount) {
+        InvokeRepeating(&WaiterSpawner::Spawn, 0.5f, 0.5f);
+        eng::Log::Debug(gameObject().name, ": bringing the hired waiters back");
+    }
+}
+
+void WaiterSpawner::Update() {
+    const eng::Input* input = scene().Service<eng::Input>();
+    if (input && input->GetKeyDown('s')) SpawnWaiter();
+}
+
+void WaiterSpawner::Spawn() {
+    ++spawnedCount;
+    // The spot stays after its waiters are back, so the player can go on hiring here.
+    if (spawnedCount == hiredCount) CancelInvoke(&WaiterSpawner::Spawn);
+    eng::GameObject* at = spawnPos.Get();
+    eng::Vec3 pos = at ? at->transform.Position() : transform().Position();
+    eng::Quat rot = at ? at->transform.Rotation() : transform().Rotation();
+    eng::GameObject* made = eng::Instantiate(scene(), waiterPrefab, pos, rot, nullptr);
+    if (!made) return;
+    if (auto* w = made->GetComponent<Waiter>()) w->_FoodSpawner = _FoodSpawner;
+    made->SetParent(gameObject().Parent(), true);
+}
+
+void WaiterSpawner::SpawnWaiter() {
+    GameManager* ledger = gameManager.Get();
+    if (!ledger || ledger->collectedMoney < waiterPrice) return;
+    if (auto* audio = scene().FindFirst<AudioManager>()) audio->Play(names::HireSound);
+    Spawn();
+    ledger->collectedMoney = SaturatingAdd(ledger->collectedMoney, -waiterPrice);
+    ledger->ShowAndSave();
+    auto* store = scene().Service<eng::KeyValueStore>();
+    waiterPrice = SaturatingAdd(waiterPrice, priceStep);
+    if (store) store->SetInt(keys::PerSpot(srNo, keys::WaiterPriceSuffix), waiterPrice);
+    ++hiredCount;
+    if (store) store->SetInt(keys::PerSpot(srNo, keys::WaitersHiredSuffix), hiredCount);
+    eng::Log::Debug(gameObject().name, ": ", hiredCount, " waiters hired");
+    ShowPrice();
+    CheckButtonActive();
+}
+
+void WaiterSpawner::CheckButtonActive() {
+    ShowPrice();
+    GameManager* ledger = gameManager.Get();
+    if (auto* b = buyButton.Get()) b->interactable = ledger && ledger->collectedMoney >= waiterPrice;
+}
+
+void WaiterSpawner::ShowPrice() {
+    if (auto* t = buyWaiterAmount.Get()) t->SetText(std::to_string(waiterPrice));
+}
+
+}  // namespace game

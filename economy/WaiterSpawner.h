@@ -1,0 +1,49 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/scene/Prefab.h"
+#include "engine/scene/Reflect.h"
+
+namespace eng {
+class UiButton;
+class UiText;
+}  // namespace eng
+
+namespace game {
+
+class FoodSpawner;
+class GameManager;
+
+/// A waiter-hiring spot: sells waiters at a price rising by 50 a hire, saves the price and
+/// count, and brings hired waiters back one every half second after a restart.
+class WaiterSpawner : public eng::Component {
+public:
+    eng::Prefab waiterPrefab;
+    eng::Ref<eng::GameObject> spawnPos;
+    eng::Ref<FoodSpawner> _FoodSpawner;
+    int srNo = 1;
+    eng::Ref<eng::GameObject> buyWaiterMenu;
+    eng::Ref<eng::UiText> buyWaiterAmount;
+    eng::Ref<eng::UiButton> buyButton;
+
+    static void Reflect(eng::Reflector<WaiterSpawner>& r);
+    void Start() override;
+    void Update() override;
+
+    void SpawnWaiter();
+    void CheckButtonActive();
+    int WaiterPrice() const { return waiterPrice; }
+    int HiredCount() const { return hiredCount; }
+    int SpawnedCount() const { return spawnedCount; }
+
+private:
+    void Spawn();
+    void ShowPrice();
+
+    int priceStep = 50;
+    int waiterPrice = 50;
+    int hiredCount = 0;
+    int spawnedCount = 0;
+    eng::Ref<GameManager> gameManager;
+};
+
+}  // namespace game

@@ -1,0 +1,18 @@
+#include "engine/audio/AudioDevice.h"
+
+namespace eng {
+
+void AudioDevice::Play(const PlayRequest& request) {
+    PlayRecord r;
+    r.time = request.time;
+    r.source = request.source;
+    r.sourceName = request.sourceName;
+    r.clip = request.clip ? request.clip->Name() : std::string();
+    r.muted = request.params.muted;
+    r.loop = request.params.loop;
+    r.volume = request.params.volume;
+    records_.push_back(std::move(r));
+    StartVoice(request);
+}
+
+}  // namespace eng

@@ -1,0 +1,128 @@
+#include "engine/audio/AudioSource.h"
+
+#include <cmath>
+
+#include "engine/audio/AudioClips.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+namespace eng {
+
+void AudioSource::Reflect(Reflector<AudioSource>& r) {
+    r.Field("clip", &AudioSource::clip_)
+        .Field("loop", &AudioSource::loop_)
+        .Field("playOnAwake", &AudioSource::playOnAwake_)
+        .Field("volume", &AudioSource::volume_)
+        .Field("mute", &AudioSource::mute_)
+        .Computed("playing", [](const AudioSource& s) { return s.IsPlaying(); });
+}
+
+void AudioSource::Awake() {
+    if (playOnAwake_ && !clip_.empty()) Play();
+}
+
+void AudioSource::OnDestroy() { Stop(); }
+
+uint64_t AudioSource::Id() const {
+    Handle h = GetHandle();
+    return (static_cast<uint64_t>(h.index) << 32) | h.generation;
+}
+
+double AudioSource::Now() const { return scene().time.time; }
+
+AudioDevice* AudioSource::Device() const { return scene().Service<AudioDevice>(); }
+
+VoiceParams AudioSource::Params() const {
+    VoiceParams p;
+    p.volume = volume_ < 0 ? 0.0f : (volume_ > 1 ? 1.0f : volume_);
+    p.loop = loop_;
+    p.muted = mute_;
+    return p;
+}
+
+void AudioSource::Settle() {
+    if (playing_ && !loop_ && Elapsed() >= length_) playing_ = false;
+}
+
+void AudioSource::SetClip(const std::string& name) {
+    if (name == clip_) return;
+    Stop();
+    clip_ = name;
+}
+
+void AudioSource::Play() {
+    if (clip_.empty()) return;
+    auto* library = scene().Service<AudioClips>();
+    std::shared_ptr<const AudioClip> clip = library ? library->Find(clip_) : nullptr;
+    if (!clip) {
+        Log::Debug("AudioSource ", gameObject().Path(), ": no clip named \"", clip_, "\"");
+        return;
+    }
+    playing_ = true;
+    startTime_ = Now();
+    length_ = clip->Seconds();
+    if (AudioDevice* device = Device()) {
+        PlayRequest request;
+        request.time = Now();
+        request.source = Id();
+        request.sourceName = gameObject().Path();
+        request.clip = std::move(clip);
+        request.params = Params();
+        device->Play(request);
+    }
+}
+
+void AudioSource::Stop() {
+    if (!playing_) return;
+    playing_ = false;
+    if (AudioDevice* device = Device()) device->Stop(Id());
+}
+
+bool AudioSource::IsPlaying() const { return playing_ && length_ > 0 && (loop_ || Elapsed() < length_); }
+
+double AudioSource::Time() const {
+    if (!IsPlaying()) return 0.0;
+    double t = Elapsed();
+    return loop_ ? std::fmod(t, length_) : t;
+}
+
+void AudioSource::SetTime(double seconds) {
+    Settle();
+    if (!playing_) return;
+    if (seconds < 0) seconds = 0;
+    if (loop_) seconds = std::fmod(seconds, length_);
+    if (seconds >= length_) {
+        Stop();
+        return;
+    }
+    startTime_ = Now() - seconds;
+    if (AudioDevice* device = Device()) device->Seek(Id(), seconds);
+}
+
+void AudioSource::SetMute(bool mute) {
+    if (mute == mute_) return;
+    mute_ = mute;
+    Settle();
+    if (AudioDevice* device = Device(); device && playing_) device->SetParams(Id(), Params());
+}
+
+void AudioSource::SetVolume(float volume) {
+    volume_ = volume;
+    Settle();
+    if (AudioDevice* device = Device(); device && playing_) device->SetParams(Id(), Params());
+}
+
+void AudioSource::SetLoop(bool loop) {
+    if (loop == loop_) return;
+    Settle();
+    if (playing_) {
+        // Keep the heard position: a loop that stops looping plays on to the end of this pass.
+        double position = Time();
+        startTime_ = Now() - position;
+    }
+    loop_ = loop;
+    if (AudioDevice* device = Device(); device && playing_) device->SetParams(Id(), Params());
+}
+
+}  // namespace eng

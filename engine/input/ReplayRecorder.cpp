@@ -1,0 +1,33 @@
+#include "engine/input/ReplayRecorder.h"
+
+#include "engine/input/ReplayFormat.h"
+
+namespace eng {
+
+bool ReplayRecorder::Open(const std::string& path, std::string* error) {
+    file_.close();
+    file_.clear();
+    file_.open(path, std::ios::binary | std::ios::trunc);
+    good_ = static_cast<bool>(file_);
+    if (!good_) {
+        if (error) *error = path + ": cannot be written";
+        return false;
+    }
+    file_ << FormatReplay({});  // just the header line
+    file_.flush();
+    good_ = static_cast<bool>(file_);
+    if (!good_ && error) *error = path + ": cannot be written";
+    return good_;
+}
+
+void ReplayRecorder::Record(const std::vector<InputEvent>& events) {
+    events_.insert(events_.end(), events.begin(), events.end());
+    if (!file_.is_open() || events.empty()) return;
+    for (const InputEvent& e : events) file_ << FormatReplayLine(e) << '\n';
+    file_.flush();
+    if (!file_) good_ = false;
+}
+
+std::string ReplayRecorder::Text() const { return FormatReplay(events_); }
+
+}  // namespace eng

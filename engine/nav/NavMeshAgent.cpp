@@ -1,0 +1,77 @@
+#include "engine/nav/NavMeshAgent.h"
+
+#include <limits>
+
+#include "engine/core/Scene.h"
+#include "engine/nav/NavWorld.h"
+
+namespace eng {
+
+void NavMeshAgent::Reflect(Reflector<NavMeshAgent>& r) {
+    r.Field("speed", &NavMeshAgent::speed)
+        .Field("acceleration", &NavMeshAgent::acceleration)
+        .Field("angularSpeed", &NavMeshAgent::angularSpeed)
+        .Field("radius", &NavMeshAgent::radius)
+        .Field("height", &NavMeshAgent::height)
+        .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
+        .Field("baseOffset", &NavMeshAgent::baseOffset)
+        .Field("updateRotation", &NavMeshAgent::updateRotation)
+        .Field("isStopped", &NavMeshAgent::stopped_)
+        .Computed("pathPending", [](const NavMeshAgent& a) { return a.pathPending(); })
+        .Computed("hasPath", [](const NavMeshAgent& a) { return a.hasPath(); })
+        .Computed("remainingDistance", [](const NavMeshAgent& a) { return a.remainingDistance(); })
+        .Computed("destination", [](const NavMeshAgent& a) {
+            Vec3 d = a.destination();
+            return Json::array({d.x, d.y, d.z});
+        })
+        .Computed("velocity", [](const NavMeshAgent& a) {
+            Vec3 v = a.velocity();
+            return Json::array({v.x, v.y, v.z});
+        });
+}
+
+NavWorld* NavMeshAgent::World() const {
+    if (!HasAwoken()) return nullptr;
+    return scene().FindSystem<NavWorld>();
+}
+
+void NavMeshAgent::Awake() { scene().System<NavWorld>().Register(*this); }
+
+void NavMeshAgent::OnDestroy() {
+    if (NavWorld* w = World()) w->Unregister(*this);
+}
+
+bool NavMeshAgent::SetDestination(Vec3 target) {
+    NavWorld* w = World();
+    return w && w->Request(*this, target);
+}
+
+Vec3 NavMeshAgent::destination() const { return hasDestination_ ? destination_ : transform().Position(); }
+
+void NavMeshAgent::ResetPath() {
+    if (NavWorld* w = World()) w->ResetPath(*this);
+}
+
+void NavMeshAgent::SetStopped(bool stopped) {
+    stopped_ = stopped;
+    if (stopped) velocity_ = {};
+}
+
+bool NavMeshAgent::hasPath() const { return hasDestination_ && !pending_ && !failed_ && crowdIndex_ >= 0; }
+
+float NavMeshAgent::remainingDistance() const {
+    NavWorld* w = World();
+    return w ? w->RemainingDistance(*this) : std::numeric_limits<float>::infinity();
+}
+
+bool NavMeshAgent::Warp(Vec3 position) {
+    NavWorld* w = World();
+    return w && w->Warp(*this, position);
+}
+
+bool NavMeshAgent::IsOnNavMesh() {
+    NavWorld* w = World();
+    return w && w->Join(*this);
+}
+
+}  // namespace eng

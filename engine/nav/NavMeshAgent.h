@@ -1,0 +1,82 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/scene/Reflect.h"
+
+namespace eng {
+
+class NavWorld;
+
+/// Walks its object over the scene's navigation mesh (NavWorld) to a destination, avoiding other
+/// agents. The object's position is driven by the agent after each frame's scheduled calls and
+/// routines: x and z follow the agent, y is the mesh height plus `baseOffset`. Moving the object
+/// from game code teleports the agent there (like Warp).
+///
+/// The agent joins the crowd on its first frame (or first call below) at its object's position,
+/// snapped to the mesh; an agent on an inactive object, or disabled, leaves the crowd and stands
+/// still, keeping its destination, and carries on once active again.
+class NavMeshAgent : public Component {
+public:
+    float speed = 3.5f;            ///< top speed, m/s
+    float acceleration = 8.0f;     ///< m/s²
+    float angularSpeed = 120.0f;   ///< turn rate when facing the walk direction, degrees/s
+    float radius = 0.5f;           ///< avoidance radius, m
+    float height = 2.0f;           ///< m
+    float stoppingDistance = 0.0f; ///< arrival once the remaining path is this short, m
+    float baseOffset = 0.0f;       ///< object y above the mesh, m
+    bool updateRotation = true;    ///< turn the object (about y) to face where it walks
+
+    static void Reflect(Reflector<NavMeshAgent>& r);
+
+    /// Plans a path to the mesh point nearest `target` (within 4 m across, 2.5 m up or down).
+    /// False when that point or the agent itself is not on the mesh (or the object is inactive);
+    /// the previous destination then stays.
+    bool SetDestination(Vec3 target);
+    /// The destination on the mesh; the agent's own position when it has none.
+    Vec3 destination() const;
+    /// Forgets the destination; the agent stands still.
+    void ResetPath();
+
+    /// Halts the agent at once (velocity zero), keeping destination and path; false resumes.
+    void SetStopped(bool stopped);
+    bool IsStopped() const { return stopped_; }
+
+    /// True from SetDestination until the path is planned: at least until the next frame's
+    /// navigation update, longer while many agents wait for Detour's path queue.
+    bool pathPending() const { return pending_; }
+    /// Has a planned path to its destination (also once arrived or stopped).
+    bool hasPath() const;
+    /// Along the path from the agent to the destination, m; +infinity without a path or while
+    /// it is pending; at most stoppingDistance once arrived, 0 when standing on the destination.
+    float remainingDistance() const;
+    /// World velocity, m/s; exactly zero when stopped, arrived, idle or off the crowd.
+    Vec3 velocity() const { return velocity_; }
+    /// Whether it reached its destination (within stoppingDistance) and stands there.
+    bool HasArrived() const { return arrived_; }
+
+    /// Teleports the agent to the mesh point nearest `position` (and moves its object there);
+    /// a destination is planned afresh from there. False when there is no mesh near.
+    bool Warp(Vec3 position);
+    /// Whether the agent stands on the mesh in the crowd (joins now if it can).
+    bool IsOnNavMesh();
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    friend class NavWorld;
+    NavWorld* World() const;
+
+    int crowdIndex_ = -1;
+    int registryIndex_ = -1;
+    bool hasDestination_ = false;
+    bool stopped_ = false;
+    bool pending_ = false;
+    bool arrived_ = false;
+    bool failed_ = false;
+    bool moving_ = false;
+    Vec3 destination_{};
+    Vec3 velocity_{};
+    Vec3 written_{};  // object position the world last set, to notice moves by game code
+};
+
+}  // namespace eng

@@ -1,0 +1,51 @@
+#pragma once
+// Private to engine/nav (it names Detour's mesh type): bakes box markup with Recast.
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/nav/NavBakeSettings.h"
+#include "engine/nav/NavMeshStats.h"
+
+class dtNavMesh;
+
+namespace eng {
+
+/// A box in world space: centre, rotation and half extents along its own axes.
+struct NavBox {
+    Vec3 center;
+    Quat rotation;
+    Vec3 halfExtents;
+};
+
+struct NavMeshDeleter {
+    void operator()(dtNavMesh* mesh) const;
+};
+using NavMeshPtr = std::unique_ptr<dtNavMesh, NavMeshDeleter>;
+
+/// Collects walkable faces and obstacle footprints, then bakes a tiled Detour mesh.
+class NavMeshBuilder {
+public:
+    explicit NavMeshBuilder(const NavBakeSettings& settings) : settings_(settings) {}
+
+    /// The upper face of the box (the face whose normal points most upwards) becomes ground.
+    void AddWalkable(const NavBox& box);
+    /// The box's footprint is cut out of the ground it stands on or hangs over within agent height.
+    void AddObstacle(const NavBox& box);
+
+    /// nullptr when there is nothing walkable (or Recast ran out of memory); stats filled either way.
+    NavMeshPtr Build(NavMeshStats* stats) const;
+
+private:
+    struct Obstacle {
+        std::vector<float> hull;  // x, y, z per corner of the convex footprint
+        float minY, maxY;
+        float minX, maxX, minZ, maxZ;
+    };
+    NavBakeSettings settings_;
+    std::vector<float> verts_;   // x, y, z
+    std::vector<int> tris_;      // 3 vertex indices each
+    std::vector<Obstacle> obstacles_;
+};
+
+}  // namespace eng

@@ -1,0 +1,541 @@
+#include "engine/nav/NavWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshBuilder.h"
+#include "engine/nav/NavObstacle.h"
+#include "engine/nav/NavWalkable.h"
+#include "engine/scene/SceneInfo.h"
+
+namespace eng {
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+// Detour eases in towards the goal without quite reaching it; this close counts as there.
+constexpr float kArriveDistance = 0.05f;
+// An arrived agent pushed further than this past its stopping distance walks back.
+constexpr float kResumeSlack = 0.25f;
+// Slower than 0.1 m/s an agent keeps its facing, so nudges do not spin it.
+constexpr float kTurnMinSpeedSqr = 0.01f;
+// Game code moved the object by more than this: take it as a teleport.
+constexpr float kMovedSqr = 1e-6f;
+constexpr float kDestinationExtents[3] = {4.0f, 2.5f, 4.0f};
+constexpr float kPathExtents[3] = {2.0f, 2.0f, 2.0f};
+constexpr int kQueryNodes = 2048;
+constexpr int kMaxPathPolys = 1024;
+constexpr int kMaxCorners = 256;
+constexpr unsigned char kWalkFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+
+struct QueryFree {
+    void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+};
+struct CrowdFree {
+    void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+};
+
+void ToDt(Vec3 v, float* out) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+Vec3 FromDt(const float* p) { return {p[0], p[1], p[2]}; }
+
+bool Planning(unsigned char state) {
+    return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
+    return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
+           a.maxSpeed == b.maxSpeed && a.collisionQueryRange == b.collisionQueryRange &&
+           a.pathOptimizationRange == b.pathOptimizationRange && a.separationWeight == b.separationWeight &&
+           a.updateFlags == b.updateFlags && a.obstacleAvoidanceType == b.obstacleAvoidanceType &&
+           a.queryFilterType == b.queryFilterType;
+}
+
+NavBox BoxOf(const GameObject& o, Vec3 size) {
+    Vec3 s = Scale(size, o.transform.LossyScale());
+    return {o.transform.Position(), o.transform.Rotation(),
+            Vec3{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)} * 0.5f};
+}
+
+}  // namespace
+
+struct NavWorld::Impl {
+    explicit Impl(Scene& s) : scene(s) {}
+
+    struct Slot {
+        NavMeshAgent* agent = nullptr;
+        dtCrowdAgentParams applied{};
+    };
+
+    Scene& scene;
+    NavBakeSettings settings;
+    bool overridden = false;
+    bool baked = false;
+    NavMeshStats stats;
+    // Declared in this order so the crowd and query go before the mesh they point into.
+    NavMeshPtr mesh;
+    std::unique_ptr<dtNavMeshQuery, QueryFree> query;
+    std::unique_ptr<dtCrowd, CrowdFree> crowd;
+    dtQueryFilter filter;
+    int capacity = 0;
+    int inCrowd = 0;
+    std::vector<NavMeshAgent*> agents;  // every registered agent, in the crowd or not
+    std::vector<Slot> slots;            // by crowd index
+
+    void ReadSettings() {
+        if (overridden) return;
+        settings = NavBakeSettings{};
+        SceneInfo* info = scene.FindSystem<SceneInfo>();
+        if (!info || !info->settings.is_object() || !info->settings.contains("navigation")) return;
+        // Files are checked at load (RegisterNavComponents); settings set from code fall back here.
+        settings = NavBakeSettings::FromJson(info->settings["navigation"], [](const std::string& key,
+                                                                              const std::string& what) {
+            Log::Debug("navigation settings: ", key, ": ", what, "; default kept");
+        });
+    }
+
+    void Bake() {
+        ReadSettings();
+        NavMeshBuilder builder(settings);
+        scene.ForEachObject([&](GameObject& o) {
+            for (auto& c : o.Components()) {
+                if (auto* w = dynamic_cast<NavWalkable*>(c.get())) builder.AddWalkable(BoxOf(o, w->size));
+                if (auto* ob = dynamic_cast<NavObstacle*>(c.get())) builder.AddObstacle(BoxOf(o, ob->size));
+            }
+        });
+        crowd.reset();
+        query.reset();
+        mesh = builder.Build(&stats);
+        baked = true;
+        if (!mesh) {
+            Log::Debug("navigation: nothing walkable baked");
+            return;
+        }
+        query.reset(dtAllocNavMeshQuery());
+        if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) {
+            query.reset();
+            mesh.reset();
+            return;
+        }
+        MakeCrowd(std::max(capacity, settings.maxAgents));
+    }
+
+    bool MakeCrowd(int places) {
+        crowd.reset();
+        slots.clear();
+        capacity = 0;
+        inCrowd = 0;
+        if (!mesh) return false;
+        // The neighbour grid is sized from the largest agent; smaller ones only cost a little more.
+        float maxRadius = std::max(1.0f, settings.agentRadius * 2.0f);
+        for (NavMeshAgent* a : agents) maxRadius = std::max(maxRadius, a->radius);
+        crowd.reset(dtAllocCrowd());
+        if (!crowd || !crowd->init(places, maxRadius, mesh.get())) {
+            Log::Debug("navigation: crowd of ", places, " cannot be set up");
+            crowd.reset();
+            return false;
+        }
+        // Avoidance quality levels 0..3: adaptive sampling divisions, rings and depth.
+        const unsigned char levels[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+        for (int i = 0; i < 4; ++i) {
+            dtObstacleAvoidanceParams p = *crowd->getObstacleAvoidanceParams(0);
+            p.velBias = 0.5f;
+            p.adaptiveDivs = levels[i][0];
+            p.adaptiveRings = levels[i][1];
+            p.adaptiveDepth = levels[i][2];
+            crowd->setObstacleAvoidanceParams(i, &p);
+        }
+        capacity = places;
+        slots.assign(static_cast<size_t>(places), {});
+        return true;
+    }
+
+    dtCrowdAgentParams ParamsFor(const NavMeshAgent& a, bool walking) const {
+        dtCrowdAgentParams p{};
+        p.radius = a.radius;
+        p.height = a.height;
+        p.maxAcceleration = a.acceleration;
+        p.maxSpeed = walking ? a.speed : 0.0f;
+        // Standing agents only look out for agents that run into them.
+        p.collisionQueryRange = a.radius * (walking ? 12.0f : 4.0f);
+        p.pathOptimizationRange = a.radius * 30.0f;
+        p.separationWeight = walking ? 2.0f : 0.0f;
+        p.updateFlags = walking ? kWalkFlags : 0;
+        p.obstacleAvoidanceType = static_cast<unsigned char>(settings.avoidanceQuality);
+        p.queryFilterType = 0;
+        return p;
+    }
+
+    bool Snap(Vec3 p, const float* extents, dtPolyRef* ref, float* out) const {
+        if (!query) return false;
+        float c[3];
+        ToDt(p, c);
+        *ref = 0;
+        if (dtStatusFailed(query->findNearestPoly(c, extents, &filter, ref, out))) return false;
+        return *ref != 0;
+    }
+
+    // Path left along the crowd's corners, or +infinity when the goal is past them.
+    float CornerDistance(const dtCrowdAgent& ag) const {
+        if (ag.ncorners == 0) return 0.0f;  // Detour drops corners closer than a centimetre
+        float sum = dtVdist(ag.npos, &ag.cornerVerts[0]);
+        for (int i = 1; i < ag.ncorners; ++i) sum += dtVdist(&ag.cornerVerts[(i - 1) * 3], &ag.cornerVerts[i * 3]);
+        return (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END) ? sum : kInf;
+    }
+
+    float PathDistance(const dtCrowdAgent& ag) const {
+        const int n = ag.corridor.getPathCount();
+        if (!query || n == 0) return kInf;
+        float corners[kMaxCorners * 3];
+        int count = 0;
+        if (dtStatusFailed(query->findStraightPath(ag.npos, ag.corridor.getTarget(), ag.corridor.getPath(), n, corners,
+                                                   nullptr, nullptr, &count, kMaxCorners, 0)) ||
+            count == 0)
+            return kInf;
+        float sum = dtVdist(ag.npos, corners);
+        for (int i = 1; i < count; ++i) sum += dtVdist(&corners[(i - 1) * 3], &corners[i * 3]);
+        // A path with more corners than the buffer: the rest counted as a straight line.
+        if (count == kMaxCorners) sum += dtVdist(&corners[(count - 1) * 3], ag.corridor.getTarget());
+        return sum;
+    }
+
+    float Remaining(const dtCrowdAgent& ag) const {
+        float d = CornerDistance(ag);
+        return std::isinf(d) ? PathDistance(ag) : d;
+    }
+};
+
+NavWorld::NavWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {}
+
+NavWorld::~NavWorld() {
+    // Agents outliving the world (freed with the scene after it) must not call back into it.
+    for (NavMeshAgent* a : impl_->agents) {
+        a->crowdIndex_ = -1;
+        a->registryIndex_ = -1;
+    }
+}
+
+void NavWorld::SetBakeSettings(const NavBakeSettings& settings) {
+    impl_->settings = settings;
+    impl_->overridden = true;
+}
+
+const NavBakeSettings& NavWorld::BakeSettings() {
+    if (!impl_->baked) impl_->ReadSettings();
+    return impl_->settings;
+}
+
+void NavWorld::EnsureBaked() {
+    if (!impl_->baked) Rebuild();
+}
+
+void NavWorld::Rebuild() {
+    Impl& m = *impl_;
+    // Objects stand where their agents are, so they join the new crowd from there.
+    std::vector<NavMeshAgent*> placed;
+    for (auto& s : m.slots)
+        if (s.agent) placed.push_back(s.agent);
+    for (NavMeshAgent* a : placed) Leave(*a);
+    m.Bake();
+    for (NavMeshAgent* a : placed)
+        if (!Join(*a)) Log::Debug("navigation: ", a->gameObject().Path(), " is off the new mesh");
+}
+
+bool NavWorld::HasMesh() {
+    EnsureBaked();
+    return impl_->mesh != nullptr;
+}
+
+const NavMeshStats& NavWorld::Stats() {
+    EnsureBaked();
+    return impl_->stats;
+}
+
+int NavWorld::AgentCount() const { return impl_->inCrowd; }
+int NavWorld::CrowdCapacity() const { return impl_->capacity; }
+
+std::vector<Vec3> NavWorld::FindPath(Vec3 from, Vec3 to) {
+    EnsureBaked();
+    Impl& m = *impl_;
+    dtPolyRef startRef = 0, endRef = 0;
+    float start[3], end[3];
+    if (!m.Snap(from, kPathExtents, &startRef, start) || !m.Snap(to, kPathExtents, &endRef, end)) return {};
+    dtPolyRef polys[kMaxPathPolys];
+    int count = 0;
+    if (dtStatusFailed(m.query->findPath(startRef, endRef, start, end, &m.filter, polys, &count, kMaxPathPolys)) ||
+        count == 0)
+        return {};
+    float goal[3];
+    dtVcopy(goal, end);
+    if (polys[count - 1] != endRef) m.query->closestPointOnPoly(polys[count - 1], end, goal, nullptr);
+    float corners[kMaxCorners * 3];
+    int cornerCount = 0;
+    if (dtStatusFailed(
+            m.query->findStraightPath(start, goal, polys, count, corners, nullptr, nullptr, &cornerCount, kMaxCorners, 0)))
+        return {};
+    std::vector<Vec3> path;
+    path.reserve(static_cast<size_t>(cornerCount));
+    for (int i = 0; i < cornerCount; ++i) path.push_back(FromDt(&corners[i * 3]));
+    return path;
+}
+
+std::optional<Vec3> NavWorld::SamplePosition(Vec3 position, float maxDistance) {
+    EnsureBaked();
+    const float d = std::max(maxDistance, 0.0f);
+    const float extents[3] = {d, d, d};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (!impl_->Snap(position, extents, &ref, nearest)) return std::nullopt;
+    Vec3 p = FromDt(nearest);
+    if (Distance(p, position) > d) return std::nullopt;
+    return p;
+}
+
+void NavWorld::Register(NavMeshAgent& agent) {
+    if (agent.registryIndex_ >= 0) return;
+    agent.registryIndex_ = static_cast<int>(impl_->agents.size());
+    impl_->agents.push_back(&agent);
+}
+
+void NavWorld::Unregister(NavMeshAgent& agent) {
+    Leave(agent);
+    auto& list = impl_->agents;
+    int i = agent.registryIndex_;
+    if (i < 0 || i >= static_cast<int>(list.size()) || list[static_cast<size_t>(i)] != &agent) return;
+    list[static_cast<size_t>(i)] = list.back();
+    list[static_cast<size_t>(i)]->registryIndex_ = i;
+    list.pop_back();
+    agent.registryIndex_ = -1;
+}
+
+bool NavWorld::Join(NavMeshAgent& agent) {
+    if (agent.crowdIndex_ >= 0) return true;
+    if (agent.registryIndex_ < 0 || !agent.IsActiveAndEnabled() || agent.gameObject().IsBeingDestroyed()) return false;
+    EnsureBaked();
+    Impl& m = *impl_;
+    if (!m.crowd) return false;
+    const float across = std::max(1.0f, agent.radius * 2.0f);
+    const float extents[3] = {across, std::max(2.0f, agent.height), across};
+    dtPolyRef ref = 0;
+    float feet[3];
+    if (!m.Snap(agent.transform().Position() - Vec3{0, agent.baseOffset, 0}, extents, &ref, feet)) return false;
+
+    dtCrowdAgentParams params = m.ParamsFor(agent, false);
+    int idx = m.crowd->addAgent(feet, &params);
+    if (idx < 0) {
+        // Full: a crowd twice the size takes every agent over, then this one.
+        struct Moved {
+            NavMeshAgent* agent;
+            Vec3 feet;
+            Vec3 vel;
+        };
+        std::vector<Moved> moved;
+        for (auto& s : m.slots) {
+            if (!s.agent) continue;
+            const dtCrowdAgent* ag = m.crowd->getAgent(s.agent->crowdIndex_);
+            moved.push_back({s.agent, FromDt(ag->npos), FromDt(ag->vel)});
+            s.agent->crowdIndex_ = -1;
+        }
+        if (!m.MakeCrowd(m.capacity * 2)) return false;
+        for (auto& mv : moved) {
+            dtCrowdAgentParams p = m.ParamsFor(*mv.agent, false);
+            float at[3];
+            ToDt(mv.feet, at);
+            int i = m.crowd->addAgent(at, &p);
+            if (i < 0) continue;
+            m.slots[static_cast<size_t>(i)] = {mv.agent, p};
+            mv.agent->crowdIndex_ = i;
+            ++m.inCrowd;
+            ToDt(mv.vel, m.crowd->getEditableAgent(i)->vel);
+            if (mv.agent->hasDestination_) {
+                dtPolyRef r = 0;
+                float goal[3];
+                if (m.Snap(mv.agent->destination_, kDestinationExtents, &r, goal) &&
+                    m.crowd->requestMoveTarget(i, r, goal))
+                    mv.agent->pending_ = true;
+            }
+        }
+        idx = m.crowd->addAgent(feet, &params);
+        if (idx < 0) return false;
+    }
+    m.slots[static_cast<size_t>(idx)] = {&agent, params};
+    agent.crowdIndex_ = idx;
+    ++m.inCrowd;
+    agent.velocity_ = {};
+    agent.arrived_ = false;
+    agent.failed_ = false;
+    agent.moving_ = false;
+    agent.transform().SetPosition(FromDt(feet) + Vec3{0, agent.baseOffset, 0});
+    agent.written_ = agent.transform().Position();
+    if (agent.hasDestination_) {
+        dtPolyRef r = 0;
+        float goal[3];
+        if (m.Snap(agent.destination_, kDestinationExtents, &r, goal) && m.crowd->requestMoveTarget(idx, r, goal))
+            agent.pending_ = true;
+        else
+            agent.failed_ = true;
+    }
+    return true;
+}
+
+void NavWorld::Leave(NavMeshAgent& agent) {
+    Impl& m = *impl_;
+    agent.velocity_ = {};
+    agent.moving_ = false;
+    if (agent.crowdIndex_ < 0) return;
+    if (m.crowd) {
+        m.crowd->removeAgent(agent.crowdIndex_);
+        m.slots[static_cast<size_t>(agent.crowdIndex_)] = {};
+        --m.inCrowd;
+    }
+    agent.crowdIndex_ = -1;
+}
+
+bool NavWorld::Request(NavMeshAgent& agent, Vec3 target) {
+    if (!Join(agent)) return false;
+    Impl& m = *impl_;
+    dtPolyRef ref = 0;
+    float goal[3];
+    if (!m.Snap(target, kDestinationExtents, &ref, goal)) return false;
+    if (!m.crowd->requestMoveTarget(agent.crowdIndex_, ref, goal)) return false;
+    agent.destination_ = FromDt(goal);
+    agent.hasDestination_ = true;
+    agent.pending_ = true;
+    agent.arrived_ = false;
+    agent.failed_ = false;
+    return true;
+}
+
+void NavWorld::ResetPath(NavMeshAgent& agent) {
+    agent.hasDestination_ = false;
+    agent.pending_ = false;
+    agent.arrived_ = false;
+    agent.failed_ = false;
+    agent.velocity_ = {};
+    if (agent.crowdIndex_ >= 0 && impl_->crowd) impl_->crowd->resetMoveTarget(agent.crowdIndex_);
+}
+
+bool NavWorld::Warp(NavMeshAgent& agent, Vec3 position) {
+    if (agent.registryIndex_ < 0 || !agent.IsActiveAndEnabled() || agent.gameObject().IsBeingDestroyed()) return false;
+    EnsureBaked();
+    Impl& m = *impl_;
+    if (!m.crowd) return false;
+    const float across = std::max(1.0f, agent.radius * 2.0f);
+    const float extents[3] = {across, std::max(2.0f, agent.height), across};
+    dtPolyRef ref = 0;
+    float feet[3];
+    if (!m.Snap(position - Vec3{0, agent.baseOffset, 0}, extents, &ref, feet)) return false;
+    Leave(agent);
+    agent.transform().SetPosition(FromDt(feet) + Vec3{0, agent.baseOffset, 0});
+    return Join(agent);
+}
+
+float NavWorld::RemainingDistance(const NavMeshAgent& agent) const {
+    const Impl& m = *impl_;
+    if (!agent.hasDestination_ || agent.pending_ || agent.failed_ || agent.crowdIndex_ < 0 || !m.crowd) return kInf;
+    const dtCrowdAgent* ag = m.crowd->getAgent(agent.crowdIndex_);
+    // While Detour replans it keeps the old corridor; a fresh request has none yet.
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID && !(Planning(ag->targetState) && ag->targetReplan)) return kInf;
+    return m.PathDistance(*ag);
+}
+
+void NavWorld::LateStep(float dt) {
+    Impl& m = *impl_;
+    if (m.agents.empty()) return;
+    EnsureBaked();
+    if (!m.crowd) return;
+
+    // Bring the crowd in line with the objects: activity, teleports by game code, parameters.
+    for (size_t i = 0; i < m.agents.size(); ++i) {
+        NavMeshAgent& a = *m.agents[i];
+        if (!a.IsActiveAndEnabled() || a.gameObject().IsBeingDestroyed()) {
+            Leave(a);
+            continue;
+        }
+        if (a.crowdIndex_ < 0) {
+            if (!Join(a)) continue;
+        } else if ((a.transform().Position() - a.written_).SqrLength() > kMovedSqr) {
+            if (!Warp(a, a.transform().Position())) continue;
+        }
+        const bool walking = a.hasDestination_ && !a.stopped_ && !a.arrived_ && !a.failed_;
+        Impl::Slot& slot = m.slots[static_cast<size_t>(a.crowdIndex_)];
+        dtCrowdAgentParams p = m.ParamsFor(a, walking);
+        if (!SameParams(p, slot.applied)) {
+            m.crowd->updateAgentParameters(a.crowdIndex_, &p);
+            slot.applied = p;
+        }
+        if (!walking) {
+            // Standing agents keep no momentum; only collisions can shift them.
+            dtCrowdAgent* ag = m.crowd->getEditableAgent(a.crowdIndex_);
+            dtVset(ag->vel, 0, 0, 0);
+            dtVset(ag->dvel, 0, 0, 0);
+            dtVset(ag->nvel, 0, 0, 0);
+            a.velocity_ = {};
+        }
+        a.moving_ = walking;
+    }
+
+    if (dt > 0) m.crowd->update(dt, nullptr);
+
+    for (NavMeshAgent* ap : m.agents) {
+        NavMeshAgent& a = *ap;
+        if (a.crowdIndex_ < 0) continue;
+        dtCrowdAgent* ag = m.crowd->getEditableAgent(a.crowdIndex_);
+        const unsigned char state = ag->targetState;
+        if (a.pending_ && !Planning(state)) a.pending_ = false;
+        if (a.hasDestination_ && state == DT_CROWDAGENT_TARGET_FAILED) {
+            a.failed_ = true;
+            a.pending_ = false;
+        }
+        Vec3 vel = FromDt(ag->vel);
+        const float reach = std::max(a.stoppingDistance, kArriveDistance);
+        if (a.moving_ && state == DT_CROWDAGENT_TARGET_VALID && !a.pending_) {
+            if (m.Remaining(*ag) <= reach) {
+                a.arrived_ = true;
+                if (a.stoppingDistance < kArriveDistance) {
+                    // Step onto the goal: Detour would take a long while for the last few centimetres.
+                    float goal[3];
+                    dtVcopy(goal, ag->corridor.getTarget());
+                    ag->corridor.movePosition(goal, m.query.get(), m.crowd->getFilter(ag->params.queryFilterType));
+                    dtVcopy(ag->npos, ag->corridor.getPos());
+                    if (dtVdist2DSqr(ag->npos, goal) < 1e-6f) dtVcopy(ag->npos, goal);
+                }
+                dtVset(ag->vel, 0, 0, 0);
+                dtVset(ag->dvel, 0, 0, 0);
+                dtVset(ag->nvel, 0, 0, 0);
+            }
+        } else if (a.arrived_ && !a.stopped_ && state == DT_CROWDAGENT_TARGET_VALID) {
+            if (m.Remaining(*ag) > reach + kResumeSlack) a.arrived_ = false;  // pushed away: walk back
+        }
+        if (!a.moving_ || a.arrived_ || vel.SqrLength() < kZeroSqr) vel = {};
+        a.velocity_ = vel;
+
+        Transform& t = a.transform();
+        t.SetPosition(FromDt(ag->npos) + Vec3{0, a.baseOffset, 0});
+        a.written_ = t.Position();
+        if (a.updateRotation && dt > 0 && vel.x * vel.x + vel.z * vel.z > kTurnMinSpeedSqr) {
+            const float target = std::atan2(vel.x, vel.z) * kRad2Deg;
+            const Vec3 f = t.Forward();
+            const float current = f.x * f.x + f.z * f.z > 1e-8f ? std::atan2(f.x, f.z) * kRad2Deg : target;
+            const float step = std::max(a.angularSpeed, 0.0f) * dt;
+            const float yaw = current + Clamp(DeltaAngle(current, target), -step, step);
+            t.SetRotation(Quat::AngleAxis(yaw, {0, 1, 0}));
+        }
+    }
+}
+
+}  // namespace eng

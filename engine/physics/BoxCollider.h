@@ -1,0 +1,28 @@
+#pragma once
+#include <cmath>
+
+#include "engine/physics/Collider.h"
+
+namespace eng {
+
+/// An oriented box: turned with the object's world rotation, sized by its lossy scale.
+class BoxCollider : public Collider {
+public:
+    /// Local edge lengths, world units before scaling, >= 0.
+    Vec3 size{1, 1, 1};
+
+    WorldShape Shape() const override {
+        const Transform& t = transform();
+        Vec3 scale = t.LossyScale();
+        Quat rotation = t.Rotation();
+        Vec3 c = t.Position() + rotation * Scale(scale, center);
+        return WorldShape::Box(c, rotation, Scale(size, scale) * 0.5f);
+    }
+
+    static void Reflect(Reflector<BoxCollider>& r) {
+        ReflectCollider(r);
+        r.Field("size", &BoxCollider::size);
+    }
+};
+
+}  // namespace eng

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/physics/Shapes.h"
+#include "engine/scene/Reflect.h"
+
+namespace eng {
+
+class PhysicsWorld;
+
+/// Base of every collider: a shape on its object that takes part in trigger contacts (when it or
+/// the other collider is a trigger) and blocks character movers (when it is solid).
+/// A collider counts only from its Awake on, while it is enabled and its object is active.
+/// Subclasses that override Awake or OnDestroy must call these.
+class Collider : public Component {
+public:
+    /// Triggers report contacts and block nothing; solid colliders block character movers.
+    bool isTrigger = false;
+    /// Local offset of the shape from the object's origin; scaled and turned with the object.
+    Vec3 center{};
+
+    /// The collider's shape where its object is now.
+    virtual WorldShape Shape() const = 0;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    /// Order of registration with the scene's physics world, from 1; 0 before Awake.
+    /// Contacts are delivered in this order.
+    uint64_t PhysicsId() const { return physicsId_; }
+
+protected:
+    /// The fields every collider has, for the Reflect of each collider class.
+    template <class C>
+    static void ReflectCollider(Reflector<C>& r) {
+        r.Field("isTrigger", static_cast<bool C::*>(&Collider::isTrigger));
+        r.Field("center", static_cast<Vec3 C::*>(&Collider::center));
+        r.Field("enabled", static_cast<bool C::*>(&Component::enabled));
+    }
+
+private:
+    friend class PhysicsWorld;
+    uint64_t physicsId_ = 0;
+    size_t slot_ = static_cast<size_t>(-1);  // index in the world's registry, -1 when not in it
+};
+
+}  // namespace eng

@@ -1,0 +1,106 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/SceneSystem.h"
+#include "engine/physics/BroadphaseGrid.h"
+#include "engine/physics/Shapes.h"
+
+namespace eng {
+
+class Collider;
+class Component;
+class Scene;
+
+/// The scene's trigger physics (reach it with scene.System<PhysicsWorld>()).
+///
+/// Each fixed step it places every collider that takes part (registered, enabled, on an object
+/// that is active and not being destroyed), finds the overlapping pairs through a uniform grid,
+/// and keeps as contacts the pairs on different objects of which at least one is a trigger and
+/// whose layers meet. After the step the changes are delivered to every awoken component of both
+/// objects, exits first, then enters, then stays, each in collider registration order:
+/// OnTriggerEnter once when a contact begins, OnTriggerStay once per step while it lasts,
+/// OnTriggerExit when the two stop overlapping. A contact whose collider was disabled, or whose
+/// object was deactivated or destroyed, ends silently (no exit). Handlers may create, destroy and
+/// move objects; a delivery is skipped once either object is destroyed, or the receiving object
+/// is inactive. Objects created during delivery take part from the next step.
+///
+/// The grid's cell edge is 2 units unless the scene file's settings give "physicsCellSize".
+class PhysicsWorld : public SceneSystem {
+public:
+    explicit PhysicsWorld(Scene& scene);
+
+    int Order() const override { return 0; }
+    void FixedStep(float dt) override;
+
+    /// A layer mask: bit n stands for layer n.
+    static constexpr uint32_t kAllLayers = 0xffffffffu;
+
+    /// Colliders taking part now whose shapes, where their objects are now, overlap the sphere
+    /// (world units) and whose object's layer is in `layerMask`, in registration order.
+    /// The pointers are for the length of the caller's work this frame only.
+    std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t layerMask = kAllLayers,
+                                         bool includeTriggers = true) const;
+    /// Contacts found by the last physics step.
+    size_t ContactCount() const { return contacts_.size(); }
+    /// True when the last physics step found a contact between the two, in either order.
+    bool InContact(const Collider& a, const Collider& b) const;
+
+    /// Grid cell edge in world units, > 0; overrides the scene file's setting.
+    void SetCellSize(float cellSize);
+    float CellSize() const { return grid_.CellSize(); }
+
+    /// Whether colliders on these layers meet (the scene file's "physics"/"ignore" pairs do not).
+    bool LayersMeet(int a, int b) const;
+    /// Whether the collider takes part now: registered, enabled, its object active and staying.
+    bool TakesPart(const Collider& c) const;
+
+    /// Shapes of the solid colliders a character mover may hit inside `region`: taking part, not
+    /// triggers, not on the mover's object or below it, on layers meeting the mover's.
+    void GatherSolids(const Aabb& region, const Collider& mover, std::vector<WorldShape>& out) const;
+
+    /// Called by colliders from Awake and OnDestroy.
+    void Register(Collider& c);
+    void Unregister(Collider& c);
+
+private:
+    struct Contact {
+        uint64_t idA;  // the lower registration number
+        uint64_t idB;
+        Ref<Collider> a;
+        Ref<Collider> b;
+    };
+    enum class Phase { Enter, Stay, Exit };
+
+    static bool KeyLess(const Contact& x, const Contact& y) {
+        return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB;
+    }
+    void ReadSettings();
+    void Compact();
+    void Dispatch(Phase phase, const std::vector<Contact>& list);
+    void Deliver(Phase phase, const Ref<Collider>& self, const Ref<Collider>& other);
+
+    Scene& scene_;
+    std::vector<Ref<Collider>> registry_;  // registration order; empty slots until compacted
+    bool hasHoles_ = false;
+    uint64_t nextId_ = 1;
+    BroadphaseGrid grid_;
+    bool cellSizeChosen_ = false;
+
+    std::vector<Contact> contacts_;  // sorted by (idA, idB)
+
+    // Scratch of one step, kept to save allocations.
+    std::vector<Collider*> live_;
+    std::vector<WorldShape> shapes_;
+    std::vector<Aabb> bounds_;
+    std::vector<uint8_t> triggers_;
+    std::vector<std::pair<int, int>> pairs_;
+    std::vector<Contact> next_;
+    // Snapshots of the receiving objects' components, appended and cut back per delivery.
+    std::vector<Ref<Component>> receivers_;
+};
+
+}  // namespace eng

@@ -1,0 +1,29 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/Collider.h"
+
+namespace eng {
+
+/// A sphere; its radius grows with the largest axis of the object's lossy scale.
+class SphereCollider : public Collider {
+public:
+    /// World units before scaling, >= 0.
+    float radius = 0.5f;
+
+    WorldShape Shape() const override {
+        const Transform& t = transform();
+        Vec3 scale = t.LossyScale();
+        Vec3 c = t.Position() + t.Rotation() * Scale(scale, center);
+        float s = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+        return WorldShape::Sphere(c, radius * s);
+    }
+
+    static void Reflect(Reflector<SphereCollider>& r) {
+        ReflectCollider(r);
+        r.Field("radius", &SphereCollider::radius);
+    }
+};
+
+}  // namespace eng

@@ -1,0 +1,10 @@
+#include "engine/platform/Haptics.h"
+
+namespace eng {
+
+void Haptics::Vibrate(int milliseconds) {
+    records_.push_back({clock_ ? clock_() : 0.0, milliseconds});
+    if (milliseconds > 0) Drive(milliseconds);
+}
+
+}  // namespace eng

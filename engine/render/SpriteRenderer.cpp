@@ -1,0 +1,17 @@
+#include "engine/render/SpriteRenderer.h"
+
+namespace eng {
+
+void SpriteRenderer::Reflect(Reflector<SpriteRenderer>& r) {
+    r.Field("sprite", &SpriteRenderer::sprite).Field("size", &SpriteRenderer::size).Field("color", &SpriteRenderer::color);
+}
+
+BoundingBox SpriteRenderer::Bounds() const {
+    float hx = size.x * 0.5f, hy = size.y * 0.5f;
+    BoundingBox box{transform().TransformPoint({-hx, -hy, 0}), {}};
+    box = box.Encapsulated(transform().TransformPoint({hx, -hy, 0}));
+    box = box.Encapsulated(transform().TransformPoint({-hx, hy, 0}));
+    return box.Encapsulated(transform().TransformPoint({hx, hy, 0}));
+}
+
+}  // namespace eng

@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/render/BoundingBox.h"
+#include "engine/render/Color.h"
+#include "engine/scene/Reflect.h"
+
+namespace eng {
+
+/// A picture on a rectangle in the object's local XY plane, centred on the object and facing
+/// -z (towards a camera that looks along +z), scaled and turned with the transform.
+class SpriteRenderer : public Component {
+public:
+    /// Name of the picture: an asset path ("pictures/burger.png") or a generated picture's name.
+    std::string sprite;
+    /// Width and height in world units before the transform's scale.
+    Vec2 size{1, 1};
+    Color color = Color::White();
+
+    static void Reflect(Reflector<SpriteRenderer>& r);
+
+    void SetSprite(const std::string& name) { sprite = name; }
+    const std::string& Sprite() const { return sprite; }
+    /// World-space axis-aligned box around the four corners of the rectangle.
+    BoundingBox Bounds() const;
+};
+
+}  // namespace eng

@@ -1,0 +1,12 @@
+#include "engine/render/WorldText.h"
+
+namespace eng {
+
+void WorldText::Reflect(Reflector<WorldText>& r) {
+    r.Field("text", &WorldText::text)
+        .Field("fontSize", &WorldText::fontSize)
+        .Field("color", &WorldText::color)
+        .Field("alignment", &WorldText::alignment);
+}
+
+}  // namespace eng

@@ -1,0 +1,50 @@
+#pragma once
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/gl/Image.h"
+
+namespace eng {
+
+/// How a sprite or HUD picture is drawn: a texture, or a shape the quad shader draws itself
+/// (rounded panels keep their corner radius at any stretch; circles stay round).
+enum class PictureKind { Texture, RoundedRect, Circle };
+
+struct Picture {
+    PictureKind kind = PictureKind::Texture;
+    unsigned int texture = 0;  ///< GL texture (premultiplied alpha) for PictureKind::Texture
+    float aspect = 1;          ///< width / height of the picture
+};
+
+/// GL textures by name, made on first use and kept. Material textures come from PNG files
+/// under the assets folder or are generated ("@wood", or any name whose file is missing and
+/// that names a known pattern); sprites likewise, with generated icons for food and symbols.
+/// Every texture is stored with premultiplied alpha. Needs a current GL context.
+class GlTextureCache {
+public:
+    explicit GlTextureCache(std::string assetsRoot = "") : assetsRoot_(std::move(assetsRoot)) {}
+    ~GlTextureCache();
+    GlTextureCache(const GlTextureCache&) = delete;
+    GlTextureCache& operator=(const GlTextureCache&) = delete;
+
+    void SetAssetsRoot(std::string root) { assetsRoot_ = std::move(root); }
+    /// A texture for a material (mipmapped, for tiling surfaces). Unknown names are white.
+    unsigned int MaterialTexture(const std::string& name);
+    /// A picture for a sprite or a HUD image.
+    Picture SpritePicture(const std::string& name);
+    /// 1 x 1 opaque white.
+    unsigned int White();
+    /// Frees every texture (the context must still be current).
+    void Release();
+
+private:
+    unsigned int Upload(const Image& image, bool mipmaps);
+    bool LoadAsset(const std::string& name, Image& out) const;
+
+    std::string assetsRoot_;
+    std::unordered_map<std::string, unsigned int> materials_;
+    std::unordered_map<std::string, Picture> sprites_;
+    unsigned int white_ = 0;
+};
+
+}  // namespace eng

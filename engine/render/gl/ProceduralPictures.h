@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+#include "engine/render/gl/Image.h"
+
+namespace eng {
+
+/// Pictures the renderer draws itself when no PNG exists: tiling surface patterns for
+/// materials ("@wood", "@tiles", "@checker", "@brick", "@grass", "@carpet", "@marble",
+/// "@stripes", "@dots", "@plaster") and icons for sprites and the HUD (food: burger, pizza,
+/// cake, drink, coffee, fries, icecream, donut; and coin, money, star, heart, check, cross,
+/// lock, arrow, hand, smile, angry, bubble, person, clock, joystick, knob, circle, ring,
+/// button, panel). A name matches by the keyword it contains, case-insensitively, after
+/// dropping any folder, extension and leading '@' ("pictures/Burger_icon.png" is a burger).
+class ProceduralPictures {
+public:
+    /// The name with folder, extension and '@' removed, lowercased.
+    static std::string BaseName(const std::string& name);
+    /// A seamlessly tiling pattern (256 x 256) for a known pattern keyword.
+    static bool Pattern(const std::string& name, Image& out);
+    /// An icon (128 x 128, transparent around the shape, dark outline) for a known icon keyword.
+    static bool Icon(const std::string& name, Image& out);
+    /// Shown for a sprite whose picture is neither a file nor a known icon: a white rounded square.
+    static Image FallbackIcon();
+};
+
+}  // namespace eng

@@ -1,0 +1,113 @@
+#include "engine/runtime/Engine.h"
+
+#include <chrono>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "engine/audio/AudioClips.h"
+#include "engine/audio/SilentAudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Haptics.h"
+#include "engine/scene/LoadError.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/StateDump.h"
+#include "engine/store/KeyValueStore.h"
+
+namespace eng {
+
+Engine::Engine(EngineConfig config, AudioDevice* audio, Haptics* haptics)
+    : config_(std::move(config)),
+      random_(config_.seed),
+      input_(config_.screenWidth, config_.screenHeight),
+      store_(KeyValueStore::Open(config_.savePath)),
+      clips_(std::make_unique<AudioClips>()) {
+    if (!audio) {
+        ownAudio_ = std::make_unique<SilentAudioDevice>();
+        audio = ownAudio_.get();
+    }
+    if (!haptics) {
+        ownHaptics_ = std::make_unique<Haptics>();
+        haptics = ownHaptics_.get();
+    }
+    audio_ = audio;
+    haptics_ = haptics;
+    haptics_->SetClock([this] { return gameTime_; });
+    store_->SetErrorHandler([](const std::string& e) { std::fprintf(stderr, "restaurant: %s\n", e.c_str()); });
+    services_.Provide<Random>(&random_);
+    services_.Provide<Input>(&input_);
+    services_.Provide<KeyValueStore>(store_.get());
+    services_.Provide<AudioClips>(clips_.get());
+    services_.Provide<AudioDevice>(audio_);
+    services_.Provide<Haptics>(haptics_);
+    scene_ = std::make_unique<Scene>(&services_);
+}
+
+Engine::~Engine() {
+    // The scene goes first: its components may still write progress on the way out.
+    scene_.reset();
+    FlushStore();
+}
+
+void Engine::LoadScene() {
+    auto next = std::make_unique<Scene>(&services_);
+    LoadOptions options;
+    options.assetsDir = config_.assetsDir;
+    LoadSceneFile(*next, config_.scenePath, options);
+    scene_ = std::move(next);
+}
+
+void Engine::Frame(const std::vector<InputEvent>& events) {
+    BeginFrame(events, config_.frameTime);
+    EndFrame();
+}
+
+void Engine::BeginFrame(const std::vector<InputEvent>& events, float dt) {
+    auto t0 = std::chrono::steady_clock::now();
+    gameTime_ += dt;
+    ++frames_;
+    input_.BeginFrame(events);
+    scene_->StepLogic(dt);
+    lastLogicSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Engine::EndFrame() {
+    scene_->EndFrame();
+    store_->Tick();
+    if (scene_->ReloadRequested()) Reload();
+}
+
+void Engine::Reload() {
+    FlushStore();
+    auto next = std::make_unique<Scene>(&services_);
+    LoadOptions options;
+    options.assetsDir = config_.assetsDir;
+    try {
+        LoadSceneFile(*next, config_.scenePath, options);
+    } catch (const LoadError& e) {
+        // The file changed under us and no longer loads: keep playing the scene we have.
+        std::fprintf(stderr, "restaurant: reload refused, the running scene goes on: %s\n", e.what());
+        scene_->CancelReload();
+        return;
+    }
+    // The old scene is freed before the new one's first frame, as a fresh start would.
+    scene_ = std::move(next);
+    ++reloads_;
+}
+
+bool Engine::FlushStore() {
+    if (!store_) return true;
+    return store_->Flush();
+}
+
+nlohmann::json Engine::DumpState() const {
+    nlohmann::json d = DumpSceneState(*scene_);
+    nlohmann::json store = nlohmann::json::object();
+    for (auto& [key, value] : store_->Entries()) {
+        if (auto* i = std::get_if<int32_t>(&value)) store[key] = *i;
+        else store[key] = std::get<std::string>(value);
+    }
+    d["store"] = std::move(store);
+    return d;
+}
+
+}  // namespace eng

@@ -1,0 +1,90 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Services.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputEvent.h"
+
+namespace eng {
+
+class AudioClips;
+class AudioDevice;
+class Haptics;
+class KeyValueStore;
+
+struct EngineConfig {
+    std::string scenePath;
+    std::string assetsDir;          ///< asset paths of the scene resolve inside it
+    std::string savePath = ":memory:";
+    uint64_t seed = 1;
+    float frameTime = 1.0f / 60.0f;  ///< seconds per frame of the fixed-step runners
+    int screenWidth = 720;
+    int screenHeight = 1280;
+};
+
+/// Everything that outlives a scene (saved progress, input, sound, haptics, the random source)
+/// and the running scene itself: loads it, steps frames in the fixed order, reloads it at the
+/// end of a frame when asked, and dumps state.
+class Engine {
+public:
+    /// Opens the store (StoreError when it cannot be read). `audio` and `haptics` may be
+    /// nullptr: a silent, recording device is used then.
+    Engine(EngineConfig config, AudioDevice* audio = nullptr, Haptics* haptics = nullptr);
+    ~Engine();
+
+    /// Loads the configured scene; LoadError when it is not a valid scene.
+    void LoadScene();
+    /// One whole frame of `config.frameTime`: input, logic, end of frame.
+    void Frame(const std::vector<InputEvent>& events);
+    /// The parts of a frame around rendering, for the window runner.
+    void BeginFrame(const std::vector<InputEvent>& events, float dt);
+    void EndFrame();
+
+    Scene& GetScene() { return *scene_; }
+    KeyValueStore& Store() { return *store_; }
+    Input& GetInput() { return input_; }
+    AudioClips& Clips() { return *clips_; }
+    AudioDevice& Audio() { return *audio_; }
+    Haptics& GetHaptics() { return *haptics_; }
+    Services& GetServices() { return services_; }
+    const EngineConfig& Config() const { return config_; }
+    /// Game seconds since the engine started (continues across reloads; replay times use it).
+    double GameTime() const { return gameTime_; }
+    uint64_t FrameCount() const { return frames_; }
+    int ReloadCount() const { return reloads_; }
+    /// CPU seconds the last frame's logic took (input to LateUpdate), for the developer overlay.
+    double LastLogicSeconds() const { return lastLogicSeconds_; }
+
+    /// The scene's state dump plus "store": every saved key with its value.
+    nlohmann::json DumpState() const;
+    /// Writes pending saved progress now; false (with the error logged) when it failed.
+    bool FlushStore();
+
+private:
+    void Reload();
+
+    EngineConfig config_;
+    Services services_;
+    Random random_;
+    Input input_;
+    std::unique_ptr<KeyValueStore> store_;
+    std::unique_ptr<AudioClips> clips_;
+    std::unique_ptr<AudioDevice> ownAudio_;
+    std::unique_ptr<Haptics> ownHaptics_;
+    AudioDevice* audio_;
+    Haptics* haptics_;
+    std::unique_ptr<Scene> scene_;
+    double gameTime_ = 0;
+    uint64_t frames_ = 0;
+    int reloads_ = 0;
+    double lastLogicSeconds_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,19 @@
+#include "engine/runtime/EngineComponents.h"
+
+#include "engine/audio/AudioComponents.h"
+#include "engine/nav/NavComponents.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/UiComponents.h"
+
+namespace eng {
+
+void RegisterEngineComponents() {
+    RegisterPhysicsComponents();
+    RegisterNavComponents();
+    RegisterRenderComponents();
+    RegisterUiComponents();
+    RegisterAudioComponents();
+}
+
+}  // namespace eng

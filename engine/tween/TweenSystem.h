@@ -1,0 +1,52 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/SceneSystem.h"
+#include "engine/tween/Tween.h"
+
+namespace eng {
+
+class Scene;
+
+/// Steps the scene's tweens once per frame, after navigation (Order 20). Reached through
+/// `scene.System<TweenSystem>()`; the tween factories (Tweens.h) register with it.
+///
+/// Tweens apply in the order they were last started, so when several drive the same property
+/// of one object, the one started last decides. Tweens started during a step (from a callback)
+/// begin on the next step. A tween whose target is destroyed is dropped without its callback.
+class TweenSystem : public SceneSystem {
+public:
+    explicit TweenSystem(Scene& scene) : scene_(scene) {}
+    /// Kills what is left, without callbacks; handles kept elsewhere turn inactive.
+    ~TweenSystem() override;
+    TweenSystem(const TweenSystem&) = delete;
+    TweenSystem& operator=(const TweenSystem&) = delete;
+
+    int Order() const override { return 20; }
+    /// Advances every playing tween by `dt` seconds and applies its values.
+    void LateStep(float dt) override;
+
+    /// Takes a new top-level tween into the frame loop; it counts as started now. Ignored for
+    /// a tween already registered, killed or inside a sequence.
+    void Add(std::shared_ptr<Tween> tween);
+    /// Registered tweens: playing, paused, or complete and kept (auto-kill off).
+    size_t Count() const { return tweens_.size(); }
+    /// Kills every tween, without callbacks.
+    void KillAll();
+    Scene& GetScene() const { return scene_; }
+
+private:
+    friend class Tween;
+    friend class TweenSequence;
+    void Started(Tween& tween);
+    void Remove(Tween& tween);
+
+    Scene& scene_;
+    std::vector<std::shared_ptr<Tween>> tweens_;  // in start order
+    uint64_t nextSerial_ = 1;
+};
+
+}  // namespace eng

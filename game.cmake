@@ -1,0 +1,33 @@
+# The game's components: one class per file in the five subsystem folders.
+add_library(game STATIC
+  dining/CashBatch.cpp
+  dining/Customer.cpp
+  dining/CustomerSpawner.cpp
+  dining/Door.cpp
+  dining/Food.cpp
+  dining/FoodSpawner.cpp
+  dining/Table.cpp
+  economy/BuyPoint.cpp
+  economy/GameManager.cpp
+  economy/NavMeshBakeEditor.cpp
+  economy/WaiterSpawner.cpp
+  game/GameComponents.cpp
+  game/SceneRules.cpp
+  player/CameraFollow.cpp
+  player/CameraScript.cpp
+  player/Joystick.cpp
+  player/PlayerController.cpp
+  player/PlayerManager.cpp
+  presentation/AudioManager.cpp
+  presentation/CanvasUiManager.cpp
+  presentation/GameSounds.cpp
+  presentation/NoticePopUp.cpp
+  presentation/ShopManager.cpp
+  presentation/TextureManager.cpp
+  staff/GameEvents.cpp
+  staff/Waiter.cpp
+)
+target_include_directories(game PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(game PUBLIC engine_core engine_scene engine_store engine_physics engine_nav engine_tween
+  engine_input engine_audio engine_render engine_ui engine_platform)
+restaurant_warnings(game)

@@ -1,0 +1,38 @@
+#include "player/PlayerController.h"
+
+#include "dining/SceneNames.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/render/Animator.h"
+#include "player/Joystick.h"
+
+namespace game {
+
+void PlayerController::Reflect(eng::Reflector<PlayerController>& r) {
+    r.Ref("joystick", &PlayerController::joystick)
+        .Ref("controller", &PlayerController::controller)
+        .Ref("anim", &PlayerController::anim)
+        .Field("speed", &PlayerController::speed)
+        .Field("gravity", &PlayerController::gravity)
+        .Field("moveVelocity", &PlayerController::moveVelocity);
+}
+
+void PlayerController::Update() {
+    eng::Vec2 d = joystick ? joystick->direction : eng::Vec2{};
+    eng::CharacterController* mover = controller.Get();
+    float dt = scene().time.deltaTime;
+    if (mover && mover->IsGrounded()) {
+        moveVelocity = {d.x, 0, d.y};
+        if (moveVelocity.SqrLength() >= eng::kZeroSqr) transform().LookRotation(moveVelocity, {0, 1, 0});
+        moveVelocity *= speed;
+    }
+    moveVelocity.y -= gravity * dt;
+    if (mover) mover->Move(moveVelocity * dt);
+    if (auto* a = anim.Get()) a->SetBool(names::PlayerWalkFlag, d.SqrLength() >= eng::kZeroSqr);
+}
+
+void PlayerController::SidePos() {
+    if (auto* mover = controller.Get()) mover->Move({2.5f, 0, 0});
+}
+
+}  // namespace game

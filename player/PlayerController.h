@@ -1,0 +1,33 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/scene/Reflect.h"
+
+namespace eng {
+class Animator;
+class CharacterController;
+}  // namespace eng
+
+namespace game {
+
+class Joystick;
+
+/// Walks the player character where the joystick points, at a fixed speed, facing its way,
+/// falling under gravity when off the ground.
+class PlayerController : public eng::Component {
+public:
+    eng::Ref<Joystick> joystick;
+    eng::Ref<eng::CharacterController> controller;
+    eng::Ref<eng::Animator> anim;
+    float speed = 5;      // units per second
+    float gravity = 20;   // units per second squared, pulls down
+
+    static void Reflect(eng::Reflector<PlayerController>& r);
+    void Update() override;
+    /// A one-off push of 2.5 units toward world +x through the mover's collision handling.
+    void SidePos();
+
+private:
+    eng::Vec3 moveVelocity;
+};
+
+}  // namespace game

@@ -1,0 +1,39 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/scene/Prefab.h"
+#include "engine/scene/Reflect.h"
+
+namespace game {
+
+class AudioManager;
+class CanvasUiManager;
+class Food;
+class GameManager;
+
+/// The player character's side of every contact: the carried stack of dishes, serving tables,
+/// collecting notes, buy points and hiring spots.
+class PlayerManager : public eng::Component {
+public:
+    std::vector<eng::Ref<Food>> collectedFood;  // bottom of the stack first
+    eng::Prefab moneySprite;                    // HUD icon shown for a collected note
+    eng::Ref<eng::GameObject> moneyUiPos;       // where that icon is shown
+
+    static constexpr int kNoteValue = 2;
+
+    static void Reflect(eng::Reflector<PlayerManager>& r);
+    void Start() override;
+    void OnTriggerEnter(eng::Collider& other) override;
+    void OnTriggerExit(eng::Collider& other) override;
+
+private:
+    void Serve(eng::GameObject& tableObject);
+    void Money(eng::GameObject& note);
+
+    eng::Ref<GameManager> ledger;
+    eng::Ref<CanvasUiManager> hud;
+    eng::Ref<AudioManager> audio;
+};
+
+}  // namespace game

@@ -1,0 +1,58 @@
+#include "presentation/AudioManager.h"
+
+#include "economy/SaveKeys.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Scene.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/ui/UiImage.h"
+
+namespace game {
+
+void AudioManager::Reflect(eng::Reflector<AudioManager>& r) {
+    r.Field("audioClips", &AudioManager::audioClips)
+        .Ref("audioSource", &AudioManager::audioSource)
+        .Ref("bgAudioSource", &AudioManager::bgAudioSource)
+        .Field("audioOn", &AudioManager::audioOn)
+        .Field("audioOff", &AudioManager::audioOff)
+        .Ref("audioBtnImage", &AudioManager::audioBtnImage)
+        .Computed("soundOn", [](const AudioManager& a) { return a.soundOn; })
+        .Method("SoundToggle", &AudioManager::SoundToggle);
+}
+
+void AudioManager::Awake() {
+    auto* store = scene().Service<eng::KeyValueStore>();
+    if (store && store->HasKey(keys::SoundOffKey)) SoundToggle();
+}
+
+void AudioManager::Play(const std::string& name) {
+    std::string clip;
+    for (auto& c : audioClips)
+        if (c == name) {
+            clip = c;
+            break;
+        }
+    eng::AudioSource* source = audioSource.Get();
+    if (!source) return;
+    if (source->Clip() != clip) source->SetClip(clip);
+    source->Play();
+}
+
+void AudioManager::SoundToggle() {
+    bool wasOn = soundOn;
+    soundOn = !soundOn;
+    auto* store = scene().Service<eng::KeyValueStore>();
+    auto* image = audioBtnImage.Get();
+    if (wasOn) {
+        if (image) image->SetSprite(audioOff);
+        if (auto* s = audioSource.Get()) s->SetMute(true);
+        if (auto* s = bgAudioSource.Get()) s->SetMute(true);
+        if (store) store->SetString(keys::SoundOffKey, "");
+    } else {
+        if (image) image->SetSprite(audioOn);
+        if (auto* s = audioSource.Get()) s->SetMute(false);
+        if (auto* s = bgAudioSource.Get()) s->SetMute(false);
+        if (store) store->DeleteKey(keys::SoundOffKey);
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,407 @@
+#!/usr/bin/env python3
+"""Writes scenes/default.json, the shipped restaurant. Positions in scene units (x right, y up,
+z forward); the player walks at 5 units a second, so a 14-unit room takes under 3 seconds.
+
+Run from the repository root: python3 tools/make_default_scene.py"""
+import json
+import os
+
+def obj(name, pos=(0, 0, 0), rot=None, scale=None, comps=None, children=None, id=None, tag=None,
+        layer=None, active=None):
+    o = {"name": name}
+    if id: o["id"] = id
+    if tag: o["tag"] = tag
+    if layer: o["layer"] = layer
+    if active is not None: o["active"] = active
+    o["position"] = list(pos)
+    if rot: o["rotation"] = list(rot)
+    if scale: o["scale"] = list(scale)
+    o["components"] = comps or []
+    if children: o["children"] = children
+    return o
+
+def ref(i, comp=None):
+    r = {"ref": i}
+    if comp: r["component"] = comp
+    return r
+
+def mesh(kind, material, color=None):
+    r = {"type": "MeshRenderer", "material": material}
+    if color: r["color"] = color
+    return [{"type": "MeshFilter", "mesh": kind}, r]
+
+def box(name, pos, size, material, solid=True, nav="obstacle", tiled=False, layer="Static", id=None):
+    comps = mesh("Cube", material)
+    if solid: comps.append({"type": "BoxCollider", "size": [1, 1, 1]})
+    if nav == "obstacle": comps.append({"type": "NavObstacle", "size": [1, 1, 1]})
+    if nav == "walkable": comps.append({"type": "NavWalkable", "size": [1, 1, 1]})
+    if tiled: comps.append({"type": "TextureManager"})
+    return obj(name, pos, scale=size, comps=comps, layer=layer, id=id)
+
+def trigger(size, center=(0, 0, 0), enabled=True):
+    c = {"type": "BoxCollider", "size": list(size), "isTrigger": True}
+    if center != (0, 0, 0): c["center"] = list(center)
+    if not enabled: c["enabled"] = False
+    return c
+
+# ---------------------------------------------------------------- templates
+
+def dish(name, food, color, index):
+    return obj(name, (0, 0, 0), tag="ServeTrigger", layer="Dish", comps=[
+        {"type": "Food", "foodName": food, "foodIndex": index, "paySpeed": 0.3, "jumpPower": 1.6},
+        trigger((1.2, 1.2, 1.6), (0, 0.3, -0.3)),
+    ], children=[
+        obj("Plate", (0, 0.05, 0), scale=(0.8, 0.08, 0.8), comps=mesh("Cylinder", "Plate")),
+        obj("Meal", (0, 0.25, 0), scale=(0.55, 0.3, 0.55), comps=mesh("Sphere" if food in ("Burger", "Cake") else "Cylinder", "Food", color)),
+    ])
+
+def character(body_material, skinned=False):
+    body = {"type": "SkinnedMeshRenderer" if skinned else "MeshRenderer", "material": body_material}
+    return [
+        obj("Body", (0, 0.85, 0), scale=(0.8, 0.85, 0.8), comps=[{"type": "MeshFilter", "mesh": "Capsule"}, body]),
+        obj("Head", (0, 1.95, 0), scale=(0.55, 0.55, 0.55), comps=mesh("Sphere", "Skin")),
+    ]
+
+templates = {
+    "Customer": obj("Customer", id="c-self", tag="Door", layer="Customer", comps=[
+        {"type": "Customer", "anim": ref("c-self", "Animator"), "eatingTime": 3.5,
+         "orderedFoodSprite": ref("c-order", "SpriteRenderer"), "moneyPrefab": {"template": "Money"}},
+        {"type": "NavMeshAgent", "speed": 3.5, "acceleration": 20, "angularSpeed": 540, "radius": 0.4,
+         "stoppingDistance": 0.15},
+        {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0], "isTrigger": True},
+        {"type": "Animator"},
+    ], children=character("Customer") + [
+        obj("Order", (0, 2.9, 0), id="c-order", comps=[{"type": "SpriteRenderer", "size": [1.0, 1.0]}]),
+    ]),
+    "Waiter": obj("Waiter", tag="Carrier", layer="Waiter", comps=[
+        {"type": "Waiter", "animator": ref("w-self", "Animator")},
+        {"type": "NavMeshAgent", "speed": 4, "acceleration": 20, "angularSpeed": 540, "radius": 0.4,
+         "stoppingDistance": 0.1},
+        {"type": "CapsuleCollider", "radius": 0.45, "height": 1.8, "center": [0, 0.9, 0], "isTrigger": True},
+        {"type": "Animator"},
+    ], id="w-self", children=[
+        obj("Body", (0, 0.85, 0), scale=(0.8, 0.85, 0.8), comps=mesh("Capsule", "Waiter")),
+        obj("StackAnchor", (0, 1.3, 0.6)),
+        obj("Head", (0, 1.95, 0), scale=(0.55, 0.55, 0.55), comps=mesh("Sphere", "Skin")),
+    ]),
+    "Money": obj("Money", (0, 0.5, 0), comps=[
+        {"type": "CashBatch", "money": [ref("m-%d" % i) for i in range(4)], "val": 0.35},
+    ], children=[
+        obj("Note%d" % i, (0, 0, 0), id="m-%d" % i, tag="Money", layer="Money", scale=(0.5, 0.06, 0.3), comps=
+            mesh("Cube", "Money") + [{"type": "BoxCollider", "size": [1.6, 12, 2.4], "isTrigger": True, "enabled": False}])
+        for i in range(4)
+    ]),
+    "MoneyIcon": obj("MoneyIcon", comps=[
+        {"type": "RectElement", "size": [56, 40]}, {"type": "UiImage", "sprite": "@note"},
+    ]),
+    "Burger": dish("Burger", "Burger", [0.85, 0.55, 0.25, 1], 0),
+    "Fries": dish("Fries", "Fries", [0.98, 0.85, 0.2, 1], 1),
+    "Pizza": dish("Pizza", "Pizza", [0.95, 0.4, 0.2, 1], 0),
+    "Cake": dish("Cake", "Cake", [0.95, 0.6, 0.8, 1], 1),
+}
+
+# ---------------------------------------------------------------- rooms
+
+def table(prefix, pos, chair_side, active=True):
+    """A table with its chair on one side; the chair's yaw points away from the table, so the
+    seated customer turns round to face it."""
+    x, z = pos
+    offsets = {"north": ((0, 1.3), 0), "south": ((0, -1.3), 180), "west": ((-1.3, 0), 270), "east": ((1.3, 0), 90)}
+    (dx, dz), yaw = offsets[chair_side]
+    return obj(prefix, (x, 0, z), id=prefix, tag="Table", layer="Zone", active=active, comps=[
+        {"type": "Table", "chairTransform": ref(prefix + "-chair"), "tableTopTramsform": ref(prefix + "-top")},
+        trigger((3.4, 2, 3.4), (0, 1, 0)),
+    ], children=[
+        obj("Top", (0, 0.45, 0), scale=(1.4, 0.9, 1.4), layer="Static", comps=mesh("Cylinder", "Table") + [
+            {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "NavObstacle", "size": [1, 1, 1]}]),
+        obj("TableTop", (0, 0.95, 0), id=prefix + "-top"),
+        obj("Chair", (dx, 0, dz), rot=(0, yaw, 0), id=prefix + "-chair", children=[
+            obj("Seat", (0, 0.25, 0), scale=(0.7, 0.5, 0.7), comps=mesh("Cube", "Chair")),
+            obj("Back", (0, 0.75, 0.3), scale=(0.7, 0.7, 0.12), comps=mesh("Cube", "Chair")),
+        ]),
+        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.85, 0.2, 1], "count": 30, "duration": 1.0}]),
+    ])
+
+def buy_point(id, name, pos, amount, guards, kind, children=None):
+    comp = {"type": "BuyPoint", "srNo": 0, "purchaseAmount": amount, "objectToUnlock": ref(guards),
+            "tableBuyPoint": kind == "table", "areaBuyPoint": kind == "area", "waiterSpawnerBuyPoint": kind == "waiter"}
+    return obj(name, pos, id=id, tag="BuyPoint", layer="Zone", active=False, comps=[comp, trigger((1.8, 1, 1.8), (0, 0.5, 0))],
+               children=[
+                   obj("Pad", (0, 0.03, 0), scale=(1.8, 0.06, 1.8), comps=mesh("Cube", "BuyPad")),
+                   obj("Price", (0, 0.2, 0), rot=(90, 0, 0), comps=[{"type": "WorldText", "text": str(amount), "fontSize": 0.7}]),
+               ] + (children or []))
+
+def counter(prefix, pos, dishes):
+    x, z = pos
+    return obj(prefix, (x, 0, z), id=prefix, comps=[
+        {"type": "FoodSpawner", "food": [{"template": d} for d in dishes],
+         "foodSpawnPoint": [ref(prefix + "-spawn0"), ref(prefix + "-spawn1")],
+         "foodTakingPoint": [ref(prefix + "-take0"), ref(prefix + "-take1")]},
+    ], children=[
+        obj("Desk", (0, 0.5, 0), scale=(4.5, 1, 1.2), layer="Static", comps=mesh("Cube", "Counter") + [
+            {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "NavObstacle", "size": [1, 1, 1]}]),
+        obj("Spawn0", (-1.2, 1.0, -0.2), id=prefix + "-spawn0"),
+        obj("Spawn1", (1.2, 1.0, -0.2), id=prefix + "-spawn1"),
+        obj("Take0", (-1.2, 0, -1.2), id=prefix + "-take0"),
+        obj("Take1", (1.2, 0, -1.2), id=prefix + "-take1"),
+    ])
+
+def walls(prefix, x0, x1, z0, z1, door_x, gap_right=None, gap_left=None):
+    """Walls around a room with a doorway in the south wall at door_x and optional gaps (z
+    ranges) in the east or west walls."""
+    h, t = 2.2, 0.4
+    out = []
+    def seg(name, cx, cz, sx, sz):
+        if sx > 0.01 and sz > 0.01:
+            out.append(box(prefix + name, (cx, h / 2, cz), (sx, h, sz), "Wall", tiled=True))
+    # north
+    seg("North", (x0 + x1) / 2, z1, x1 - x0 + t, t)
+    # south with a 2-unit doorway
+    seg("SouthA", (x0 + door_x - 1) / 2, z0, door_x - 1 - x0, t)
+    seg("SouthB", (door_x + 1 + x1) / 2, z0, x1 - door_x - 1, t)
+    for side, x, gap in (("East", x1, gap_right), ("West", x0, gap_left)):
+        if gap is None:
+            seg(side, x, (z0 + z1) / 2, t, z1 - z0)
+        else:
+            g0, g1 = gap
+            seg(side + "A", x, (z0 + g0) / 2, t, g0 - z0)
+            seg(side + "B", x, (g1 + z1) / 2, t, z1 - g1)
+    return out
+
+def entrance(prefix, door_x, z0):
+    """Outside the south door: a strip of pavement, the spawn point, the exit and the door."""
+    return [
+        box(prefix + "Pavement", (door_x, -0.5, z0 - 2.5), (6, 1, 5), "Pavement", nav="walkable", tiled=True),
+        obj(prefix + "Spawn", (door_x - 2, 0, z0 - 3.5), id=prefix.lower() + "spawn"),
+        obj(prefix + "ExitPoint", (door_x + 2.2, 0, z0 - 4.2), id=prefix.lower() + "exit-point"),
+        obj(prefix + "Exit", (door_x + 2.2, 0, z0 - 3.4), tag="Exit", layer="Zone", comps=[trigger((1.6, 2, 1.2), (0, 1, 0))]),
+        obj(prefix + "Door", (door_x, 0, z0), layer="Zone", comps=[
+            {"type": "Door", "door": ref(prefix.lower() + "door-leaf"), "start": [0, 100, 0], "end": [0, 0, 0]},
+            trigger((2.2, 2, 2.4), (0, 1, 0))], children=[
+            obj("Hinge", (-1, 0, 0), id=prefix.lower() + "door-leaf", children=[
+                obj("Leaf", (1, 1, 0), scale=(2, 2, 0.12), comps=mesh("Cube", "DoorLeaf"))]),
+        ]),
+    ]
+
+def hire_menu(prefix, spot_id):
+    return obj(prefix + "HireMenu", id=prefix.lower() + "hire-menu", active=False, comps=[
+        {"type": "RectElement", "anchor": "Bottom", "position": [0, 330], "size": [420, 200]},
+        {"type": "UiImage", "sprite": "@panel", "color": [1, 1, 1, 0.95]},
+    ], children=[
+        obj("Title", comps=[{"type": "RectElement", "anchor": "Bottom", "position": [0, 390], "size": [400, 50]},
+                            {"type": "UiText", "text": "Hire a waiter", "fontSize": 34, "color": [0.2, 0.15, 0.1, 1]}]),
+        obj("Button", id=prefix.lower() + "hire-button", comps=[
+            {"type": "RectElement", "anchor": "Bottom", "position": [0, 300], "size": [260, 90]},
+            {"type": "UiButton", "onClick": {"target": ref(spot_id), "component": "WaiterSpawner", "method": "SpawnWaiter"},
+             "sprite": "@button", "color": [0.3, 0.75, 0.35, 1]}], children=[
+            obj("Price", id=prefix.lower() + "hire-price", comps=[
+                {"type": "RectElement", "anchor": "Bottom", "position": [0, 300], "size": [240, 80]},
+                {"type": "UiText", "text": "50", "fontSize": 40}]),
+        ]),
+    ])
+
+def waiter_spot(prefix, pos, srno, counter_id, spawn_pos):
+    spot_id = prefix.lower() + "waiter-spot"
+    return obj(prefix + "WaiterSpot", pos, id=spot_id, tag="WaiterSpot", layer="Zone", active=False, comps=[
+        {"type": "WaiterSpawner", "waiterPrefab": {"template": "Waiter"}, "spawnPos": ref(prefix.lower() + "waiter-spawn"),
+         "_FoodSpawner": ref(counter_id, "FoodSpawner"), "srNo": srno, "buyWaiterMenu": ref(prefix.lower() + "hire-menu"),
+         "buyWaiterAmount": ref(prefix.lower() + "hire-price", "UiText"), "buyButton": ref(prefix.lower() + "hire-button", "UiButton")},
+        trigger((1.8, 1, 1.8), (0, 0.5, 0)),
+    ], children=[
+        obj("Pad", (0, 0.03, 0), scale=(1.8, 0.06, 1.8), comps=mesh("Cube", "WaiterPad")),
+        obj("Spawn", spawn_pos, id=prefix.lower() + "waiter-spawn"),
+        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [0.4, 0.8, 1, 1], "count": 30, "duration": 1.0}]),
+    ])
+
+# Room 1: x -7..7, z -8..8. Counter north, three tables, two tables to buy, a waiter spot.
+room1 = obj("Room1", id="room1", children=[
+    box("Floor", (0, -0.5, 0), (14, 1, 16), "Floor", nav="walkable", tiled=True, id="room1-floor"),
+    obj("CustomerSource", id="room1-source", comps=[{"type": "CustomerSpawner", "customerPrefab": {"template": "Customer"},
+        "spawnPos": ref("room1spawn"), "exitTransform": ref("room1exit-point"),
+        "orderedFoodSprites": ["@burger", "@fries"], "foodNames": ["Burger", "Fries"]}]),
+    counter("room1-counter", (0, 6.6), ["Burger", "Fries"]),
+    table("Table1", (-3.5, 1.5), "west"),
+    table("Table2", (3.5, 1.5), "east"),
+    table("Table3", (-3.5, -3.5), "south"),
+    table("Table4", (3.5, -3.5), "east", active=False),
+    table("Table5", (0, -1), "north", active=False),
+    buy_point("bp-table4", "BuyTable4", (3.5, 0, -3.5), 60, "Table4", "table"),
+    buy_point("bp-table5", "BuyTable5", (0, 0, -1), 120, "Table5", "table"),
+    buy_point("bp-waiter1", "BuyWaiter1", (-5.2, 0, 5.8), 200, "room1waiter-spot", "waiter"),
+    waiter_spot("Room1", (-5.2, 0, 5.8), 1, "room1-counter", (1.2, 0, -1.2)),
+    buy_point("bp-area2", "BuyRoom2", (5.6, 0, 0), 600, "room2", "area", children=[
+        box("Rope", (1.4, 1, 0), (0.3, 2, 3), "Rope", nav="none")]),
+] + walls("Wall", -7, 7, -8, 8, -3, gap_right=(-1.5, 1.5)) + entrance("Room1", -3, -8))
+
+# Room 2: x 7..21, z -8..8, opened by the area buy point; its own customers, menu and counter.
+room2 = obj("Room2", (14, 0, 0), id="room2", active=False, children=[
+    box("Floor", (0, -0.5, 0), (14, 1, 16), "Floor2", nav="walkable", tiled=True),
+    obj("CustomerSource", id="room2-source", comps=[{"type": "CustomerSpawner", "customerPrefab": {"template": "Customer"},
+        "spawnPos": ref("room2spawn"), "exitTransform": ref("room2exit-point"),
+        "orderedFoodSprites": ["@pizza", "@cake"], "foodNames": ["Pizza", "Cake"]}]),
+    counter("room2-counter", (0, 6.6), ["Pizza", "Cake"]),
+    table("Table6", (-3, 1.5), "north"),
+    table("Table7", (3.5, 1.5), "east"),
+    table("Table8", (3.5, -3.5), "east"),
+    table("Table9", (-3, -3.5), "west", active=False),
+    buy_point("bp-table9", "BuyTable9", (-3, 0, -3.5), 400, "Table9", "table"),
+    buy_point("bp-waiter2", "BuyWaiter2", (5.2, 0, 5.8), 500, "room2waiter-spot", "waiter"),
+    waiter_spot("Room2", (5.2, 0, 5.8), 2, "room2-counter", (-1.2, 0, -1.2)),
+    obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.6, 0.2, 1], "count": 60, "duration": 1.2}]),
+] + walls("Wall", -7, 7, -8, 8, 3, gap_left=(-1.5, 1.5)) + entrance("Room2", 3, -8))
+
+player = obj("Player", (0, 0, 2.5), id="player", tag="Carrier", layer="Player", comps=[
+    {"type": "CharacterController", "radius": 0.45, "height": 1.8, "center": [0, 0.9, 0], "stepOffset": 0.3},
+    {"type": "PlayerController", "joystick": ref("hud", "Joystick"), "controller": ref("player", "CharacterController"),
+     "anim": ref("player", "Animator"), "speed": 5.5, "gravity": 20},
+    {"type": "PlayerManager", "moneySprite": {"template": "MoneyIcon"}, "moneyUiPos": ref("money-ui-pos")},
+    {"type": "Animator"},
+], children=[
+    obj("Body", (0, 0.85, 0), scale=(0.85, 0.85, 0.85), id="player-body",
+        comps=[{"type": "MeshFilter", "mesh": "Capsule"}, {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}]),
+    obj("StackAnchor", (0, 1.3, 0.65)),
+    obj("Head", (0, 1.95, 0), scale=(0.55, 0.55, 0.55), comps=mesh("Sphere", "Skin")),
+    obj("Cap", (0, 2.25, 0), scale=(0.6, 0.15, 0.6), comps=mesh("Cylinder", "Cap")),
+])
+
+camera = obj("MainCamera", (0, 14, -8), rot=(55, 0, 0), id="camera", comps=[
+    {"type": "Camera", "orthographic": True, "orthographicSize": 11, "isMain": True},
+    {"type": "CameraFollow", "distance": 8, "height": 14, "smoothness": 0.25, "camTarget": ref("player")},
+    {"type": "CameraScript", "rink": ref("rink", "SpriteRenderer")},
+], children=[
+    obj("ShopPreview", (0, -2, 8), rot=(-55, 180, 0), id="shop-preview", active=False, children=[
+        obj("Body", (0, 0, 0), scale=(1.2, 1.2, 1.2), comps=[{"type": "MeshFilter", "mesh": "Capsule"},
+            {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}], id="shop-preview-body"),
+    ]),
+])
+
+def ui(name, anchor, pos, size, comps=None, children=None, id=None, active=None):
+    return obj(name, id=id, active=active, comps=[{"type": "RectElement", "anchor": anchor, "position": list(pos), "size": list(size)}] + (comps or []),
+               children=children)
+
+skins = ["PlayerSkin", "SkinRed", "SkinGreen", "SkinPurple"]
+shop = ui("ShopScreen", "Center", (0, 0), (640, 760), id="shop-screen", active=False, comps=[{"type": "UiImage", "sprite": "@panel"}], children=[
+    ui("Title", "Center", (0, 320), (600, 60), [{"type": "UiText", "text": "Choose your look", "fontSize": 40, "color": [0.2, 0.15, 0.1, 1]}]),
+    ui("Close", "Center", (270, 330), (70, 70), [{"type": "UiButton", "sprite": "@button", "color": [0.85, 0.3, 0.3, 1],
+        "onClick": {"target": ref("shop"), "component": "ShopManager", "method": "CloseShop"}}],
+       children=[ui("X", "Center", (270, 330), (60, 60), [{"type": "UiText", "text": "X", "fontSize": 36}])]),
+] + [
+    ui("Skin%d" % i, "Center", (-150 + 300 * (i % 2), 120 - 260 * (i // 2)), (220, 220), [
+        {"type": "UiButton", "sprite": "@swatch", "color": c,
+         "onClick": {"target": ref("shop"), "component": "ShopManager", "method": "Buy", "argument": i}}],
+       children=[ui("Tick", "Center", (-150 + 300 * (i % 2) + 80, 120 - 260 * (i // 2) + 80), (64, 64),
+                    [{"type": "UiImage", "sprite": "@tick"}], id="tick%d" % i, active=False)])
+    for i, c in enumerate([[0.25, 0.5, 0.95, 1], [0.9, 0.25, 0.25, 1], [0.3, 0.8, 0.35, 1], [0.6, 0.35, 0.85, 1]])
+])
+
+hud = obj("HUD", id="hud", comps=[
+    {"type": "CanvasUiManager", "collectedMoney": ref("money-label", "UiText"), "dragToMoveWindow": ref("hint"), "shopBtn": ref("shop-button")},
+    {"type": "Joystick", "center": ref("joy-base", "RectElement"), "knob": ref("joy-knob", "RectElement"), "range": 0.5, "fixedJoystick": False},
+], children=[
+    ui("MoneyPanel", "Top", (0, -70), (300, 84), [{"type": "UiImage", "sprite": "@pill", "color": [0.15, 0.15, 0.2, 0.85]}]),
+    ui("MoneyIconSpot", "Top", (-105, -70), (56, 40), [{"type": "UiImage", "sprite": "@note"}], id="money-ui-pos"),
+    ui("MoneyLabel", "Top", (20, -70), (220, 70), [{"type": "UiText", "text": "$ 0", "fontSize": 44, "color": [1, 0.9, 0.4, 1]}], id="money-label"),
+    ui("ShopButton", "TopLeft", (75, -75), (100, 100), [{"type": "UiButton", "sprite": "@shop", "color": [1, 0.75, 0.3, 1],
+        "onClick": {"target": ref("shop"), "component": "ShopManager", "method": "OpenShop"}}], id="shop-button"),
+    ui("SoundButton", "TopRight", (-75, -75), (100, 100), [{"type": "UiButton", "color": [0.3, 0.6, 0.95, 1],
+        "onClick": {"target": ref("audio"), "component": "AudioManager", "method": "SoundToggle"}},
+        {"type": "UiImage", "sprite": "@sound_on"}], id="sound-button"),
+    ui("ReloadButton", "TopRight", (-75, -190), (100, 100), [{"type": "UiButton", "sprite": "@reload", "color": [0.55, 0.55, 0.6, 1],
+        "onClick": {"target": ref("hud"), "component": "CanvasUiManager", "method": "Reload"}}]),
+    ui("Hint", "Center", (0, -260), (460, 120), [{"type": "UiImage", "sprite": "@pill", "color": [0, 0, 0, 0.55]}], id="hint", children=[
+        ui("Text", "Center", (0, -260), (440, 100), [{"type": "UiText", "text": "Drag to move", "fontSize": 46}])]),
+    hire_menu("Room1", "room1waiter-spot"),
+    hire_menu("Room2", "room2waiter-spot"),
+    ui("Notice", "Center", (0, 200), (520, 120), [{"type": "UiImage", "sprite": "@pill", "color": [0.1, 0.1, 0.1, 0.8]}], id="notice-panel", active=False,
+       children=[ui("Text", "Center", (0, 200), (500, 100), [{"type": "UiText", "text": "", "fontSize": 40}], id="notice-text")]),
+    shop,
+    ui("JoystickBase", "BottomLeft", (0, 0), (220, 220), [{"type": "UiImage", "sprite": "@ring", "color": [1, 1, 1, 0.5]}], id="joy-base"),
+    ui("JoystickKnob", "BottomLeft", (0, 0), (100, 100), [{"type": "UiImage", "sprite": "@disc", "color": [1, 1, 1, 0.85]}], id="joy-knob"),
+])
+
+services = obj("Services", children=[
+    obj("GameManager", comps=[{"type": "GameManager"}]),
+    obj("GameEvents", comps=[{"type": "GameEvents"}]),
+    obj("Audio", id="audio", comps=[{"type": "AudioManager",
+        "audioClips": ["BuyPoint", "Unlock", "Pickup", "Serve", "Cash", "Hire"],
+        "audioSource": ref("sfx", "AudioSource"), "bgAudioSource": ref("music", "AudioSource"),
+        "audioOn": "@sound_on", "audioOff": "@sound_off", "audioBtnImage": ref("sound-button", "UiImage")}], children=[
+        obj("Effects", id="sfx", comps=[{"type": "AudioSource", "volume": 0.8}]),
+        obj("Music", id="music", comps=[{"type": "AudioSource", "clip": "Music", "loop": True, "playOnAwake": True, "volume": 0.35}]),
+    ]),
+    obj("Shop", id="shop", comps=[{"type": "ShopManager", "playerMaterials": skins,
+        "tickImages": [ref("tick%d" % i) for i in range(4)], "player": ref("player-body", "SkinnedMeshRenderer"),
+        "shopPlayer": ref("shop-preview-body", "SkinnedMeshRenderer"), "shopScreen": ref("shop-screen")}]),
+    obj("Notices", comps=[{"type": "NoticePopUp", "popUp": ref("notice-panel"), "messageTxt": ref("notice-text", "UiText"),
+        "ease": "OutBack", "loopType": "Yoyo"}]),
+    obj("BuyPointSetup", comps=[{"type": "NavMeshBakeEditor",
+        "buyPoints": [ref(i, "BuyPoint") for i in ["bp-table4", "bp-table5", "bp-waiter1", "bp-area2", "bp-table9", "bp-waiter2"]]}]),
+    obj("Rink", (0, 0, 0), id="rink", comps=[{"type": "SpriteRenderer", "size": [13, 10], "color": [1, 1, 1, 0]}]),
+    obj("Sun", (0, 10, 0), rot=(50, 30, 0)),
+])
+
+scene = {
+    "layers": ["Default", "Player", "Waiter", "Customer", "Dish", "Zone", "Money", "Static"],
+    "physics": {"ignore": [
+        ["Static", "Static"], ["Static", "Zone"], ["Static", "Dish"], ["Static", "Customer"], ["Static", "Money"], ["Static", "Waiter"],
+        ["Customer", "Customer"], ["Customer", "Dish"], ["Customer", "Money"], ["Customer", "Waiter"], ["Customer", "Player"],
+        ["Waiter", "Waiter"], ["Waiter", "Money"], ["Waiter", "Player"], ["Dish", "Dish"], ["Dish", "Money"],
+        ["Zone", "Zone"], ["Zone", "Money"], ["Money", "Money"], ["Default", "Zone"]]},
+    "settings": {
+        "materials": {
+            "Floor": {"color": [0.93, 0.84, 0.68, 1], "texture": "@tiles"},
+            "Floor2": {"color": [0.78, 0.88, 0.95, 1], "texture": "@tiles"},
+            "Pavement": {"color": [0.7, 0.7, 0.72, 1], "texture": "@tiles"},
+            "Wall": {"color": [0.95, 0.65, 0.45, 1], "texture": "@bricks"},
+            "Table": {"color": [0.6, 0.38, 0.22, 1]}, "Chair": {"color": [0.45, 0.28, 0.16, 1]},
+            "Counter": {"color": [0.35, 0.55, 0.75, 1]}, "Plate": {"color": [0.97, 0.97, 0.97, 1]},
+            "Food": {"color": [1, 1, 1, 1]}, "Money": {"color": [0.35, 0.75, 0.35, 1]},
+            "BuyPad": {"color": [0.25, 0.65, 0.95, 1]}, "WaiterPad": {"color": [0.95, 0.8, 0.2, 1]},
+            "DoorLeaf": {"color": [0.5, 0.32, 0.18, 1]}, "Rope": {"color": [0.8, 0.15, 0.15, 1]},
+            "Customer": {"color": [0.55, 0.55, 0.65, 1]}, "Waiter": {"color": [0.15, 0.15, 0.15, 1]},
+            "Skin": {"color": [1, 0.82, 0.68, 1]}, "Cap": {"color": [0.95, 0.95, 0.95, 1]},
+            "PlayerSkin": {"color": [0.25, 0.5, 0.95, 1]}, "SkinRed": {"color": [0.9, 0.25, 0.25, 1]},
+            "SkinGreen": {"color": [0.3, 0.8, 0.35, 1]}, "SkinPurple": {"color": [0.6, 0.35, 0.85, 1]},
+        },
+        "textures": {"@tiles": {"wrapMode": "Clamp"}, "@bricks": {"wrapMode": "Clamp"}},
+    },
+    "templates": templates,
+    "objects": [
+        obj("Restaurant", id="restaurant", children=[room1, room2]),
+        player, camera, hud, services,
+    ],
+}
+
+# Store the buy points as the set-up leaves them (the executable's --prepare-scene does the same):
+# hidden, numbered from 1 in list order, named, their guarded objects hidden, a guarded table's
+# serving zone off.
+def index(o, ids):
+    if "id" in o: ids[o["id"]] = o
+    for c in o.get("children", []): index(c, ids)
+ids = {}
+for o in scene["objects"]: index(o, ids)
+setup = None
+for o in scene["objects"]:
+    def find(o):
+        for c in o["components"]:
+            if c["type"] == "NavMeshBakeEditor": return c
+        for ch in o.get("children", []):
+            r = find(ch)
+            if r: return r
+    setup = setup or find(o)
+for i, r in enumerate(setup["buyPoints"]):
+    bp = ids[r["ref"]]
+    bp["active"] = False
+    bp["name"] = "BuyPoint%d" % i
+    comp = next(c for c in bp["components"] if c["type"] == "BuyPoint")
+    comp["srNo"] = i + 1
+    guarded = ids[comp["objectToUnlock"]["ref"]]
+    guarded["active"] = False
+    if any(c["type"] == "Table" for c in guarded["components"]):
+        next(c for c in guarded["components"] if c["type"] == "BoxCollider")["enabled"] = False
+
+here = os.path.dirname(os.path.abspath(__file__))
+with open(os.path.join(here, "..", "scenes", "default.json"), "w") as f:
+    json.dump(scene, f, indent=1)
+    f.write("\n")
+print("wrote scenes/default.json")
