@@ -1,9 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioPlay.h"
 #include "engine/core/Component.h"
 #include "engine/scene/Reflect.h"

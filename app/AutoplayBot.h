@@ -1,0 +1,30 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/input/InputEvent.h"
+
+namespace eng {
+class Engine;
+class GameObject;
+}  // namespace eng
+
+namespace app {
+
+/// A bot that plays through the same on-screen joystick a person drags: it presses near the
+/// bottom of the screen and moves the pointer toward where it wants to walk. It collects notes,
+/// fetches ordered dishes, serves them and pays into buy points it can afford.
+class AutoplayBot {
+public:
+    /// The pointer and key events for the next frame, from the state after the last one.
+    std::vector<eng::InputEvent> NextEvents(eng::Engine& engine);
+
+private:
+    bool ChooseTarget(eng::Engine& engine, eng::Vec3& target, bool& stay);
+    eng::Vec3 SteerPoint(eng::Engine& engine, eng::Vec3 from, eng::Vec3 to);
+
+    bool pressed_ = false;
+    eng::Vec2 base_{};
+};
+
+}  // namespace app
