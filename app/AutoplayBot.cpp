@@ -83,7 +83,11 @@ eng::Vec3 AutoplayBot::SteerPoint(eng::Engine& engine, eng::Vec3 from, eng::Vec3
     // Follow the walkable surface around tables and counters; the first corner far enough away
     // is where to head now.
     auto& nav = engine.GetScene().System<eng::NavWorld>();
-    auto path = nav.FindPath(from, to);
+    // The player may stand just off the agents' surface (beside a table); start from the
+    // nearest point on it.
+    eng::Vec3 start = nav.SamplePosition(from, 2.0f).value_or(from);
+    eng::Vec3 end = nav.SamplePosition(to, 2.0f).value_or(to);
+    auto path = nav.FindPath(start, end);
     for (auto& corner : path)
         if (FlatDistance(from, corner) > 0.3f) return corner;
     return to;

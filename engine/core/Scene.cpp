@@ -206,6 +206,10 @@ void Scene::StepLogic(float dt) {
     time.time += dt;
     ++time.frameCount;
 
+    // Set-up runs before anything else can reach a new component: a contact of this frame's
+    // physics step must find an object already set up (a dish created last frame under its
+    // counter and touched now still knows its counter).
+    RunStarts();
     fixedAccumulator_ += dt;
     const double fixed = time.fixedDeltaTime;
     while (fixed > 0 && fixedAccumulator_ + kTimeEpsilon >= fixed) {

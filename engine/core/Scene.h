@@ -24,8 +24,9 @@ struct Time {
 };
 
 /// Owns every scene object and runs one frame in the fixed order:
-/// fixed steps (FixedUpdate, systems' FixedStep), Start, Update, scheduled calls and routines,
-/// systems' LateStep, LateUpdate, then destroyed objects go.
+/// Start of components created since the last frame, fixed steps (FixedUpdate, systems'
+/// FixedStep), Start of any created by them, Update, scheduled calls and routines, systems'
+/// LateStep, LateUpdate, then destroyed objects go.
 class Scene {
 public:
     explicit Scene(Services* services = nullptr);
