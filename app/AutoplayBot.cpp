@@ -116,12 +116,16 @@ std::vector<eng::InputEvent> AutoplayBot::NextEvents(eng::Engine& engine) {
     if (!pressed_) {
         base_ = {input.ScreenWidth() * 0.5f, input.ScreenHeight() * 0.25f};
         events.push_back(eng::InputEvent::Down(t, base_.x, base_.y));
+        last_ = base_;
         pressed_ = true;
         return events;
     }
     // Inside the joystick's circle, so the base stays where it was pressed.
     const float pixels = 60.0f;
-    events.push_back(eng::InputEvent::Move(t, base_.x + d.x / len * pixels, base_.y + d.z / len * pixels));
+    eng::Vec2 p{base_.x + d.x / len * pixels, base_.y + d.z / len * pixels};
+    // A person's finger reports motion only when it moves.
+    if ((p - last_).SqrLength() >= 1.0f) events.push_back(eng::InputEvent::Move(t, p.x, p.y));
+    last_ = p;
     return events;
 }
 

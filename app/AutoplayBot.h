@@ -25,6 +25,7 @@ private:
 
     bool pressed_ = false;
     eng::Vec2 base_{};
+    eng::Vec2 last_{};
 };
 
 }  // namespace app
