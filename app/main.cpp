@@ -7,19 +7,15 @@
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
 #include "app/PrepareScene.h"
-#include "engine/audio/AudioClips.h"
+#include "app/RunSetup.h"
+#include "app/WindowRunner.h"
 #include "engine/audio/AudioError.h"
 #include "engine/core/Log.h"
 #include "engine/input/ReplayError.h"
 #include "engine/runtime/Engine.h"
-#include "engine/runtime/EngineComponents.h"
 #include "engine/scene/LoadError.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/StoreError.h"
-#include "game/GameComponents.h"
-#include "presentation/GameSounds.h"
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -28,11 +24,6 @@ constexpr const char* kVersion = "restaurant 0.1.0";
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "restaurant: %s\n", message.c_str());
     return code;
-}
-
-bool IsDir(const std::string& p) {
-    struct stat st;
-    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -69,33 +60,23 @@ int main(int argc, char** argv) {
         eng::Log::SetSink(logFile);
     }
 
-    if (!options.headless) {
-        std::fprintf(stderr, "restaurant: this build has no window yet; running headless\n");
-        options.headless = true;
-    }
-
-    eng::RegisterEngineComponents();
-    game::RegisterGameComponents();
     app::InstallStopSignals();
-
-    eng::EngineConfig config;
-    config.scenePath = scene;
-    config.assetsDir = data.assets;
-    config.savePath = options.save.empty() ? eng::KeyValueStore::DefaultPath() : options.save;
-    config.seed = options.seed;
-    config.frameTime = static_cast<float>(1.0 / options.fps);
-    config.screenWidth = options.screenWidth;
-    config.screenHeight = options.screenHeight;
-
     int code = 0;
     try {
-        eng::Engine engine(config);
-        if (!data.assets.empty() && IsDir(data.assets + "/sounds")) engine.Clips().AddWavFolder(data.assets + "/sounds");
-        game::AddGameSounds(engine.Clips());
-        engine.LoadScene();
-        code = app::RunHeadless(options, engine);
-        if (!engine.FlushStore()) code = 1;
-        if (!app::WriteStateOut(options, engine)) code = 1;
+#ifdef RESTAURANT_HAS_WINDOW
+        if (!options.headless) code = app::RunWindowed(options, scene, data.assets);
+        else if (!options.screenshot.empty()) code = app::RunHeadlessWithScreenshot(options, scene, data.assets);
+        else
+#else
+        if (!options.headless) std::fprintf(stderr, "restaurant: this build has no window; running headless\n");
+        if (!options.screenshot.empty()) return Fail(2, "--screenshot: this build has no renderer");
+#endif
+        {
+            auto engine = app::MakeEngine(options, scene, data.assets);
+            code = app::RunHeadless(options, *engine);
+            if (!engine->FlushStore()) code = 1;
+            if (!app::WriteStateOut(options, *engine)) code = 1;
+        }
     } catch (const eng::LoadError& e) {
         code = Fail(2, e.what());
     } catch (const eng::ReplayError& e) {

@@ -113,7 +113,7 @@ private:
     void AddWorldText(const WorldText& text, const Placement& at);
     void AddParticles(const ParticleEffect& effect, const Placement& at);
     void CollectHud(const GameObject& object);
-    void DrawMeshes(const std::vector<MeshItem>& items, size_t firstInstance, bool sortByKey);
+    void DrawMeshes(const std::vector<MeshItem>& items, size_t firstInstance);
     void DrawQuadRuns(const std::vector<QuadRun>& runs);
     void FlushWorldQuads();
 

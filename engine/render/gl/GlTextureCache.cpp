@@ -59,7 +59,7 @@ unsigned int GlTextureCache::White() {
     if (!white_) {
         Image w(1, 1);
         w.rgba = {255, 255, 255, 255};
-        white_ = Upload(w, false);
+        white_ = Upload(w, true);  // complete for the mipmapping samplers too
     }
     return white_;
 }

@@ -1,0 +1,210 @@
+#include "app/WindowRunner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "app/AutoplayBot.h"
+#include "app/HeadlessRunner.h"
+#include "app/RunSetup.h"
+#include "engine/input/ReplayRecorder.h"
+#include "engine/input/ReplaySource.h"
+#include "engine/platform/sdl/PlatformError.h"
+#include "engine/platform/sdl/SdlAudioDevice.h"
+#include "engine/platform/sdl/SdlHaptics.h"
+#include "engine/platform/sdl/SdlWindow.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/ui/RectElement.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiText.h"
+
+namespace app {
+
+namespace {
+
+// The game lays its HUD out for a phone held upright, 1280 pixels high; the window shows it
+// scaled, so a small window still plays like the phone.
+constexpr float kLogicalHeight = 1280.0f;
+
+struct LogicalScreen {
+    int width = 720, height = 1280;
+    float scaleX = 1, scaleY = 1;  // logical pixels per drawable pixel
+};
+
+LogicalScreen ScreenFor(int drawableW, int drawableH) {
+    LogicalScreen s;
+    s.height = static_cast<int>(kLogicalHeight);
+    s.width = std::max(16, static_cast<int>(kLogicalHeight * drawableW / std::max(1, drawableH) + 0.5f));
+    s.scaleX = static_cast<float>(s.width) / std::max(1, drawableW);
+    s.scaleY = static_cast<float>(s.height) / std::max(1, drawableH);
+    return s;
+}
+
+bool IsDeveloperKey(int key) { return key == 'p' || key == 'r' || key == 'm' || key == 's' || key == 'f'; }
+
+// The developer overlay: the game's CPU time per frame, drawn as a HUD text of its own.
+void ShowOverlay(eng::Engine& engine, const LogicalScreen& screen, bool shown, const std::string& text) {
+    eng::Scene& scene = engine.GetScene();
+    eng::GameObject* o = scene.FindByPath("DevOverlay");
+    if (!o) {
+        if (!shown) return;
+        o = scene.CreateObject("DevOverlay");
+        auto* rect = o->AddComponent<eng::RectElement>();
+        rect->anchor = eng::Anchor::BottomLeft;
+        rect->position = {230, 40};
+        rect->size = {440, 50};
+        rect->Layout(screen.width, screen.height);
+        o->AddComponent<eng::UiImage>()->color = {0, 0, 0, 0.6f};
+        auto* label = o->AddComponent<eng::UiText>();
+        label->fontSize = 26;
+    }
+    o->SetActive(shown);
+    if (auto* label = o->GetComponent<eng::UiText>()) label->SetText(text);
+}
+
+void ApplyScreen(eng::Engine& engine, const LogicalScreen& s) {
+    engine.GetInput().SetScreenSize(s.width, s.height);
+    engine.GetScene().System<eng::UiSystem>().SetScreenSize(s.width, s.height);
+}
+
+}  // namespace
+
+int RunWindowed(const Options& options, const std::string& scene, const std::string& assets) {
+    eng::SdlWindow window;
+    eng::WindowOptions wo;
+    if (options.screenGiven) {
+        wo.width = options.screenWidth;
+        wo.height = options.screenHeight;
+    }
+    try {
+        window.Open(wo);
+    } catch (const eng::PlatformError& e) {
+        std::fprintf(stderr, "restaurant: no display to open a window on (%s); use --headless\n", e.what());
+        return 2;
+    }
+    std::fprintf(stderr, "restaurant: playing in a window (video driver %s)\n", window.VideoDriver().c_str());
+
+    std::string audioError;
+    auto audio = eng::SdlAudioDevice::Open(&audioError);
+    if (!audio) std::fprintf(stderr, "restaurant: no sound: %s\n", audioError.c_str());
+    eng::SdlHaptics haptics;
+    Options opts = options;
+    LogicalScreen screen = ScreenFor(window.DrawableWidth(), window.DrawableHeight());
+    opts.screenWidth = screen.width;
+    opts.screenHeight = screen.height;
+    auto engine = MakeEngine(opts, scene, assets, audio.get(), &haptics);
+    ApplyScreen(*engine, screen);
+
+    eng::GlRenderer renderer;
+    renderer.Init(assets);
+
+    std::unique_ptr<eng::InputSource> replay;
+    if (!options.input.empty()) replay = std::make_unique<eng::ReplaySource>(eng::ReplaySource::FromFile(options.input));
+    std::unique_ptr<AutoplayBot> bot;
+    if (options.autoplay) bot = std::make_unique<AutoplayBot>();
+    eng::ReplayRecorder recorder;
+    if (!options.record.empty()) {
+        std::string error;
+        if (!recorder.Open(options.record, &error)) {
+            std::fprintf(stderr, "restaurant: --record: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    bool overlay = false;
+    auto last = std::chrono::steady_clock::now();
+    int code = 0;
+    while (!g_stopRequested) {
+        auto now = std::chrono::steady_clock::now();
+        // Real time drives the window build; a long stall is not replayed as one huge step.
+        float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+        last = now;
+        if (dt <= 0) dt = 1e-4f;
+        double due = engine->GameTime() + dt;
+
+        std::vector<eng::InputEvent> events;
+        for (auto e : window.PollEvents()) {
+            // A player's stray key must never wipe their progress: developer keys need --dev-keys.
+            if (e.kind == eng::InputEventKind::Key && IsDeveloperKey(e.key) && !options.devKeys) continue;
+            if (e.kind == eng::InputEventKind::Key && e.key == 'f') {
+                overlay = !overlay;
+                continue;
+            }
+            e.time = due;
+            e.x *= screen.scaleX;
+            e.y *= screen.scaleY;
+            events.push_back(e);
+        }
+        if (window.QuitRequested()) break;
+        if (window.WasResized()) {
+            screen = ScreenFor(window.DrawableWidth(), window.DrawableHeight());
+            ApplyScreen(*engine, screen);
+        }
+        if (replay) {
+            auto more = replay->Poll(due);
+            events.insert(events.end(), more.begin(), more.end());
+        }
+        if (bot) {
+            auto more = bot->NextEvents(*engine);
+            events.insert(events.end(), more.begin(), more.end());
+        }
+        if (!options.record.empty()) recorder.Record(events);
+
+        int reloads = engine->ReloadCount();
+        char text[96];
+        std::snprintf(text, sizeof(text), "logic %.2f ms  frame %.1f ms", engine->LastLogicSeconds() * 1000.0, dt * 1000.0);
+        ShowOverlay(*engine, screen, overlay, text);
+        engine->BeginFrame(events, dt);
+        renderer.Draw(engine->GetScene(), window.DrawableWidth(), window.DrawableHeight());
+        bool finished = options.seconds && engine->GameTime() >= *options.seconds;
+        if (finished && !options.screenshot.empty()) {
+            std::string error;
+            if (!window.SavePng(options.screenshot, &error)) {
+                std::fprintf(stderr, "restaurant: --screenshot: %s\n", error.c_str());
+                code = 1;
+            }
+        }
+        window.Swap();
+        engine->EndFrame();
+        if (engine->ReloadCount() != reloads) ApplyScreen(*engine, screen);
+        if (finished) break;
+    }
+    if (!engine->FlushStore()) code = 1;
+    if (!WriteStateOut(options, *engine)) code = 1;
+    renderer.Release();
+    return code;
+}
+
+int RunHeadlessWithScreenshot(const Options& options, const std::string& scene, const std::string& assets) {
+    eng::SdlWindow window;
+    eng::WindowOptions wo;
+    wo.width = options.screenWidth;
+    wo.height = options.screenHeight;
+    wo.allowOffscreen = true;
+    wo.resizable = false;
+    wo.vsync = false;
+    try {
+        window.Open(wo);
+    } catch (const eng::PlatformError& e) {
+        std::fprintf(stderr, "restaurant: --screenshot: no offscreen GL context: %s\n", e.what());
+        return 1;
+    }
+    auto engine = MakeEngine(options, scene, assets);
+    ApplyScreen(*engine, {options.screenWidth, options.screenHeight, 1, 1});
+    int code = RunHeadless(options, *engine);
+    eng::GlRenderer renderer;
+    renderer.Init(assets);
+    renderer.Draw(engine->GetScene(), window.DrawableWidth(), window.DrawableHeight());
+    std::string error;
+    if (!window.SavePng(options.screenshot, &error)) {
+        std::fprintf(stderr, "restaurant: --screenshot: %s\n", error.c_str());
+        code = 1;
+    }
+    renderer.Release();
+    if (!engine->FlushStore()) code = 1;
+    if (!WriteStateOut(options, *engine)) code = 1;
+    return code;
+}
+
+}  // namespace app
