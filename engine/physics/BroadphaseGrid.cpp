@@ -1,7 +1,6 @@
 #include "engine/physics/BroadphaseGrid.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace eng {
 
@@ -11,10 +10,12 @@ constexpr int kCoordBits = 21;
 constexpr int kCoordLimit = 1 << (kCoordBits - 1);
 
 int CellCoord(float v, float inverseCell) {
-    float c = std::floor(v * inverseCell);
+    float c = v * inverseCell;
     if (!(c > -kCoordLimit)) return -kCoordLimit;  // also catches NaN
     if (c > kCoordLimit - 1) return kCoordLimit - 1;
-    return static_cast<int>(c);
+    // floor without the library call: this runs six times per collider per step
+    int i = static_cast<int>(c);
+    return i - (c < static_cast<float>(i) ? 1 : 0);
 }
 
 }  // namespace
@@ -59,16 +60,32 @@ void BroadphaseGrid::FindPairs(const std::vector<Aabb>& bounds, const std::vecto
             for (int y = r.lo[1]; y <= r.hi[1]; ++y)
                 for (int z = r.lo[2]; z <= r.hi[2]; ++z) entries_.push_back({Key(x, y, z), i});
     }
-    std::sort(entries_.begin(), entries_.end());
+    // Bucket the entries by a hash of their cell (a counting sort: linear, and stable, so each
+    // bucket lists its items in ascending order). Different cells may share a bucket; only
+    // entries of the same cell are paired.
+    int bits = 4;
+    while ((size_t{1} << bits) < entries_.size()) ++bits;
+    const size_t bucketCount = size_t{1} << bits;
+    auto bucketOf = [bits](uint64_t cell) {
+        return static_cast<size_t>((cell * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    };
+    // Counts become bucket ends; placing the entries last to first moves each end back to its
+    // bucket's start. The extra last slot is the end of the last bucket.
+    bucketStart_.assign(bucketCount + 1, 0);
+    for (const Entry& e : entries_) ++bucketStart_[bucketOf(e.cell)];
+    for (size_t b = 1; b < bucketCount; ++b) bucketStart_[b] += bucketStart_[b - 1];
+    bucketStart_[bucketCount] = static_cast<uint32_t>(entries_.size());
+    sorted_.resize(entries_.size());
+    for (size_t k = entries_.size(); k-- > 0;) sorted_[--bucketStart_[bucketOf(entries_[k].cell)]] = entries_[k];
 
-    for (size_t start = 0; start < entries_.size();) {
-        size_t end = start + 1;
-        while (end < entries_.size() && entries_[end].cell == entries_[start].cell) ++end;
-        const uint64_t cell = entries_[start].cell;
-        for (size_t a = start; a < end; ++a) {
-            const int i = entries_[a].item;
-            for (size_t b = a + 1; b < end; ++b) {
-                const int j = entries_[b].item;
+    for (size_t b = 0; b < bucketCount; ++b) {
+        const size_t begin = bucketStart_[b], end = bucketStart_[b + 1];
+        for (size_t a = begin; a < end; ++a) {
+            const uint64_t cell = sorted_[a].cell;
+            const int i = sorted_[a].item;
+            for (size_t c = a + 1; c < end; ++c) {
+                if (sorted_[c].cell != cell) continue;
+                const int j = sorted_[c].item;
                 if (!wanted[i] && !wanted[j]) continue;
                 const Aabb& bi = bounds[i];
                 const Aabb& bj = bounds[j];
@@ -81,7 +98,6 @@ void BroadphaseGrid::FindPairs(const std::vector<Aabb>& bounds, const std::vecto
                 if (owner == cell) pairs.emplace_back(i, j);
             }
         }
-        start = end;
     }
 
     for (int l : large_) {

@@ -31,7 +31,6 @@ private:
     struct Entry {
         uint64_t cell;
         int item;
-        bool operator<(const Entry& o) const { return cell != o.cell ? cell < o.cell : item < o.item; }
     };
     struct CellRange {
         int lo[3];
@@ -42,7 +41,9 @@ private:
 
     float cellSize_ = 2.0f;
     float inverseCell_ = 0.5f;
-    std::vector<Entry> entries_;
+    std::vector<Entry> entries_;  // in item order
+    std::vector<Entry> sorted_;   // grouped by bucket
+    std::vector<uint32_t> bucketStart_;
     std::vector<CellRange> ranges_;
     std::vector<int> large_;
     std::vector<uint8_t> isLarge_;

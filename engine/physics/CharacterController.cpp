@@ -15,6 +15,9 @@ constexpr float kSeparation = 1e-4f;
 constexpr int kResolveIterations = 6;
 constexpr int kMaxSubsteps = 64;
 constexpr float kMinSubstep = 0.01f;
+// Contacts facing up at least this much stop a drop onto a ledge.
+constexpr float kSupportNormalY = 0.05f;
+constexpr int kDropHalvings = 16;
 
 }  // namespace
 
@@ -64,6 +67,8 @@ Vec3 CharacterController::Slide(Vec3 c, Vec3 delta) const {
         Vec3 n;
         float depth;
         if (!Deepest(At(c), n, depth)) break;
+        // Steeper than ground: pushed straight back as from an upright wall, so the round bottom
+        // does not ride up ledges and steep slopes.
         if (n.y >= 0 && n.y < kGroundNormalY) {
             Vec3 flat{n.x, 0, n.z};
             float len = flat.Length();
@@ -77,7 +82,59 @@ Vec3 CharacterController::Slide(Vec3 c, Vec3 delta) const {
     return c;
 }
 
-Vec3 CharacterController::SubMove(Vec3 c0, Vec3 d, bool mayStep) const {
+bool CharacterController::SupportAt(Vec3 c, float& supportY) const {
+    WorldShape shape = At(c);
+    bool found = false;
+    float deepest = 0;
+    Vec3 normal;
+    for (const WorldShape& solid : solids_) {
+        Vec3 n;
+        float d;
+        if (!Penetration(shape, solid, n, d) || n.y <= kSupportNormalY || d <= 0) continue;
+        if (!found || d > deepest) {
+            deepest = d;
+            normal = n;
+            found = true;
+        }
+    }
+    // The touching point sits on the lower rounded end, where the normal leaves it.
+    if (found) supportY = shape.SegmentStart().y - normal.y * shape.radius;
+    return found;
+}
+
+bool CharacterController::Drop(Vec3 from, float distance, Vec3& rest, float& supportY) const {
+    if (SupportAt(from, supportY)) {
+        rest = from;
+        return true;
+    }
+    // Strides of half the radius find anything the capsule would pass through; halving then
+    // finds where it comes to rest.
+    const float stride = std::max(0.5f * capsule_.radius, kMinSubstep);
+    float freeT = 0;
+    float y;
+    for (float t = std::min(stride, distance);; t = std::min(t + stride, distance)) {
+        if (SupportAt(from - Vec3{0, t, 0}, y)) {
+            float hitT = t;
+            for (int i = 0; i < kDropHalvings; ++i) {
+                float mid = 0.5f * (freeT + hitT);
+                if (SupportAt(from - Vec3{0, mid, 0}, y))
+                    hitT = mid;
+                else
+                    freeT = mid;
+            }
+            SupportAt(from - Vec3{0, hitT, 0}, supportY);
+            rest = from - Vec3{0, freeT, 0};
+            return true;
+        }
+        freeT = t;
+        if (t >= distance) break;
+    }
+    rest = from - Vec3{0, distance, 0};
+    return false;
+}
+
+Vec3 CharacterController::SubMove(Vec3 c0, Vec3 d, bool mayStep, bool& stepped) const {
+    stepped = false;
     Vec3 plain = Slide(c0, d);
     Vec3 flat{d.x, 0, d.z};
     float len = flat.Length();
@@ -87,16 +144,21 @@ Vec3 CharacterController::SubMove(Vec3 c0, Vec3 d, bool mayStep) const {
     if (plainProgress >= len * 0.999f) return plain;
     if (!mayStep && !TouchesGround(plain)) return plain;
 
-    // Held back while walking: try up by stepOffset, across, and down onto what is there.
+    // Held back while walking: try up by stepOffset, across, and straight down onto what is
+    // there. Taken when that gets further and what it lands on is no higher than stepOffset
+    // above the feet; the landing may be on the ledge's edge, which the next steps walk over.
     Vec3 up = Slide(c0, {0, stepOffset, 0});
     float lifted = up.y - c0.y;
     if (lifted <= kSeparation) return plain;
     Vec3 across = Slide(up, flat);
-    Vec3 down = Slide(across, {0, d.y - lifted - skinWidth, 0});
-    if (down.y - c0.y > stepOffset + skinWidth) return plain;
-    if (Dot(down - c0, dir) <= plainProgress + 1e-4f) return plain;
-    if (!TouchesGround(down)) return plain;
-    return down;
+    Vec3 rest;
+    float supportY;
+    if (!Drop(across, lifted + skinWidth - d.y, rest, supportY)) return plain;
+    float feet = c0.y - capsule_.halfSegment - capsule_.radius;
+    if (supportY > feet + stepOffset + skinWidth) return plain;
+    if (Dot(rest - c0, dir) <= plainProgress + 1e-4f) return plain;
+    stepped = true;
+    return rest;
 }
 
 bool CharacterController::TouchesGround(Vec3 c) const {
@@ -132,8 +194,9 @@ void CharacterController::Move(Vec3 displacement) {
     bool grounded = grounded_;
     const Vec3 part = displacement / static_cast<float>(steps);
     for (int i = 0; i < steps; ++i) {
-        c = SubMove(c, part, grounded);
-        grounded = TouchesGround(c);
+        bool stepped;
+        c = SubMove(c, part, grounded, stepped);
+        grounded = stepped || TouchesGround(c);
     }
     grounded_ = grounded;
     t.SetPosition(startPosition + (c - start));

@@ -34,7 +34,8 @@ public:
     /// handling, and sets IsGrounded() and Velocity(). Does nothing before Awake, or while the
     /// controller is disabled or its object inactive.
     void Move(Vec3 displacement);
-    /// True when the last Move ended touching ground below (a floor, a box top, a gentle slope).
+    /// True when the last Move ended touching ground below (a floor, a box top, a gentle slope),
+    /// or on the edge of a ledge it is stepping up onto.
     bool IsGrounded() const { return grounded_; }
     /// Displacement actually made by the last Move over that frame's time, units per second.
     Vec3 Velocity() const { return velocity_; }
@@ -45,8 +46,10 @@ private:
     WorldShape At(Vec3 center) const;
     bool Deepest(const WorldShape& shape, Vec3& normal, float& depth) const;
     Vec3 Slide(Vec3 center, Vec3 delta) const;
-    Vec3 SubMove(Vec3 center, Vec3 delta, bool mayStep) const;
+    Vec3 SubMove(Vec3 center, Vec3 delta, bool mayStep, bool& stepped) const;
     bool TouchesGround(Vec3 center) const;
+    bool SupportAt(Vec3 center, float& supportY) const;
+    bool Drop(Vec3 from, float distance, Vec3& rest, float& supportY) const;
 
     bool grounded_ = false;
     Vec3 velocity_{};

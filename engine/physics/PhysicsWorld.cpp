@@ -53,10 +53,9 @@ bool PhysicsWorld::TakesPart(const Collider& c) const {
     return c.physicsId_ != 0 && c.slot_ != kNoSlot && c.IsActiveAndEnabled() && !c.gameObject().IsBeingDestroyed();
 }
 
-bool PhysicsWorld::LayersMeet(int a, int b) const {
-    const SceneInfo* info = scene_.FindSystem<SceneInfo>();
-    return !info || info->LayersMeet(a, b);
-}
+bool PhysicsWorld::LayersMeet(int a, int b) const { return Meet(scene_.FindSystem<SceneInfo>(), a, b); }
+
+bool PhysicsWorld::Meet(const SceneInfo* info, int a, int b) { return !info || info->LayersMeet(a, b); }
 
 void PhysicsWorld::SetCellSize(float cellSize) {
     grid_.SetCellSize(cellSize);
@@ -92,37 +91,40 @@ void PhysicsWorld::FixedStep(float /*dt*/) {
 
     // live_ is in registration order and the pairs come sorted, so next_ is sorted by id.
     grid_.FindPairs(bounds_, triggers_, pairs_);
+    const SceneInfo* info = scene_.FindSystem<SceneInfo>();
     next_.clear();
     for (auto [i, j] : pairs_) {
         Collider* a = live_[i];
         Collider* b = live_[j];
         if (&a->gameObject() == &b->gameObject()) continue;
-        if (!LayersMeet(a->gameObject().layer, b->gameObject().layer)) continue;
+        if (!Meet(info, a->gameObject().layer, b->gameObject().layer)) continue;
         if (!Overlap(shapes_[i], shapes_[j])) continue;
         next_.push_back({a->physicsId_, b->physicsId_, Ref<Collider>(a), Ref<Collider>(b)});
     }
 
-    std::vector<Contact> exits, enters, stays;
+    exits_.clear();
+    enters_.clear();
+    stays_.clear();
     size_t o = 0, n = 0;
     while (o < contacts_.size() || n < next_.size()) {
         if (n == next_.size() || (o < contacts_.size() && KeyLess(contacts_[o], next_[n]))) {
             const Contact& old = contacts_[o++];
             Collider* a = old.a.Get();
             Collider* b = old.b.Get();
-            if (a && b && TakesPart(*a) && TakesPart(*b)) exits.push_back(old);
+            if (a && b && TakesPart(*a) && TakesPart(*b)) exits_.push_back(old);
         } else if (o == contacts_.size() || KeyLess(next_[n], contacts_[o])) {
-            enters.push_back(next_[n++]);
+            enters_.push_back(next_[n++]);
         } else {
-            stays.push_back(next_[n++]);
+            stays_.push_back(next_[n++]);
             ++o;
         }
     }
     contacts_.swap(next_);
 
     // Leaving one zone before entering the next lets a handler track "the zone I am in".
-    Dispatch(Phase::Exit, exits);
-    Dispatch(Phase::Enter, enters);
-    Dispatch(Phase::Stay, stays);
+    Dispatch(Phase::Exit, exits_);
+    Dispatch(Phase::Enter, enters_);
+    Dispatch(Phase::Stay, stays_);
 }
 
 void PhysicsWorld::Dispatch(Phase phase, const std::vector<Contact>& list) {
@@ -184,11 +186,12 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, ui
 
 void PhysicsWorld::GatherSolids(const Aabb& region, const Collider& mover, std::vector<WorldShape>& out) const {
     const GameObject& self = mover.gameObject();
+    const SceneInfo* info = scene_.FindSystem<SceneInfo>();
     for (auto& r : registry_) {
         Collider* c = r.Get();
         if (!c || c == &mover || c->isTrigger || !TakesPart(*c)) continue;
         if (IsSelfOrBelow(c->gameObject(), self)) continue;
-        if (!LayersMeet(self.layer, c->gameObject().layer)) continue;
+        if (!Meet(info, self.layer, c->gameObject().layer)) continue;
         WorldShape s = c->Shape();
         if (s.Bounds().Overlaps(region)) out.push_back(s);
     }

@@ -14,6 +14,7 @@ namespace eng {
 class Collider;
 class Component;
 class Scene;
+class SceneInfo;
 
 /// The scene's trigger physics (reach it with scene.System<PhysicsWorld>()).
 ///
@@ -78,6 +79,7 @@ private:
     static bool KeyLess(const Contact& x, const Contact& y) {
         return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB;
     }
+    static bool Meet(const SceneInfo* info, int a, int b);
     void ReadSettings();
     void Compact();
     void Dispatch(Phase phase, const std::vector<Contact>& list);
@@ -99,6 +101,7 @@ private:
     std::vector<uint8_t> triggers_;
     std::vector<std::pair<int, int>> pairs_;
     std::vector<Contact> next_;
+    std::vector<Contact> exits_, enters_, stays_;
     // Snapshots of the receiving objects' components, appended and cut back per delivery.
     std::vector<Ref<Component>> receivers_;
 };
