@@ -92,7 +92,7 @@ templates = {
         for i in range(4)
     ]),
     "MoneyIcon": obj("MoneyIcon", comps=[
-        {"type": "RectElement", "size": [56, 40]}, {"type": "UiImage", "sprite": "@note"},
+        {"type": "RectElement", "size": [56, 40]}, {"type": "UiImage", "sprite": "@note", "raycastTarget": False},
     ]),
     "Burger": dish("Burger", "Burger", [0.85, 0.55, 0.25, 1], 0),
     "Fries": dish("Fries", "Fries", [0.98, 0.85, 0.2, 1], 1),
@@ -298,8 +298,8 @@ hud = obj("HUD", id="hud", comps=[
     {"type": "CanvasUiManager", "collectedMoney": ref("money-label", "UiText"), "dragToMoveWindow": ref("hint"), "shopBtn": ref("shop-button")},
     {"type": "Joystick", "center": ref("joy-base", "RectElement"), "knob": ref("joy-knob", "RectElement"), "range": 0.5, "fixedJoystick": False},
 ], children=[
-    ui("MoneyPanel", "Top", (0, -70), (300, 84), [{"type": "UiImage", "sprite": "@pill", "color": [0.15, 0.15, 0.2, 0.85]}]),
-    ui("MoneyIconSpot", "Top", (-105, -70), (56, 40), [{"type": "UiImage", "sprite": "@note"}], id="money-ui-pos"),
+    ui("MoneyPanel", "Top", (0, -70), (300, 84), [{"type": "UiImage", "sprite": "@pill", "color": [0.15, 0.15, 0.2, 0.85], "raycastTarget": False}]),
+    ui("MoneyIconSpot", "Top", (-105, -70), (56, 40), [{"type": "UiImage", "sprite": "@note", "raycastTarget": False}], id="money-ui-pos"),
     ui("MoneyLabel", "Top", (20, -70), (220, 70), [{"type": "UiText", "text": "$ 0", "fontSize": 44, "color": [1, 0.9, 0.4, 1]}], id="money-label"),
     ui("ShopButton", "TopLeft", (75, -75), (100, 100), [{"type": "UiButton", "sprite": "@shop", "color": [1, 0.75, 0.3, 1],
         "onClick": {"target": ref("shop"), "component": "ShopManager", "method": "OpenShop"}}], id="shop-button"),
@@ -308,15 +308,15 @@ hud = obj("HUD", id="hud", comps=[
         {"type": "UiImage", "sprite": "@sound_on"}], id="sound-button"),
     ui("ReloadButton", "TopRight", (-75, -190), (100, 100), [{"type": "UiButton", "sprite": "@reload", "color": [0.55, 0.55, 0.6, 1],
         "onClick": {"target": ref("hud"), "component": "CanvasUiManager", "method": "Reload"}}]),
-    ui("Hint", "Center", (0, -260), (460, 120), [{"type": "UiImage", "sprite": "@pill", "color": [0, 0, 0, 0.55]}], id="hint", children=[
+    ui("Hint", "Center", (0, -260), (460, 120), [{"type": "UiImage", "sprite": "@pill", "color": [0, 0, 0, 0.55], "raycastTarget": False}], id="hint", children=[
         ui("Text", "Center", (0, -260), (440, 100), [{"type": "UiText", "text": "Drag to move", "fontSize": 46}])]),
     hire_menu("Room1", "room1waiter-spot"),
     hire_menu("Room2", "room2waiter-spot"),
-    ui("Notice", "Center", (0, 200), (520, 120), [{"type": "UiImage", "sprite": "@pill", "color": [0.1, 0.1, 0.1, 0.8]}], id="notice-panel", active=False,
+    ui("Notice", "Center", (0, 200), (520, 120), [{"type": "UiImage", "sprite": "@pill", "color": [0.1, 0.1, 0.1, 0.8], "raycastTarget": False}], id="notice-panel", active=False,
        children=[ui("Text", "Center", (0, 200), (500, 100), [{"type": "UiText", "text": "", "fontSize": 40}], id="notice-text")]),
     shop,
-    ui("JoystickBase", "BottomLeft", (0, 0), (220, 220), [{"type": "UiImage", "sprite": "@ring", "color": [1, 1, 1, 0.5]}], id="joy-base"),
-    ui("JoystickKnob", "BottomLeft", (0, 0), (100, 100), [{"type": "UiImage", "sprite": "@disc", "color": [1, 1, 1, 0.85]}], id="joy-knob"),
+    ui("JoystickBase", "BottomLeft", (0, 0), (220, 220), [{"type": "UiImage", "sprite": "@ring", "color": [1, 1, 1, 0.5], "raycastTarget": False}], id="joy-base"),
+    ui("JoystickKnob", "BottomLeft", (0, 0), (100, 100), [{"type": "UiImage", "sprite": "@disc", "color": [1, 1, 1, 0.85], "raycastTarget": False}], id="joy-knob"),
 ])
 
 services = obj("Services", children=[

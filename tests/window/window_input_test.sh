@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# A real window under Xvfb driven by real X input events (xdotool): a drag walks the player,
+# the shop button opens the shop, a skin button chooses a skin, the sound button mutes. The
+# outcome is read back from --state-out. Skipped (exit 77) when Xvfb or xdotool is missing.
+set -euo pipefail
+binary="$1"
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 77; }
+
+work="$(mktemp -d)"
+display=":$(( 100 + $$ % 800 ))"
+Xvfb "$display" -screen 0 720x1280x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+game=""
+cleanup() {
+  [ -n "$game" ] && kill "$game" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY="$display"
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+# A 405x720 window shows the 720x1280 phone HUD at 0.5625 scale.
+"$binary" --save "$work/progress.db" --seconds 14 --state-out "$work/state.json" --screen 405x720 \
+  >"$work/game.log" 2>&1 &
+game=$!
+wid="$(xdotool search --sync --onlyvisible --name '^Restaurant$' | head -n 1)"
+xdotool windowfocus --sync "$wid" || true
+sleep 1.5
+
+# Drag from the lower middle upward: the player walks toward the counter.
+xdotool mousemove --window "$wid" 200 560
+xdotool mousedown 1
+for y in 540 520 500 480 470; do xdotool mousemove --window "$wid" 200 "$y"; sleep 0.05; done
+sleep 1.2
+xdotool mouseup 1
+sleep 0.5
+
+# Shop button (top left), the third skin, then close the shop.
+xdotool mousemove --window "$wid" 42 42 click 1
+sleep 0.6
+xdotool mousemove --window "$wid" 118 439 click 1
+sleep 0.4
+xdotool mousemove --window "$wid" 354 174 click 1
+sleep 0.4
+# Sound button (top right).
+xdotool mousemove --window "$wid" 363 42 click 1
+sleep 0.3
+
+wait "$game" || { echo "the game failed"; cat "$work/game.log"; exit 1; }
+game=""
+grep -q "playing in a window" "$work/game.log" || { echo "did not say it runs in a window"; cat "$work/game.log"; exit 1; }
+
+python3 - "$work/state.json" <<'PY'
+import json, sys
+state = json.load(open(sys.argv[1]))
+objects = {o["path"]: o for o in state["objects"]}
+store = state["store"]
+player = objects["Player"]
+errors = []
+if player["position"][2] < 3.5:
+    errors.append("the drag did not walk the player forward: %r" % player["position"])
+if store.get("selectedSkin") != 2:
+    errors.append("skin 2 was not chosen: %r" % store)
+if "soundOff" not in store:
+    errors.append("the sound button did not mute: %r" % store)
+if "tutorialDone" not in store:
+    errors.append("the first touch did not dismiss the hint")
+if objects["Services/Shop"]["components"]["ShopManager"]["shopScreen"] is None:
+    errors.append("shop screen missing")
+if objects["HUD/ShopScreen"]["active"]:
+    errors.append("the shop did not close")
+if errors:
+    print("\n".join(errors))
+    sys.exit(1)
+print("window input test passed")
+PY
