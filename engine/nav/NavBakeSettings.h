@@ -17,7 +17,7 @@ enum class NavPartition {
 /// Lengths in metres, angles in degrees; every key is optional.
 struct NavBakeSettings {
     float cellSize = 0.1f;            ///< "cellSize": horizontal voxel size, > 0
-    float cellHeight = 0.05f;         ///< "cellHeight": vertical voxel size, > 0
+    float cellHeight = 0.02f;         ///< "cellHeight": vertical voxel size (mesh heights err up to one), > 0
     float agentRadius = 0.4f;         ///< "agentRadius": clearance kept from walls and obstacles, >= 0
     float agentHeight = 2.0f;         ///< "agentHeight": head room needed, > 0
     float maxClimb = 0.4f;            ///< "maxClimb": highest step walked up, >= 0

@@ -1,5 +1,6 @@
 #include "engine/nav/NavMeshAgent.h"
 
+#include <cmath>
 #include <limits>
 
 #include "engine/core/Scene.h"
@@ -19,7 +20,10 @@ void NavMeshAgent::Reflect(Reflector<NavMeshAgent>& r) {
         .Field("isStopped", &NavMeshAgent::stopped_)
         .Computed("pathPending", [](const NavMeshAgent& a) { return a.pathPending(); })
         .Computed("hasPath", [](const NavMeshAgent& a) { return a.hasPath(); })
-        .Computed("remainingDistance", [](const NavMeshAgent& a) { return a.remainingDistance(); })
+        .Computed("remainingDistance", [](const NavMeshAgent& a) {
+            float d = a.remainingDistance();
+            return std::isfinite(d) ? Json(d) : Json(nullptr);  // no path yet
+        })
         .Computed("destination", [](const NavMeshAgent& a) {
             Vec3 d = a.destination();
             return Json::array({d.x, d.y, d.z});

@@ -28,8 +28,8 @@ public:
     static void Reflect(Reflector<NavMeshAgent>& r);
 
     /// Plans a path to the mesh point nearest `target` (within 4 m across, 2.5 m up or down).
-    /// False when that point or the agent itself is not on the mesh (or the object is inactive);
-    /// the previous destination then stays.
+    /// False when that point or the agent itself is not on the mesh (or the object is inactive,
+    /// or the agent has not had its Awake yet); the previous destination then stays.
     bool SetDestination(Vec3 target);
     /// The destination on the mesh; the agent's own position when it has none.
     Vec3 destination() const;
@@ -46,11 +46,13 @@ public:
     /// Has a planned path to its destination (also once arrived or stopped).
     bool hasPath() const;
     /// Along the path from the agent to the destination, m; +infinity without a path or while
-    /// it is pending; at most stoppingDistance once arrived, 0 when standing on the destination.
+    /// it is pending; 0 when standing on the destination, at most stoppingDistance once arrived
+    /// (unless another agent stands on the destination, see HasArrived).
     float remainingDistance() const;
     /// World velocity, m/s; exactly zero when stopped, arrived, idle or off the crowd.
     Vec3 velocity() const { return velocity_; }
-    /// Whether it reached its destination (within stoppingDistance) and stands there.
+    /// Whether it stands at its destination: within stoppingDistance, or as near as it gets when
+    /// another standing agent occupies the destination (it walks on once that one leaves).
     bool HasArrived() const { return arrived_; }
 
     /// Teleports the agent to the mesh point nearest `position` (and moves its object there);
@@ -72,6 +74,7 @@ private:
     bool stopped_ = false;
     bool pending_ = false;
     bool arrived_ = false;
+    bool blocked_ = false;  // arrived as near as it could: another agent stands on the goal
     bool failed_ = false;
     bool moving_ = false;
     Vec3 destination_{};

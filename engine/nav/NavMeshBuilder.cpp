@@ -138,8 +138,9 @@ NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
     rcCalcBounds(verts_.data(), static_cast<int>(verts_.size() / 3), grid.bmin, grid.bmax);
     out.boundsMin = {grid.bmin[0], grid.bmin[1], grid.bmin[2]};
     out.boundsMax = {grid.bmax[0], grid.bmax[1], grid.bmax[2]};
-    // Head room above the highest floor, and a little slack below the lowest one.
-    grid.bmin[1] -= 1.0f;
+    // Recast puts a surface on the voxel boundary at or above it, up to a cell too high. A whole
+    // number of cells (just under) from the lowest floor puts that floor, the usual one, exactly.
+    grid.bmin[1] -= (std::ceil(1.0f / ch) - 0.01f) * ch;
     grid.bmax[1] += s.agentHeight + 1.0f;
     int gw = 0, gh = 0;
     rcCalcGridSize(grid.bmin, grid.bmax, cs, &gw, &gh);

@@ -26,8 +26,8 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kArriveDistance = 0.05f;
 // An arrived agent pushed further than this past its stopping distance walks back.
 constexpr float kResumeSlack = 0.25f;
-// Slower than 0.1 m/s an agent keeps its facing, so nudges do not spin it.
-constexpr float kTurnMinSpeedSqr = 0.01f;
+// Below this share of its top speed (braking, nudges, avoidance jitter) an agent keeps its facing.
+constexpr float kTurnMinSpeedShare = 0.25f;
 // Game code moved the object by more than this: take it as a teleport.
 constexpr float kMovedSqr = 1e-6f;
 constexpr float kDestinationExtents[3] = {4.0f, 2.5f, 4.0f};
@@ -93,6 +93,7 @@ struct NavWorld::Impl {
     dtQueryFilter filter;
     int capacity = 0;
     int inCrowd = 0;
+    float maxRadius = 1.0f;  // largest agent radius the crowd was set up for
     std::vector<NavMeshAgent*> agents;  // every registered agent, in the crowd or not
     std::vector<Slot> slots;            // by crowd index
 
@@ -143,6 +144,7 @@ struct NavWorld::Impl {
         // The neighbour grid is sized from the largest agent; smaller ones only cost a little more.
         float maxRadius = std::max(1.0f, settings.agentRadius * 2.0f);
         for (NavMeshAgent* a : agents) maxRadius = std::max(maxRadius, a->radius);
+        this->maxRadius = maxRadius;
         crowd.reset(dtAllocCrowd());
         if (!crowd || !crowd->init(places, maxRadius, mesh.get())) {
             Log::Debug("navigation: crowd of ", places, " cannot be set up");
@@ -164,20 +166,73 @@ struct NavWorld::Impl {
         return true;
     }
 
-    dtCrowdAgentParams ParamsFor(const NavMeshAgent& a, bool walking) const {
+    // `finalApproach`: the goal is close. Detour's separation would then hold the agent off its
+    // goal wherever neighbours stand near it, so only avoidance and collisions act.
+    dtCrowdAgentParams ParamsFor(const NavMeshAgent& a, bool walking, bool finalApproach = false) const {
         dtCrowdAgentParams p{};
         p.radius = a.radius;
         p.height = a.height;
         p.maxAcceleration = a.acceleration;
         p.maxSpeed = walking ? a.speed : 0.0f;
         // Standing agents only look out for agents that run into them.
-        p.collisionQueryRange = a.radius * (walking ? 12.0f : 4.0f);
+        p.collisionQueryRange = a.radius * (walking ? 8.0f : 4.0f);
         p.pathOptimizationRange = a.radius * 30.0f;
         p.separationWeight = walking ? 2.0f : 0.0f;
-        p.updateFlags = walking ? kWalkFlags : 0;
+        p.updateFlags = walking ? (finalApproach ? kWalkFlags & ~DT_CROWD_SEPARATION : kWalkFlags) : 0;
         p.obstacleAvoidanceType = static_cast<unsigned char>(settings.avoidanceQuality);
         p.queryFilterType = 0;
         return p;
+    }
+
+    // Puts the agent in the crowd at `feet` (a mesh point), standing, and asks again for its
+    // destination if it has one. -1 when the crowd is full.
+    int Add(NavMeshAgent& a, const float* feet) {
+        dtCrowdAgentParams params = ParamsFor(a, false);
+        const int idx = crowd->addAgent(feet, &params);
+        if (idx < 0) return -1;
+        slots[static_cast<size_t>(idx)] = {&a, params};
+        a.crowdIndex_ = idx;
+        ++inCrowd;
+        a.velocity_ = {};
+        a.moving_ = false;
+        if (a.hasDestination_) {
+            dtPolyRef ref = 0;
+            float goal[3];
+            if (Snap(a.destination_, kDestinationExtents, &ref, goal) && crowd->requestMoveTarget(idx, ref, goal))
+                a.pending_ = true;
+            else
+                a.failed_ = true;
+        }
+        return idx;
+    }
+
+    // A crowd twice the size takes every agent over where it stands, keeping its momentum.
+    // Walking agents plan their paths again.
+    bool Grow() {
+        struct Moved {
+            NavMeshAgent* agent;
+            float feet[3];
+            float vel[3];
+        };
+        std::vector<Moved> moved;
+        for (auto& s : slots) {
+            if (!s.agent) continue;
+            const dtCrowdAgent* ag = crowd->getAgent(s.agent->crowdIndex_);
+            Moved m{s.agent, {}, {}};
+            dtVcopy(m.feet, ag->npos);
+            dtVcopy(m.vel, ag->vel);
+            moved.push_back(m);
+            s.agent->crowdIndex_ = -1;
+        }
+        if (!MakeCrowd(capacity * 2)) {
+            for (auto& m : moved) m.agent->velocity_ = {};
+            return false;
+        }
+        for (auto& m : moved) {
+            const int idx = Add(*m.agent, m.feet);
+            if (idx >= 0) dtVcopy(crowd->getEditableAgent(idx)->vel, m.vel);
+        }
+        return true;
     }
 
     bool Snap(Vec3 p, const float* extents, dtPolyRef* ref, float* out) const {
@@ -189,12 +244,16 @@ struct NavWorld::Impl {
         return *ref != 0;
     }
 
-    // Path left along the crowd's corners, or +infinity when the goal is past them.
-    float CornerDistance(const dtCrowdAgent& ag) const {
+    // Path left along the crowd's next few corners (from its last update). `complete` tells
+    // whether the goal is among them; if not, the sum is only a lower bound.
+    float CornerDistance(const dtCrowdAgent& ag, bool* complete = nullptr) const {
+        if (complete) *complete = true;
         if (ag.ncorners == 0) return 0.0f;  // Detour drops corners closer than a centimetre
         float sum = dtVdist(ag.npos, &ag.cornerVerts[0]);
         for (int i = 1; i < ag.ncorners; ++i) sum += dtVdist(&ag.cornerVerts[(i - 1) * 3], &ag.cornerVerts[i * 3]);
-        return (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END) ? sum : kInf;
+        if (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END) return sum;
+        if (complete) *complete = false;
+        return sum;
     }
 
     float PathDistance(const dtCrowdAgent& ag) const {
@@ -213,9 +272,27 @@ struct NavWorld::Impl {
         return sum;
     }
 
-    float Remaining(const dtCrowdAgent& ag) const {
-        float d = CornerDistance(ag);
-        return std::isinf(d) ? PathDistance(ag) : d;
+    // A standing agent occupies the goal and this one is up against it: as near as it gets.
+    // Without this Detour's avoidance would circle it round the goal for ever.
+    bool GoalTaken(const dtCrowdAgent& ag, float remaining) const {
+        const float* goal = ag.corridor.getTarget();
+        for (int n = 0; n < ag.nneis; ++n) {
+            const dtCrowdAgent* other = crowd->getAgent(ag.neis[n].idx);
+            const NavMeshAgent* standing = slots[static_cast<size_t>(ag.neis[n].idx)].agent;
+            if (!standing || (standing->moving_ && !standing->arrived_)) continue;
+            const float touch = ag.params.radius + other->params.radius;
+            if (dtVdist2D(other->npos, goal) < touch && remaining <= touch + kResumeSlack) return true;
+        }
+        return false;
+    }
+
+    // Remaining path, exact up to `within`; beyond it any value above `within` may come back.
+    // Cheap for agents far from their goal, which is nearly all of them on any frame.
+    float Remaining(const dtCrowdAgent& ag, float within) const {
+        bool complete = false;
+        float d = CornerDistance(ag, &complete);
+        if (complete || d > within) return d;
+        return PathDistance(ag);
     }
 };
 
@@ -334,61 +411,11 @@ bool NavWorld::Join(NavMeshAgent& agent) {
     float feet[3];
     if (!m.Snap(agent.transform().Position() - Vec3{0, agent.baseOffset, 0}, extents, &ref, feet)) return false;
 
-    dtCrowdAgentParams params = m.ParamsFor(agent, false);
-    int idx = m.crowd->addAgent(feet, &params);
-    if (idx < 0) {
-        // Full: a crowd twice the size takes every agent over, then this one.
-        struct Moved {
-            NavMeshAgent* agent;
-            Vec3 feet;
-            Vec3 vel;
-        };
-        std::vector<Moved> moved;
-        for (auto& s : m.slots) {
-            if (!s.agent) continue;
-            const dtCrowdAgent* ag = m.crowd->getAgent(s.agent->crowdIndex_);
-            moved.push_back({s.agent, FromDt(ag->npos), FromDt(ag->vel)});
-            s.agent->crowdIndex_ = -1;
-        }
-        if (!m.MakeCrowd(m.capacity * 2)) return false;
-        for (auto& mv : moved) {
-            dtCrowdAgentParams p = m.ParamsFor(*mv.agent, false);
-            float at[3];
-            ToDt(mv.feet, at);
-            int i = m.crowd->addAgent(at, &p);
-            if (i < 0) continue;
-            m.slots[static_cast<size_t>(i)] = {mv.agent, p};
-            mv.agent->crowdIndex_ = i;
-            ++m.inCrowd;
-            ToDt(mv.vel, m.crowd->getEditableAgent(i)->vel);
-            if (mv.agent->hasDestination_) {
-                dtPolyRef r = 0;
-                float goal[3];
-                if (m.Snap(mv.agent->destination_, kDestinationExtents, &r, goal) &&
-                    m.crowd->requestMoveTarget(i, r, goal))
-                    mv.agent->pending_ = true;
-            }
-        }
-        idx = m.crowd->addAgent(feet, &params);
-        if (idx < 0) return false;
-    }
-    m.slots[static_cast<size_t>(idx)] = {&agent, params};
-    agent.crowdIndex_ = idx;
-    ++m.inCrowd;
-    agent.velocity_ = {};
     agent.arrived_ = false;
     agent.failed_ = false;
-    agent.moving_ = false;
+    if (m.Add(agent, feet) < 0 && (!m.Grow() || m.Add(agent, feet) < 0)) return false;
     agent.transform().SetPosition(FromDt(feet) + Vec3{0, agent.baseOffset, 0});
     agent.written_ = agent.transform().Position();
-    if (agent.hasDestination_) {
-        dtPolyRef r = 0;
-        float goal[3];
-        if (m.Snap(agent.destination_, kDestinationExtents, &r, goal) && m.crowd->requestMoveTarget(idx, r, goal))
-            agent.pending_ = true;
-        else
-            agent.failed_ = true;
-    }
     return true;
 }
 
@@ -473,7 +500,15 @@ void NavWorld::LateStep(float dt) {
         }
         const bool walking = a.hasDestination_ && !a.stopped_ && !a.arrived_ && !a.failed_;
         Impl::Slot& slot = m.slots[static_cast<size_t>(a.crowdIndex_)];
-        dtCrowdAgentParams p = m.ParamsFor(a, walking);
+        bool finalApproach = false;
+        if (walking) {
+            const dtCrowdAgent* ag = m.crowd->getAgent(a.crowdIndex_);
+            bool complete = false;
+            const float d = m.CornerDistance(*ag, &complete);
+            finalApproach = ag->targetState == DT_CROWDAGENT_TARGET_VALID && complete &&
+                            d <= a.stoppingDistance + 2.0f * a.radius;
+        }
+        dtCrowdAgentParams p = m.ParamsFor(a, walking, finalApproach);
         if (!SameParams(p, slot.applied)) {
             m.crowd->updateAgentParameters(a.crowdIndex_, &p);
             slot.applied = p;
@@ -504,9 +539,12 @@ void NavWorld::LateStep(float dt) {
         Vec3 vel = FromDt(ag->vel);
         const float reach = std::max(a.stoppingDistance, kArriveDistance);
         if (a.moving_ && state == DT_CROWDAGENT_TARGET_VALID && !a.pending_) {
-            if (m.Remaining(*ag) <= reach) {
+            const float remaining = m.Remaining(*ag, reach + kResumeSlack + a.radius + m.maxRadius);
+            const bool there = remaining <= reach;
+            if (there || m.GoalTaken(*ag, remaining)) {
                 a.arrived_ = true;
-                if (a.stoppingDistance < kArriveDistance) {
+                a.blocked_ = !there;
+                if (remaining <= reach && a.stoppingDistance < kArriveDistance) {
                     // Step onto the goal: Detour would take a long while for the last few centimetres.
                     float goal[3];
                     dtVcopy(goal, ag->corridor.getTarget());
@@ -519,7 +557,9 @@ void NavWorld::LateStep(float dt) {
                 dtVset(ag->nvel, 0, 0, 0);
             }
         } else if (a.arrived_ && !a.stopped_ && state == DT_CROWDAGENT_TARGET_VALID) {
-            if (m.Remaining(*ag) > reach + kResumeSlack) a.arrived_ = false;  // pushed away: walk back
+            // Walks on when pushed away from its goal, or when the one standing on it left.
+            const float remaining = m.Remaining(*ag, reach + kResumeSlack + a.radius + m.maxRadius);
+            if (a.blocked_ ? !m.GoalTaken(*ag, remaining) : remaining > reach + kResumeSlack) a.arrived_ = false;
         }
         if (!a.moving_ || a.arrived_ || vel.SqrLength() < kZeroSqr) vel = {};
         a.velocity_ = vel;
@@ -527,7 +567,8 @@ void NavWorld::LateStep(float dt) {
         Transform& t = a.transform();
         t.SetPosition(FromDt(ag->npos) + Vec3{0, a.baseOffset, 0});
         a.written_ = t.Position();
-        if (a.updateRotation && dt > 0 && vel.x * vel.x + vel.z * vel.z > kTurnMinSpeedSqr) {
+        const float turnSpeed = std::max(0.1f, kTurnMinSpeedShare * a.speed);
+        if (a.updateRotation && dt > 0 && vel.x * vel.x + vel.z * vel.z > turnSpeed * turnSpeed) {
             const float target = std::atan2(vel.x, vel.z) * kRad2Deg;
             const Vec3 f = t.Forward();
             const float current = f.x * f.x + f.z * f.z > 1e-8f ? std::atan2(f.x, f.z) * kRad2Deg : target;
