@@ -90,7 +90,7 @@ Usage: restaurant [options]
   --screenshot FILE    write a PNG of the last frame (window, or offscreen when headless)
   --autoplay           a bot plays through the same joystick a person drags
   --dev-keys           in a window, enable the developer keys (P wipe progress, R reload,
-                       M +50000 money, S hire, F frame-time overlay); always on headless
+                       M +50000 money, S hire); always on headless. F shows the frame time.
   --log FILE           write the debug log to FILE ("-" for standard error)
   --prepare-scene IN --out OUT
                        number, name and hide the scene's buy points as its set-up does, and

@@ -41,7 +41,8 @@ LogicalScreen ScreenFor(int drawableW, int drawableH) {
     return s;
 }
 
-bool IsDeveloperKey(int key) { return key == 'p' || key == 'r' || key == 'm' || key == 's' || key == 'f'; }
+// Keys that change progress. The frame-time overlay (F) is harmless and open to everyone.
+bool IsDeveloperKey(int key) { return key == 'p' || key == 'r' || key == 'm' || key == 's'; }
 
 // The developer overlay: the game's CPU time per frame, drawn as a HUD text of its own.
 void ShowOverlay(eng::Engine& engine, const LogicalScreen& screen, bool shown, const std::string& text) {
