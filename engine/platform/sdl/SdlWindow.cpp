@@ -36,17 +36,22 @@ void SdlWindow::Open(const WindowOptions& options) {
     if (options.width <= 0 || options.height <= 0)
         throw PlatformError("window size must be positive, got " + std::to_string(options.width) + "x" +
                             std::to_string(options.height));
-    if (options.allowOffscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw PlatformError(std::string("no display for a window (SDL video: ") + SDL_GetError() + ")");
-    ownsVideo_ = true;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!options.allowOffscreen && IsHeadlessDriver(driver)) {
-        std::string name = driver;
-        Close();
-        throw PlatformError("no display for a window: SDL came up with its '" + name +
-                            "' video driver (is DISPLAY set?)");
+    // Video and the GL driver come up once and stay to the end of the process: taking them down
+    // unloads the driver, and the leak checker of sanitizer builds then takes the driver's own
+    // allocations for leaks with no library left to name them by.
+    static bool videoUp = false;
+    if (!videoUp) {
+        if (options.allowOffscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            throw PlatformError(std::string("no display for a window (SDL video: ") + SDL_GetError() + ")");
+        videoUp = true;
+        // One load that is never undone keeps the driver in memory when the window goes.
+        SDL_GL_LoadLibrary(nullptr);
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!options.allowOffscreen && IsHeadlessDriver(driver))
+        throw PlatformError(std::string("no display for a window: SDL came up with its '") + driver +
+                            "' video driver (is DISPLAY set?)");
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -88,12 +93,10 @@ void SdlWindow::Close() {
     context_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    ownsVideo_ = false;
 }
 
 std::string SdlWindow::VideoDriver() const {
-    const char* name = ownsVideo_ ? SDL_GetCurrentVideoDriver() : nullptr;
+    const char* name = window_ ? SDL_GetCurrentVideoDriver() : nullptr;
     return name ? name : "";
 }
 
@@ -178,6 +181,10 @@ std::vector<InputEvent> SdlWindow::PollEvents() {
         }
     }
     return out;
+}
+
+void SdlWindow::SetSize(int width, int height) {
+    if (window_ && width > 0 && height > 0) SDL_SetWindowSize(window_, width, height);
 }
 
 void SdlWindow::Swap() {

@@ -24,7 +24,8 @@ struct WindowOptions {
 };
 
 /// The desktop window with its OpenGL 3.3 core context, and the pump that turns SDL's events
-/// into our pointer and key events. One per process (SDL's video subsystem is global).
+/// into our pointer and key events. One at a time: SDL's video state is global. The first Open
+/// of the process picks the video driver, which then stays up to the end of the process.
 class SdlWindow {
 public:
     SdlWindow() = default;
@@ -55,6 +56,9 @@ public:
     /// The drawable size changed during the last PollEvents.
     bool WasResized() const { return resized_; }
 
+    /// Resizes the window (screen points); the new size shows after the next PollEvents.
+    void SetSize(int width, int height);
+
     /// Size of the GL framebuffer in pixels (the screen size the HUD and pointer use).
     int DrawableWidth() const { return drawableWidth_; }
     int DrawableHeight() const { return drawableHeight_; }
@@ -74,7 +78,6 @@ private:
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
-    bool ownsVideo_ = false;
     bool vsync_ = false;
     bool quit_ = false;
     bool resized_ = false;

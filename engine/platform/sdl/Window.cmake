@@ -1,7 +1,7 @@
 # The SDL2 window with its OpenGL 3.3 core context and the event pump (desktop build only).
 # Included from engine/platform/CMakeLists.txt; paths are relative to this file.
 find_package(SDL2 REQUIRED)
-find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 add_library(engine_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/SdlWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SdlInputSource.cpp

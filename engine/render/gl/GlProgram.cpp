@@ -19,10 +19,10 @@ std::string FirstLine(const std::string& log) {
     return end == std::string::npos ? log : log.substr(0, end);
 }
 
-GLuint Compile(GLenum type, const char* body, std::string* error) {
+GLuint Compile(GLenum type, const char* defines, const char* body, std::string* error) {
     GLuint s = glCreateShader(type);
-    const char* parts[] = {kHeader, body};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[] = {kHeader, defines, body};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -43,11 +43,11 @@ GLuint Compile(GLenum type, const char* body, std::string* error) {
 
 GlProgram::~GlProgram() = default;
 
-bool GlProgram::Build(const char* vertexBody, const char* fragmentBody, std::string* error) {
+bool GlProgram::Build(const char* vertexBody, const char* fragmentBody, std::string* error, const char* defines) {
     Release();
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertexBody, error);
+    GLuint vs = Compile(GL_VERTEX_SHADER, defines, vertexBody, error);
     if (!vs) return false;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentBody, error);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, fragmentBody, error);
     if (!fs) {
         glDeleteShader(vs);
         return false;

@@ -12,8 +12,9 @@ public:
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
 
-    /// Compiles and links; false with the compiler's first complaint in `error`.
-    bool Build(const char* vertexBody, const char* fragmentBody, std::string* error);
+    /// Compiles and links; false with the compiler's first complaint in `error`. `defines`
+    /// ("#define X\n" lines) go after the version line, for variants of one source.
+    bool Build(const char* vertexBody, const char* fragmentBody, std::string* error, const char* defines = "");
     void Use() const;
     /// -1 when the program has no such uniform (or it was optimised away).
     int Uniform(const char* name) const;

@@ -57,18 +57,25 @@ void main() {
 )";
 
 const char* const kMeshFragment = R"(
+#ifdef TEXTURED
 uniform sampler2D u_texture;
+#endif
 in vec2 v_uv;
 in vec4 v_color;
 layout(location = 0) out vec4 o_color;
 void main() {
-    o_color = texture(u_texture, v_uv) * vec4(v_color.rgb * v_color.a, v_color.a);
+    vec4 c = vec4(v_color.rgb * v_color.a, v_color.a);
+#ifdef TEXTURED
+    c *= texture(u_texture, v_uv);
+#endif
+    o_color = c;
 }
 )";
 
 // One shader for every flat rectangle: pictures (mode 0), distance-field text with an
 // optional outline (mode 1) and rounded rectangles or circles drawn from their shape
-// (mode 2). Both textures are sampled before branching: derivatives stay defined.
+// (mode 2). The mode is flat, the same over a whole rectangle, so derivatives inside the
+// branches stay well defined and each pixel pays for its own mode only.
 const char* const kQuadVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec2 a_uv;
@@ -98,16 +105,13 @@ in vec4 v_outline;
 flat in vec4 v_params;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec4 picture = texture(u_picture, v_uv);
-    float dist = texture(u_font, v_uv).r;
-    float distWidth = fwidth(dist);
-    vec2 uvWidth = fwidth(v_uv);
     vec4 fill = vec4(v_color.rgb * v_color.a, v_color.a);
     vec4 c;
     if (v_params.x < 0.5) {
-        c = picture * fill;
+        c = texture(u_picture, v_uv) * fill;
     } else if (v_params.x < 1.5) {
-        float w = clamp(distWidth * 0.7, 0.01, 0.25);
+        float dist = texture(u_font, v_uv).r;
+        float w = clamp(fwidth(dist) * 0.7, 0.01, 0.25);
         float a = smoothstep(0.5 - w, 0.5 + w, dist);
         float o = v_params.y > 0.0 ? smoothstep(0.5 - v_params.y - w, 0.5 - v_params.y + w, dist) : 0.0;
         vec4 outline = vec4(v_outline.rgb * v_outline.a, v_outline.a);
@@ -117,6 +121,7 @@ void main() {
         float r = min(v_params.y, 0.5 * min(size.x, size.y));
         vec2 q = abs((v_uv - 0.5) * size) - (0.5 * size - vec2(r));
         float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
+        vec2 uvWidth = fwidth(v_uv);
         float pixel = max(max(uvWidth.x * size.x, uvWidth.y * size.y), 1e-5);
         c = fill * clamp(0.5 - d / pixel, 0.0, 1.0);
     }
@@ -201,17 +206,19 @@ void GlRenderer::Init(const std::string& assetsRoot) {
         GLint wrap = s == samplerRepeat_ ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
         glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
-        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     }
     ready_ = true;
 }
 
 void GlRenderer::BuildPrograms() {
     std::string error;
-    if (!meshProgram_.Build(kMeshVertex, kMeshFragment, &error)) throw RenderError("mesh " + error);
+    if (!meshProgram_.Build(kMeshVertex, kMeshFragment, &error, "#define TEXTURED 1\n")) throw RenderError("mesh " + error);
+    if (!meshPlainProgram_.Build(kMeshVertex, kMeshFragment, &error)) throw RenderError("mesh " + error);
     if (!quadProgram_.Build(kQuadVertex, kQuadFragment, &error)) throw RenderError("quad " + error);
     meshViewProj_ = meshProgram_.Uniform("u_viewProj");
+    meshPlainViewProj_ = meshPlainProgram_.Uniform("u_viewProj");
     quadViewProj_ = quadProgram_.Uniform("u_viewProj");
     meshProgram_.Use();
     glUniform1i(meshProgram_.Uniform("u_texture"), 0);
@@ -248,6 +255,7 @@ void GlRenderer::Release() {
     textures_.Release();
     text_.ReleaseGl();
     meshProgram_.Release();
+    meshPlainProgram_.Release();
     quadProgram_.Release();
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteBuffers(1, &quadBuffer_);
@@ -310,16 +318,10 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     for (const GameObject* root : scene.Roots()) CollectHud(*root);
 
     // Meshes: opaque ones grouped by texture and mesh, see-through ones far to near.
-    std::sort(opaque_.begin(), opaque_.end(), [](const MeshItem& a, const MeshItem& b) {
-        if (a.texture != b.texture) return a.texture < b.texture;
-        if (a.repeat != b.repeat) return a.repeat < b.repeat;
-        if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
-        return a.mesh < b.mesh;
-    });
-    std::stable_sort(transparent_.begin(), transparent_.end(),
-                     [](const MeshItem& a, const MeshItem& b) { return a.depth > b.depth; });
-    for (const MeshItem& item : opaque_) instances_.push_back(item.instance);
-    for (const MeshItem& item : transparent_) instances_.push_back(item.instance);
+    groups_.clear();
+    GroupMeshes(opaque_, true);
+    const size_t opaqueGroups = groups_.size();
+    GroupMeshes(transparent_, false);
     stats_.meshInstances = static_cast<int>(instances_.size());
 
     glEnable(GL_DEPTH_TEST);
@@ -334,14 +336,16 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         const auto bytes = static_cast<GLsizeiptr>(instances_.size() * sizeof(MeshInstance));
         glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // orphan last frame's
         glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
+        meshPlainProgram_.Use();
+        glUniformMatrix4fv(meshPlainViewProj_, 1, GL_FALSE, viewProj_.Data());
         meshProgram_.Use();
         glUniformMatrix4fv(meshViewProj_, 1, GL_FALSE, viewProj_.Data());
-        DrawMeshes(opaque_, 0);
-        if (!transparent_.empty()) {
+        DrawMeshGroups(0, opaqueGroups);
+        if (groups_.size() > opaqueGroups) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            DrawMeshes(transparent_, opaque_.size());
+            DrawMeshGroups(opaqueGroups, groups_.size());
             glDepthMask(GL_TRUE);
         }
     }
@@ -387,49 +391,94 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     scene_ = nullptr;
 }
 
-void GlRenderer::DrawMeshes(const std::vector<MeshItem>& items, size_t firstInstance) {
+void GlRenderer::GroupMeshes(std::vector<MeshItem>& items, bool opaque) {
+    auto sameKey = [](const MeshItem& a, const MeshItem& b) {
+        return a.mesh == b.mesh && a.texture == b.texture && a.repeat == b.repeat && a.mirrored == b.mirrored;
+    };
+    const size_t firstGroup = groups_.size();
+    if (opaque) {
+        // Equal keys together, each group near to far inside.
+        std::sort(items.begin(), items.end(), [](const MeshItem& a, const MeshItem& b) {
+            if (a.texture != b.texture) return a.texture < b.texture;
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            if (a.repeat != b.repeat) return a.repeat < b.repeat;
+            if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+            return a.depth < b.depth;
+        });
+    } else {
+        std::stable_sort(items.begin(), items.end(), [](const MeshItem& a, const MeshItem& b) { return a.depth > b.depth; });
+    }
+    size_t i = 0;
+    while (i < items.size()) {
+        size_t j = i + 1;
+        float farthest = items[i].depth + items[i].radius;
+        while (j < items.size() && sameKey(items[j], items[i])) {
+            farthest = std::max(farthest, items[j].depth + items[j].radius);
+            ++j;
+        }
+        groups_.push_back({items[i].mesh, items[i].texture, items[i].repeat, items[i].mirrored, i, j - i, farthest});
+        i = j;
+    }
+    if (opaque) {
+        // Plain colour before textured (one program switch), and within each, groups whose
+        // farthest point is nearer first: the floor and walls come last, so the depth test
+        // spares their texture fetches where furniture already covers them.
+        std::sort(groups_.begin() + static_cast<std::ptrdiff_t>(firstGroup), groups_.end(),
+                  [](const MeshGroup& a, const MeshGroup& b) {
+                      if ((a.texture != 0) != (b.texture != 0)) return a.texture == 0;
+                      return a.farthest < b.farthest;
+                  });
+    }
+    // Instances go into the buffer in drawing order; groups then point at their own range.
+    for (size_t g = firstGroup; g < groups_.size(); ++g) {
+        MeshGroup& group = groups_[g];
+        size_t from = group.firstInstance;
+        group.firstInstance = instances_.size();
+        for (size_t k = 0; k < group.count; ++k) instances_.push_back(items[from + k].instance);
+    }
+}
+
+void GlRenderer::DrawMeshGroups(size_t first, size_t end) {
     GpuMesh* boundMesh = nullptr;
+    int boundProgram = -1;
     unsigned int boundTexture = ~0u;
     int boundSampler = -1;
     int boundFront = -1;
-    size_t i = 0;
-    while (i < items.size()) {
-        const MeshItem& head = items[i];
-        size_t j = i + 1;
-        // Opaque items are sorted, so equal keys sit together; see-through ones only merge
-        // with neighbours in depth order.
-        while (j < items.size() && items[j].mesh == head.mesh && items[j].texture == head.texture &&
-               items[j].repeat == head.repeat && items[j].mirrored == head.mirrored)
-            ++j;
-        if (head.mesh != boundMesh) {
-            glBindVertexArray(head.mesh->vao);
-            boundMesh = head.mesh;
+    for (size_t g = first; g < end; ++g) {
+        const MeshGroup& group = groups_[g];
+        int program = group.texture ? 1 : 0;
+        if (program != boundProgram) {
+            (program ? meshProgram_ : meshPlainProgram_).Use();
+            boundProgram = program;
+        }
+        if (group.mesh != boundMesh) {
+            glBindVertexArray(group.mesh->vao);
+            boundMesh = group.mesh;
         }
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        const size_t offset = (firstInstance + i) * sizeof(MeshInstance);
+        const size_t offset = group.firstInstance * sizeof(MeshInstance);
         for (GLuint k = 0; k < 4; ++k)
             glVertexAttribPointer(kInstanceBase + k, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
                                   reinterpret_cast<void*>(static_cast<uintptr_t>(offset + k * 16)));
-        if (head.texture != boundTexture) {
-            glBindTexture(GL_TEXTURE_2D, head.texture);
-            boundTexture = head.texture;
+        if (group.texture && group.texture != boundTexture) {
+            glBindTexture(GL_TEXTURE_2D, group.texture);
+            boundTexture = group.texture;
         }
-        int sampler = head.repeat ? 1 : 0;
-        if (sampler != boundSampler) {
-            glBindSampler(0, head.repeat ? samplerRepeat_ : samplerClamp_);
+        int sampler = group.repeat ? 1 : 0;
+        if (group.texture && sampler != boundSampler) {
+            glBindSampler(0, group.repeat ? samplerRepeat_ : samplerClamp_);
             boundSampler = sampler;
         }
         // A mirroring scale turns the winding round.
-        int front = head.mirrored ? 1 : 0;
+        int front = group.mirrored ? 1 : 0;
         if (front != boundFront) {
-            glFrontFace(head.mirrored ? GL_CCW : GL_CW);
+            glFrontFace(group.mirrored ? GL_CCW : GL_CW);
             boundFront = front;
         }
-        glDrawElementsInstanced(GL_TRIANGLES, head.mesh->indexCount,
-                                head.mesh->shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(j - i));
+        glDrawElementsInstanced(GL_TRIANGLES, group.mesh->indexCount,
+                                group.mesh->shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(group.count));
         ++stats_.drawCalls;
-        i = j;
     }
     glBindVertexArray(0);
     glBindSampler(0, 0);
@@ -463,7 +512,7 @@ void GlRenderer::CollectWorld(const GameObject& object, const Placement& parent)
         const Component* c = owned.get();
         if (!c->enabled) continue;
         if (auto* mr = dynamic_cast<const MeshRenderer*>(c)) {
-            if (auto* filter = object.GetComponent<MeshFilter>()) AddMesh(object, at, filter->CurrentMesh(), *mr, 0);
+            if (auto* filter = object.GetComponent<MeshFilter>()) AddMesh(at, filter->CurrentMesh(), *mr, 0);
         } else if (auto* smr = dynamic_cast<const SkinnedMeshRenderer*>(c)) {
             // Walking characters bob a little; the flag names are the game's.
             float bob = 0;
@@ -473,7 +522,7 @@ void GlRenderer::CollectWorld(const GameObject& object, const Placement& parent)
                     bob = std::fabs(std::sin(static_cast<float>(scene_->time.time) * 9.0f)) * 0.06f;
             }
             std::shared_ptr<const Mesh> mesh = smr->SharedMesh();
-            if (mesh) AddMesh(object, at, *mesh, *smr, bob);
+            if (mesh) AddMesh(at, *mesh, *smr, bob);
         } else if (auto* sprite = dynamic_cast<const SpriteRenderer*>(c)) {
             AddSprite(*sprite, at);
         } else if (auto* text = dynamic_cast<const WorldText*>(c)) {
@@ -485,9 +534,7 @@ void GlRenderer::CollectWorld(const GameObject& object, const Placement& parent)
     for (const GameObject* child : object.Children()) CollectWorld(*child, at);
 }
 
-void GlRenderer::AddMesh(const GameObject& object, const Placement& at, const Mesh& mesh, const Renderer& renderer,
-                         float bob) {
-    (void)object;
+void GlRenderer::AddMesh(const Placement& at, const Mesh& mesh, const Renderer& renderer, float bob) {
     GpuMesh* gpu = meshes_->Get(mesh);
     if (!gpu) return;
     Vec3 scale{SafeScale(at.scale.x), SafeScale(at.scale.y), SafeScale(at.scale.z)};
@@ -506,10 +553,12 @@ void GlRenderer::AddMesh(const GameObject& object, const Placement& at, const Me
     Color color = renderer.EffectiveColor();
     MeshItem item;
     item.mesh = gpu;
-    item.texture = material.texture ? textures_.MaterialTexture(material.texture->name) : textures_.White();
+    item.texture = material.texture ? textures_.MaterialTexture(material.texture->name) : 0;
+    if (item.texture == textures_.White()) item.texture = 0;
     item.repeat = material.texture && material.texture->wrapMode == WrapMode::Repeat;
     item.mirrored = ((scale.x < 0) != (scale.y < 0)) != (scale.z < 0);
     item.depth = Dot(center - cameraPosition_, cameraForward_);
+    item.radius = radius;
     item.instance = {{position.x, position.y, position.z, 0},
                      {at.rotation.x, at.rotation.y, at.rotation.z, at.rotation.w},
                      {scale.x, scale.y, scale.z, 0},
@@ -598,11 +647,11 @@ void GlRenderer::AddParticles(const ParticleEffect& effect, const Placement& at)
         float speed = (2.0f + 2.5f * Hash01(seed, k * 4 + 2)) * scale;
         Vec3 dir = Normalized(Vec3{std::cos(angle) * (1.0f - up * 0.6f), up, std::sin(angle) * (1.0f - up * 0.6f)});
         Vec3 p = at.position + dir * (speed * t) + Vec3{0, -4.0f * scale * t * t * 0.5f, 0};
-        float size = (0.09f + 0.07f * Hash01(seed, k * 4 + 3)) * scale * (1.0f - 0.5f * progress);
-        // Confetti: each particle a shade of the effect's colour, some round, some square.
-        float tone = 0.75f + 0.5f * Hash01(seed + 7, k);
-        Color c{Clamp01(effect.color.r * tone), Clamp01(effect.color.g * tone), Clamp01(effect.color.b * tone),
-                effect.color.a * fade};
+        float size = (0.05f + 0.05f * Hash01(seed, k * 4 + 3)) * scale * (1.0f - 0.5f * progress);
+        // Confetti: each particle the effect's colour, some lighter, some round, some square.
+        float light = 0.45f * Hash01(seed + 7, k);
+        Color c{effect.color.r + (1.0f - effect.color.r) * light, effect.color.g + (1.0f - effect.color.g) * light,
+                effect.color.b + (1.0f - effect.color.b) * light, effect.color.a * fade};
         Vec3 r = cameraRight_ * size, u = cameraUp_ * size;
         Vec3 corners[4] = {p - r - u, p + r - u, p + r + u, p - r + u};
         const float uv[4] = {0, 0, 1, 1};

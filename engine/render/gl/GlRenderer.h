@@ -74,11 +74,21 @@ private:
     };
     struct MeshItem {
         GpuMesh* mesh;
+        unsigned int texture;  // 0: plain colour
+        bool repeat;
+        bool mirrored;
+        float depth;   // of the centre along the view
+        float radius;  // world units
+        MeshInstance instance;
+    };
+    struct MeshGroup {
+        GpuMesh* mesh;
         unsigned int texture;
         bool repeat;
         bool mirrored;
-        float depth;
-        MeshInstance instance;
+        size_t firstInstance;
+        size_t count;
+        float farthest;  // depth + radius of its farthest member
     };
     struct QuadVertex {
         float position[3];
@@ -106,14 +116,14 @@ private:
 
     void BuildPrograms();
     void CollectWorld(const GameObject& object, const Placement& parent);
-    void AddMesh(const GameObject& object, const Placement& at, const Mesh& mesh, const Renderer& renderer,
-                 float bob);
+    void AddMesh(const Placement& at, const Mesh& mesh, const Renderer& renderer, float bob);
     void AddShadow(const Placement& at, const GpuMesh& mesh);
     void AddSprite(const SpriteRenderer& sprite, const Placement& at);
     void AddWorldText(const WorldText& text, const Placement& at);
     void AddParticles(const ParticleEffect& effect, const Placement& at);
     void CollectHud(const GameObject& object);
-    void DrawMeshes(const std::vector<MeshItem>& items, size_t firstInstance);
+    void GroupMeshes(std::vector<MeshItem>& items, bool opaque);
+    void DrawMeshGroups(size_t first, size_t end);
     void DrawQuadRuns(const std::vector<QuadRun>& runs);
     void FlushWorldQuads();
 
@@ -127,9 +137,11 @@ private:
 
     bool ready_ = false;
     std::string assetsRoot_;
-    GlProgram meshProgram_;
+    GlProgram meshProgram_;       // textured
+    GlProgram meshPlainProgram_;  // colour only: saves a texture fetch per pixel
     GlProgram quadProgram_;
     int meshViewProj_ = -1;
+    int meshPlainViewProj_ = -1;
     int quadViewProj_ = -1;
     unsigned int instanceBuffer_ = 0;
     unsigned int quadVao_ = 0, quadBuffer_ = 0, quadIndexBuffer_ = 0;
@@ -150,6 +162,7 @@ private:
     const void* pressedButton_ = nullptr;
     std::vector<MeshItem> opaque_, transparent_;
     std::vector<MeshInstance> instances_;
+    std::vector<MeshGroup> groups_;
     std::vector<QuadVertex> worldScratch_, quadVertices_;
     std::vector<WorldQuadItem> worldItems_;
     std::vector<QuadRun> worldRuns_, hudRuns_;

@@ -1,6 +1,7 @@
 #include "engine/render/gl/ProceduralPictures.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -280,13 +281,11 @@ void Donut(IconCanvas& i) {
 }
 
 void Coin(IconCanvas& i) {
-    i.Circle(0.5f, 0.5f, 0.4f, {0.95f, 0.72f, 0.1f, 1});
-    i.Circle(0.5f, 0.5f, 0.31f, {1.0f, 0.84f, 0.25f, 1});
-    Color mark{0.85f, 0.58f, 0.05f, 1};
-    i.Line(0.5f, 0.3f, 0.5f, 0.7f, 0.05f, mark);
-    i.Line(0.4f, 0.4f, 0.6f, 0.4f, 0.05f, mark);
-    i.Line(0.4f, 0.6f, 0.6f, 0.6f, 0.05f, mark);
-    i.Ellipse(0.36f, 0.32f, 0.06f, 0.035f, {1, 1, 0.85f, 0.9f});
+    i.Circle(0.5f, 0.5f, 0.42f, {0.93f, 0.68f, 0.08f, 1});
+    i.Circle(0.5f, 0.5f, 0.33f, {1.0f, 0.84f, 0.25f, 1});
+    i.Ring(0.5f, 0.5f, 0.26f, 0.035f, {0.9f, 0.65f, 0.1f, 1});
+    i.Circle(0.5f, 0.5f, 0.08f, {0.9f, 0.65f, 0.1f, 1});
+    i.Ellipse(0.36f, 0.3f, 0.07f, 0.04f, {1, 1, 0.88f, 0.9f});  // shine
 }
 
 void Money(IconCanvas& i) {
@@ -406,7 +405,7 @@ struct IconEntry {
 // Checked in order, so that "cupcake" is a cake before it could be a cup.
 const IconEntry kIcons[] = {
     {"burger", Burger, true},     {"pizza", Pizza, true},      {"cake", Cake, true},
-    {"dessert", Cake, true},      {"icecream", IceCream, true}, {"ice_cream", IceCream, true},
+    {"dessert", Cake, true},      {"icecream", IceCream, true}, {"cream", IceCream, true},
     {"donut", Donut, true},       {"doughnut", Donut, true},   {"fries", Fries, true},
     {"chips", Fries, true},       {"coffee", Coffee, true},    {"tea", Coffee, true},
     {"drink", Drink, true},       {"soda", Drink, true},       {"cola", Drink, true},
@@ -436,6 +435,25 @@ const PatternEntry kPatterns[] = {
     {"plaster", Plaster}, {"concrete", Plaster}, {"wall", Plaster},  {"noise", Plaster},
 };
 
+// A keyword is found in a name when one of the name's words (split at anything but letters and
+// digits) is the keyword, or its plural; keywords of five letters and more may also sit inside
+// a word ("hamburger"). So "joystick" is no "tick" and "clock" no "lock".
+bool NameHas(const std::string& base, const std::string& keyword) {
+    size_t i = 0;
+    while (i < base.size()) {
+        while (i < base.size() && !std::isalnum(static_cast<unsigned char>(base[i]))) ++i;
+        size_t j = i;
+        while (j < base.size() && std::isalnum(static_cast<unsigned char>(base[j]))) ++j;
+        std::string word = base.substr(i, j - i);
+        if (!word.empty()) {
+            if (word == keyword || word == keyword + "s" || word == keyword + "es") return true;
+            if (keyword.size() >= 5 && word.find(keyword) != std::string::npos) return true;
+        }
+        i = j;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string ProceduralPictures::BaseName(const std::string& name) {
@@ -445,14 +463,21 @@ std::string ProceduralPictures::BaseName(const std::string& name) {
     size_t dot = s.find_last_of('.');
     if (dot != std::string::npos && dot > 0) s = s.substr(0, dot);
     if (!s.empty() && s[0] == '@') s = s.substr(1);
-    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return s;
+    // "CakeIcon" becomes "cake_icon": camel case marks words too.
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        bool upper = c >= 'A' && c <= 'Z';
+        if (upper && i > 0 && ((s[i - 1] >= 'a' && s[i - 1] <= 'z') || (s[i - 1] >= '0' && s[i - 1] <= '9'))) out += '_';
+        out += upper ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return out;
 }
 
 bool ProceduralPictures::Pattern(const std::string& name, Image& out) {
     std::string base = BaseName(name);
     for (const PatternEntry& e : kPatterns)
-        if (base.find(e.keyword) != std::string::npos) {
+        if (NameHas(base, e.keyword)) {
             out = e.make();
             return true;
         }
@@ -462,7 +487,7 @@ bool ProceduralPictures::Pattern(const std::string& name, Image& out) {
 bool ProceduralPictures::Icon(const std::string& name, Image& out) {
     std::string base = BaseName(name);
     for (const IconEntry& e : kIcons) {
-        if (base.find(e.keyword) == std::string::npos) continue;
+        if (!NameHas(base, e.keyword)) continue;
         out = Image(kIconSize, kIconSize);
         Painter painter(out);
         IconCanvas icon{painter};

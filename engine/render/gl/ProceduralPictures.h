@@ -10,11 +10,13 @@ namespace eng {
 /// "@stripes", "@dots", "@plaster") and icons for sprites and the HUD (food: burger, pizza,
 /// cake, drink, coffee, fries, icecream, donut; and coin, money, star, heart, check, cross,
 /// lock, arrow, hand, smile, angry, bubble, person, clock, joystick, knob, circle, ring,
-/// button, panel). A name matches by the keyword it contains, case-insensitively, after
-/// dropping any folder, extension and leading '@' ("pictures/Burger_icon.png" is a burger).
+/// button, panel). A name matches a keyword when one of its words is that keyword (or its
+/// plural), or, for keywords of five letters or more, contains it; case-insensitive, after
+/// dropping any folder, extension and leading '@' ("pictures/Burger_icon.png" and
+/// "@cheeseburger" are burgers, "joystick" is not a "tick").
 class ProceduralPictures {
 public:
-    /// The name with folder, extension and '@' removed, lowercased.
+    /// The name with folder, extension and '@' removed, camel-case words split by '_', lowercased.
     static std::string BaseName(const std::string& name);
     /// A seamlessly tiling pattern (256 x 256) for a known pattern keyword.
     static bool Pattern(const std::string& name, Image& out);
