@@ -92,7 +92,7 @@ templates = {
         for i in range(4)
     ]),
     "MoneyIcon": obj("MoneyIcon", comps=[
-        {"type": "RectElement", "size": [56, 40]}, {"type": "UiImage", "sprite": "@note", "raycastTarget": False},
+        {"type": "RectElement", "size": [56, 40]}, {"type": "UiImage", "sprite": "@money", "raycastTarget": False},
     ]),
     "Burger": dish("Burger", "Burger", [0.85, 0.55, 0.25, 1], 0),
     "Fries": dish("Fries", "Fries", [0.98, 0.85, 0.2, 1], 1),
@@ -264,14 +264,16 @@ player = obj("Player", (0, 0, 2.5), id="player", tag="Carrier", layer="Player", 
     obj("Cap", (0, 2.25, 0), scale=(0.6, 0.15, 0.6), comps=mesh("Cylinder", "Cap")),
 ])
 
-camera = obj("MainCamera", (0, 14, -8), rot=(55, 0, 0), id="camera", comps=[
-    {"type": "Camera", "orthographic": True, "orthographicSize": 11, "isMain": True},
-    {"type": "CameraFollow", "distance": 8, "height": 14, "smoothness": 0.25, "camTarget": ref("player")},
+camera = obj("MainCamera", (0, 14, -7.3), rot=(55, 0, 0), id="camera", comps=[
+    {"type": "Camera", "orthographic": True, "orthographicSize": 11, "isMain": True, "backgroundColor": [0.22, 0.18, 0.16, 1]},
+    {"type": "CameraFollow", "distance": 9.8, "height": 14, "smoothness": 0.25, "camTarget": ref("player")},
     {"type": "CameraScript", "rink": ref("rink", "SpriteRenderer")},
 ], children=[
-    obj("ShopPreview", (0, -2, 8), rot=(-55, 180, 0), id="shop-preview", active=False, children=[
-        obj("Body", (0, 0, 0), scale=(1.2, 1.2, 1.2), comps=[{"type": "MeshFilter", "mesh": "Capsule"},
+    obj("ShopPreview", (0, -4.2, 6), rot=(0, 180, 0), id="shop-preview", active=False, children=[
+        obj("Body", (0, 0, 0), scale=(1.7, 1.7, 1.7), comps=[{"type": "MeshFilter", "mesh": "Capsule"},
             {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}], id="shop-preview-body"),
+        obj("Head", (0, 2.2, 0), scale=(1.1, 1.1, 1.1), comps=mesh("Sphere", "Skin")),
+        obj("Cap", (0, 2.8, 0), scale=(1.2, 0.3, 1.2), comps=mesh("Cylinder", "Cap")),
     ]),
 ])
 
@@ -279,18 +281,25 @@ def ui(name, anchor, pos, size, comps=None, children=None, id=None, active=None)
     return obj(name, id=id, active=active, comps=[{"type": "RectElement", "anchor": anchor, "position": list(pos), "size": list(size)}] + (comps or []),
                children=children)
 
+def round_button(name, anchor, pos, color, icon, on_click, id=None, icon_id=None):
+    """A coloured button with a white symbol on it; the symbol lets presses through."""
+    return ui(name, anchor, pos, (100, 100), [{"type": "UiButton", "sprite": "@button", "color": color, "onClick": on_click}],
+              id=id, children=[ui("Icon", anchor, pos, (76, 76), [{"type": "UiImage", "sprite": icon, "raycastTarget": False}], id=icon_id)])
+
 skins = ["PlayerSkin", "SkinRed", "SkinGreen", "SkinPurple"]
-shop = ui("ShopScreen", "Center", (0, 0), (640, 760), id="shop-screen", active=False, comps=[{"type": "UiImage", "sprite": "@panel"}], children=[
-    ui("Title", "Center", (0, 320), (600, 60), [{"type": "UiText", "text": "Choose your look", "fontSize": 40, "color": [0.2, 0.15, 0.1, 1]}]),
-    ui("Close", "Center", (270, 330), (70, 70), [{"type": "UiButton", "sprite": "@button", "color": [0.85, 0.3, 0.3, 1],
+# The shop: a panel across the top half with one swatch per skin; the preview character stands
+# in front of the camera below it.
+shop = ui("ShopScreen", "Center", (0, 200), (660, 400), id="shop-screen", active=False, comps=[{"type": "UiImage", "sprite": "@panel"}], children=[
+    ui("Title", "Center", (0, 340), (600, 60), [{"type": "UiText", "text": "Choose your look", "fontSize": 40, "color": [0.2, 0.15, 0.1, 1]}]),
+    ui("Close", "Center", (280, 350), (70, 70), [{"type": "UiButton", "sprite": "@button", "color": [0.85, 0.3, 0.3, 1],
         "onClick": {"target": ref("shop"), "component": "ShopManager", "method": "CloseShop"}}],
-       children=[ui("X", "Center", (270, 330), (60, 60), [{"type": "UiText", "text": "X", "fontSize": 36}])]),
+       children=[ui("X", "Center", (280, 350), (60, 60), [{"type": "UiImage", "sprite": "@cross", "raycastTarget": False}])]),
 ] + [
-    ui("Skin%d" % i, "Center", (-150 + 300 * (i % 2), 120 - 260 * (i // 2)), (220, 220), [
-        {"type": "UiButton", "sprite": "@swatch", "color": c,
+    ui("Skin%d" % i, "Center", (-234 + 156 * i, 160), (132, 132), [
+        {"type": "UiButton", "sprite": "@button", "color": c,
          "onClick": {"target": ref("shop"), "component": "ShopManager", "method": "Buy", "argument": i}}],
-       children=[ui("Tick", "Center", (-150 + 300 * (i % 2) + 80, 120 - 260 * (i // 2) + 80), (64, 64),
-                    [{"type": "UiImage", "sprite": "@tick"}], id="tick%d" % i, active=False)])
+       children=[ui("Tick", "Center", (-234 + 156 * i + 44, 160 + 44), (56, 56),
+                    [{"type": "UiImage", "sprite": "@check", "raycastTarget": False}], id="tick%d" % i, active=False)])
     for i, c in enumerate([[0.25, 0.5, 0.95, 1], [0.9, 0.25, 0.25, 1], [0.3, 0.8, 0.35, 1], [0.6, 0.35, 0.85, 1]])
 ])
 
@@ -298,25 +307,24 @@ hud = obj("HUD", id="hud", comps=[
     {"type": "CanvasUiManager", "collectedMoney": ref("money-label", "UiText"), "dragToMoveWindow": ref("hint"), "shopBtn": ref("shop-button")},
     {"type": "Joystick", "center": ref("joy-base", "RectElement"), "knob": ref("joy-knob", "RectElement"), "range": 0.5, "fixedJoystick": False},
 ], children=[
-    ui("MoneyPanel", "Top", (0, -70), (300, 84), [{"type": "UiImage", "sprite": "@pill", "color": [0.15, 0.15, 0.2, 0.85], "raycastTarget": False}]),
-    ui("MoneyIconSpot", "Top", (-105, -70), (56, 40), [{"type": "UiImage", "sprite": "@note", "raycastTarget": False}], id="money-ui-pos"),
+    ui("MoneyPanel", "Top", (0, -70), (300, 84), [{"type": "UiImage", "sprite": "@panel", "color": [0.15, 0.15, 0.2, 0.85], "raycastTarget": False}]),
+    ui("MoneyIconSpot", "Top", (-105, -70), (56, 40), [{"type": "UiImage", "sprite": "@money", "raycastTarget": False}], id="money-ui-pos"),
     ui("MoneyLabel", "Top", (20, -70), (220, 70), [{"type": "UiText", "text": "$ 0", "fontSize": 44, "color": [1, 0.9, 0.4, 1]}], id="money-label"),
-    ui("ShopButton", "TopLeft", (75, -75), (100, 100), [{"type": "UiButton", "sprite": "@shop", "color": [1, 0.75, 0.3, 1],
-        "onClick": {"target": ref("shop"), "component": "ShopManager", "method": "OpenShop"}}], id="shop-button"),
-    ui("SoundButton", "TopRight", (-75, -75), (100, 100), [{"type": "UiButton", "color": [0.3, 0.6, 0.95, 1],
-        "onClick": {"target": ref("audio"), "component": "AudioManager", "method": "SoundToggle"}},
-        {"type": "UiImage", "sprite": "@sound_on"}], id="sound-button"),
-    ui("ReloadButton", "TopRight", (-75, -190), (100, 100), [{"type": "UiButton", "sprite": "@reload", "color": [0.55, 0.55, 0.6, 1],
-        "onClick": {"target": ref("hud"), "component": "CanvasUiManager", "method": "Reload"}}]),
-    ui("Hint", "Center", (0, -260), (460, 120), [{"type": "UiImage", "sprite": "@pill", "color": [0, 0, 0, 0.55], "raycastTarget": False}], id="hint", children=[
+    round_button("ShopButton", "TopLeft", (75, -75), [1, 0.72, 0.25, 1], "@shop",
+                 {"target": ref("shop"), "component": "ShopManager", "method": "OpenShop"}, id="shop-button"),
+    round_button("SoundButton", "TopRight", (-75, -75), [0.3, 0.6, 0.95, 1], "@speaker",
+                 {"target": ref("audio"), "component": "AudioManager", "method": "SoundToggle"}, icon_id="sound-icon"),
+    round_button("ReloadButton", "TopRight", (-75, -190), [0.55, 0.55, 0.62, 1], "@reload",
+                 {"target": ref("hud"), "component": "CanvasUiManager", "method": "Reload"}),
+    ui("Hint", "Center", (0, -260), (460, 120), [{"type": "UiImage", "sprite": "@panel", "color": [0, 0, 0, 0.55], "raycastTarget": False}], id="hint", children=[
         ui("Text", "Center", (0, -260), (440, 100), [{"type": "UiText", "text": "Drag to move", "fontSize": 46}])]),
     hire_menu("Room1", "room1waiter-spot"),
     hire_menu("Room2", "room2waiter-spot"),
-    ui("Notice", "Center", (0, 200), (520, 120), [{"type": "UiImage", "sprite": "@pill", "color": [0.1, 0.1, 0.1, 0.8], "raycastTarget": False}], id="notice-panel", active=False,
+    ui("Notice", "Center", (0, 200), (520, 120), [{"type": "UiImage", "sprite": "@panel", "color": [0.1, 0.1, 0.1, 0.8], "raycastTarget": False}], id="notice-panel", active=False,
        children=[ui("Text", "Center", (0, 200), (500, 100), [{"type": "UiText", "text": "", "fontSize": 40}], id="notice-text")]),
     shop,
-    ui("JoystickBase", "BottomLeft", (0, 0), (220, 220), [{"type": "UiImage", "sprite": "@ring", "color": [1, 1, 1, 0.5], "raycastTarget": False}], id="joy-base"),
-    ui("JoystickKnob", "BottomLeft", (0, 0), (100, 100), [{"type": "UiImage", "sprite": "@disc", "color": [1, 1, 1, 0.85], "raycastTarget": False}], id="joy-knob"),
+    ui("JoystickBase", "BottomLeft", (0, 0), (220, 220), [{"type": "UiImage", "sprite": "@joystick", "color": [1, 1, 1, 0.5], "raycastTarget": False}], id="joy-base"),
+    ui("JoystickKnob", "BottomLeft", (0, 0), (100, 100), [{"type": "UiImage", "sprite": "@knob", "color": [1, 1, 1, 0.85], "raycastTarget": False}], id="joy-knob"),
 ])
 
 services = obj("Services", children=[
@@ -325,7 +333,7 @@ services = obj("Services", children=[
     obj("Audio", id="audio", comps=[{"type": "AudioManager",
         "audioClips": ["BuyPoint", "Unlock", "Pickup", "Serve", "Cash", "Hire"],
         "audioSource": ref("sfx", "AudioSource"), "bgAudioSource": ref("music", "AudioSource"),
-        "audioOn": "@sound_on", "audioOff": "@sound_off", "audioBtnImage": ref("sound-button", "UiImage")}], children=[
+        "audioOn": "@speaker", "audioOff": "@muted", "audioBtnImage": ref("sound-icon", "UiImage")}], children=[
         obj("Effects", id="sfx", comps=[{"type": "AudioSource", "volume": 0.8}]),
         obj("Music", id="music", comps=[{"type": "AudioSource", "clip": "Music", "loop": True, "playOnAwake": True, "volume": 0.35}]),
     ]),
@@ -336,7 +344,7 @@ services = obj("Services", children=[
         "ease": "OutBack", "loopType": "Yoyo"}]),
     obj("BuyPointSetup", comps=[{"type": "NavMeshBakeEditor",
         "buyPoints": [ref(i, "BuyPoint") for i in ["bp-table4", "bp-table5", "bp-waiter1", "bp-area2", "bp-table9", "bp-waiter2"]]}]),
-    obj("Rink", (0, 0, 0), id="rink", comps=[{"type": "SpriteRenderer", "size": [13, 10], "color": [1, 1, 1, 0]}]),
+    obj("Rink", (0, 0, 0), id="rink", comps=[{"type": "SpriteRenderer", "size": [11, 10], "color": [1, 1, 1, 0]}]),
     obj("Sun", (0, 10, 0), rot=(50, 30, 0)),
 ])
 

@@ -39,9 +39,9 @@ sleep 0.5
 # Shop button (top left), the third skin, then close the shop.
 xdotool mousemove --window "$wid" 42 42 click 1
 sleep 0.6
-xdotool mousemove --window "$wid" 118 439 click 1
+xdotool mousemove --window "$wid" 246 270 click 1
 sleep 0.4
-xdotool mousemove --window "$wid" 354 174 click 1
+xdotool mousemove --window "$wid" 360 163 click 1
 sleep 0.4
 # Sound button (top right).
 xdotool mousemove --window "$wid" 363 42 click 1

@@ -585,6 +585,8 @@ void GlRenderer::AddShadow(const Placement& at, const GpuMesh& mesh) {
 }
 
 void GlRenderer::AddSprite(const SpriteRenderer& sprite, const Placement& at) {
+    // A display with no picture (an order not taken yet) shows nothing.
+    if (sprite.sprite.empty()) return;
     Picture picture = textures_.SpritePicture(sprite.sprite);
     Vec2 h = sprite.size * 0.5f;
     Vec3 local[4] = {{-h.x, -h.y, 0}, {h.x, -h.y, 0}, {h.x, h.y, 0}, {-h.x, h.y, 0}};

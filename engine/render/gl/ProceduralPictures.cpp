@@ -383,6 +383,36 @@ void Clock(IconCanvas& i) {
     i.Line(0.5f, 0.5f, 0.68f, 0.58f, 0.05f, hand);
 }
 
+// HUD buttons: white symbols that read on any button colour.
+void SpeakerBody(IconCanvas& i, Color c) {
+    i.Rect(0.14f, 0.38f, 0.34f, 0.62f, 0.03f, c);
+    i.Poly({{0.32f, 0.38f}, {0.56f, 0.16f}, {0.56f, 0.84f}, {0.32f, 0.62f}}, c);
+}
+void Speaker(IconCanvas& i) {
+    Color c{1, 1, 1, 1};
+    i.Line(0.68f, 0.36f, 0.74f, 0.5f, 0.06f, c);
+    i.Line(0.74f, 0.5f, 0.68f, 0.64f, 0.06f, c);
+    i.Line(0.8f, 0.24f, 0.9f, 0.5f, 0.06f, c);
+    i.Line(0.9f, 0.5f, 0.8f, 0.76f, 0.06f, c);
+    SpeakerBody(i, c);
+}
+void Muted(IconCanvas& i) {
+    SpeakerBody(i, {1, 1, 1, 1});
+    Color red{0.95f, 0.25f, 0.2f, 1};
+    i.Line(0.66f, 0.36f, 0.9f, 0.64f, 0.07f, red);
+    i.Line(0.9f, 0.36f, 0.66f, 0.64f, 0.07f, red);
+}
+void Reload(IconCanvas& i) {
+    Color c{1, 1, 1, 1};
+    i.Ring(0.5f, 0.54f, 0.28f, 0.08f, c);
+    i.Poly({{0.52f, 0.1f}, {0.74f, 0.26f}, {0.52f, 0.42f}}, c);
+}
+void Bag(IconCanvas& i) {
+    Color c{1, 1, 1, 1};
+    i.Ring(0.5f, 0.38f, 0.16f, 0.05f, c);
+    i.Rect(0.2f, 0.4f, 0.8f, 0.88f, 0.08f, c);
+}
+
 // The joystick's base and knob are translucent so the floor shows through.
 void Joystick(IconCanvas& i) {
     i.Circle(0.5f, 0.5f, 0.48f, {1, 1, 1, 0.25f});
@@ -419,7 +449,8 @@ const IconEntry kIcons[] = {
     {"person", Person, true},     {"customer", Person, true},  {"clock", Clock, true},
     {"timer", Clock, true},       {"joystick", Joystick, false}, {"knob", Knob, false},
     {"ring", RingIcon, false},    {"circle", CircleIcon, false}, {"button", Button, false},
-    {"panel", Button, false},
+    {"panel", Button, false},     {"speaker", Speaker, true},  {"muted", Muted, true},
+    {"reload", Reload, true},     {"shop", Bag, true},         {"bag", Bag, true},
 };
 
 struct PatternEntry {
