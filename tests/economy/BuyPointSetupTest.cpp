@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dining/CustomerSpawner.h"
+#include "dining/SceneNames.h"
+#include "economy/BuyPoint.h"
+#include "economy/NavMeshBakeEditor.h"
+#include "economy/SaveKeys.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/WorldText.h"
+#include "engine/runtime/EngineComponents.h"
+#include "engine/scene/LoadError.h"
+#include "engine/scene/SceneLoader.h"
+#include "game/GameComponents.h"
+#include "tests/economy/SaveFile.h"
+#include "tests/economy/SceneJson.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using game::BuyPoint;
+using game::NavMeshBakeEditor;
+using testing_support::ComponentOf;
+using testing_support::Fixture;
+using testing_support::Json;
+using testing_support::ObjectById;
+using testing_support::ReadJson;
+using testing_support::SaveFile;
+using testing_support::SceneFile;
+using testing_support::TestWorld;
+namespace keys = game::keys;
+namespace names = game::names;
+
+const std::string kScene = Fixture("fixtures/economy.json");
+// The fixture's set-up list, in serial order.
+const std::vector<std::string> kListed = {"bp-t1", "bp-t2", "bp-area", "bp-none", "bp-both", "bp-spot"};
+
+BuyPoint* Bp(TestWorld& w, const std::string& id) {
+    eng::GameObject* o = w.ById(id);
+    return o ? o->GetComponent<BuyPoint>() : nullptr;
+}
+std::string Label(TestWorld& w, const std::string& id) {
+    return w.ById(id)->GetComponentInChildren<eng::WorldText>(true)->Text();
+}
+
+/// The fixture as a scene editor would leave it before the set-up ran: every buy point shown
+/// and unnumbered, every guarded object shown, guarded tables' zones on.
+Json Unprepared() {
+    Json doc = ReadJson(kScene);
+    for (size_t i = 0; i < kListed.size(); ++i) {
+        Json* bp = ObjectById(doc, kListed[i]);
+        (*bp)["active"] = true;
+        (*bp)["name"] = "Unnamed" + std::to_string(i);
+        (*ComponentOf(*bp, "BuyPoint"))["srNo"] = 0;
+        Json* guarded = ObjectById(doc, (*ComponentOf(*bp, "BuyPoint"))["objectToUnlock"]["ref"].get<std::string>());
+        (*guarded)["active"] = true;
+        if (ComponentOf(*guarded, "Table")) (*ComponentOf(*guarded, "BoxCollider"))["enabled"] = true;
+    }
+    return doc;
+}
+
+Json& SetupList(Json& doc) { return (*ComponentOf(*ObjectById(doc, "setup"), "NavMeshBakeEditor"))["buyPoints"]; }
+
+void Load(const Json& doc) {
+    eng::RegisterEngineComponents();
+    game::RegisterGameComponents();
+    eng::Scene scene;
+    eng::LoadSceneJson(scene, doc, "edited.json");
+}
+
+TEST(BuyPointSetup, NumbersNamesHidesAndShowsInListOrder) {
+    // Stored with the guarded objects still shown: the set-up hides them before the first frame.
+    Json doc = ReadJson(kScene);
+    (*ObjectById(doc, "t1"))["active"] = true;
+    (*ComponentOf(*ObjectById(doc, "t1"), "BoxCollider"))["enabled"] = true;
+    (*ObjectById(doc, "area"))["active"] = true;
+    SceneFile file("setup-hides", doc);
+    TestWorld w(file.Path());
+    w.Step();
+    for (size_t i = 0; i < kListed.size(); ++i) {
+        SCOPED_TRACE(kListed[i]);
+        eng::GameObject* o = w.ById(kListed[i]);
+        EXPECT_EQ(o->name, names::BuyPointNamePrefix + std::to_string(i));
+        EXPECT_EQ(o->GetComponent<BuyPoint>()->srNo, static_cast<int>(i) + 1);
+        EXPECT_TRUE(o->ActiveInHierarchy());
+        EXPECT_FALSE(o->GetComponent<BuyPoint>()->objectToUnlock->ActiveSelf()) << "what it guards is hidden";
+    }
+    EXPECT_FALSE(w.ById("t1")->GetComponent<eng::BoxCollider>()->enabled) << "a guarded table's zone is off";
+    EXPECT_TRUE(w.ById("area")->GetComponent<eng::BoxCollider>()->enabled) << "other guarded colliders stay as they are";
+    EXPECT_EQ(w.scene().FindFirst<game::CustomerSpawner>()->tablesCount, 0);
+}
+
+TEST(BuyPointSetup, StoredProgressIsRestoredAsEachBuyPointIsShown) {
+    SaveFile save("setup-restore");
+    save.Seed([](eng::KeyValueStore& s) {
+        s.SetString(keys::PerSpot(1, keys::UnlockedSuffix), keys::UnlockedMark);
+        s.SetInt(keys::PerSpot(1, keys::RemainingSuffix), 0);
+        s.SetInt(keys::PerSpot(3, keys::RemainingSuffix), 12);
+    });
+    TestWorld w(kScene, save.Path());
+    w.engine->BeginFrame({}, 1.0f / 60);
+    EXPECT_TRUE(w.ById("t1")->ActiveSelf());
+    EXPECT_TRUE(w.ById("t1")->GetComponent<eng::BoxCollider>()->enabled);
+    ASSERT_NE(w.ById("bp-t1"), nullptr) << "removal waits for the end of the frame";
+    w.engine->EndFrame();
+    EXPECT_EQ(w.ById("bp-t1"), nullptr);
+    EXPECT_EQ(w.scene().FindFirst<game::CustomerSpawner>()->tablesCount, 1) << "restored before the source counted";
+    EXPECT_TRUE(w.ById("bp-area")->ActiveSelf());
+    EXPECT_EQ(Bp(w, "bp-area")->purchaseAmount, 12);
+    EXPECT_EQ(Label(w, "bp-area"), "12");
+    EXPECT_FALSE(w.ById("area")->ActiveSelf());
+}
+
+TEST(BuyPointSetup, SwappingTwoEntriesSwapsTheirProgress) {
+    SaveFile save("setup-swap");
+    save.Seed([](eng::KeyValueStore& s) {
+        s.SetInt(keys::PerSpot(1, keys::RemainingSuffix), 11);
+        s.SetInt(keys::PerSpot(2, keys::RemainingSuffix), 22);
+    });
+    Json doc = ReadJson(kScene);
+    Json& list = SetupList(doc);
+    std::swap(list[0], list[1]);
+    std::string error;
+    ASSERT_EQ(NavMeshBakeEditor::PrepareSceneJson(doc, error), 6) << error;
+    SceneFile file("setup-swap", doc);
+    TestWorld w(file.Path(), save.Path());
+    w.Step();
+    EXPECT_EQ(Bp(w, "bp-t2")->srNo, 1);
+    EXPECT_EQ(Bp(w, "bp-t2")->purchaseAmount, 11);
+    EXPECT_EQ(Label(w, "bp-t2"), "11");
+    EXPECT_EQ(Bp(w, "bp-t1")->srNo, 2);
+    EXPECT_EQ(Bp(w, "bp-t1")->purchaseAmount, 22);
+    EXPECT_EQ(w.ById("bp-t1")->name, names::BuyPointNamePrefix + std::string("1"));
+}
+
+TEST(BuyPointSetup, TheShippedSceneIsStoredPrepared) {
+    Json shipped = ReadJson(testing_support::Source("scenes/default.json"));
+    Json prepared = shipped;
+    std::string error;
+    EXPECT_EQ(NavMeshBakeEditor::PrepareSceneJson(prepared, error), 6) << error;
+    EXPECT_EQ(prepared, shipped) << "preparing the shipped scene again changes nothing";
+}
+
+TEST(BuyPointSetup, PreparingAnEditedSceneGivesTheStoredForm) {
+    Json doc = Unprepared();
+    std::string error;
+    ASSERT_EQ(NavMeshBakeEditor::PrepareSceneJson(doc, error), 6) << error;
+    for (size_t i = 0; i < kListed.size(); ++i) {
+        SCOPED_TRACE(kListed[i]);
+        Json& bp = *ObjectById(doc, kListed[i]);
+        EXPECT_EQ(bp["active"], false);
+        EXPECT_EQ(bp["name"], names::BuyPointNamePrefix + std::to_string(i));
+        EXPECT_EQ((*ComponentOf(bp, "BuyPoint"))["srNo"], i + 1);
+    }
+    for (const char* table : {"t1", "t2", "t3"}) {
+        EXPECT_EQ((*ObjectById(doc, table))["active"], false);
+        EXPECT_EQ((*ComponentOf(*ObjectById(doc, table), "BoxCollider"))["enabled"], false);
+    }
+    EXPECT_EQ((*ObjectById(doc, "area"))["active"], false);
+    EXPECT_FALSE(ComponentOf(*ObjectById(doc, "area"), "BoxCollider")->contains("enabled"));
+
+    // The stored fixture differs only in the names it was written with.
+    Json stored = ReadJson(kScene);
+    ASSERT_EQ(NavMeshBakeEditor::PrepareSceneJson(stored, error), 6);
+    EXPECT_EQ(doc, stored);
+    EXPECT_NO_THROW(Load(doc));
+}
+
+TEST(BuyPointSetup, PreparingRefusesWhatItCannotNumber) {
+    struct Case {
+        const char* name;
+        void (*edit)(Json&);
+        const char* message;
+    } cases[] = {
+        {"not a scene", [](Json& d) { d = Json::array(); }, "not a scene file"},
+        {"no set-up",
+         [](Json& d) { ObjectById(d, "setup")->erase("components"); },
+         "no NavMeshBakeEditor"},
+        {"entry that is not a buy point",
+         [](Json& d) { SetupList(d)[1]["ref"] = "t1"; },
+         "buyPoints/1 names no object with a BuyPoint"},
+        {"guarded object without an id",
+         [](Json& d) { (*ComponentOf(*ObjectById(d, "bp-area"), "BuyPoint"))["objectToUnlock"] = nullptr; },
+         "guards no object"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json doc = ReadJson(kScene);
+        c.edit(doc);
+        std::string error;
+        EXPECT_EQ(NavMeshBakeEditor::PrepareSceneJson(doc, error), -1);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+
+TEST(BuyPointSetup, TheLoaderRefusesBuyPointsTheGameCannotPlay) {
+    struct Case {
+        const char* name;
+        void (*edit)(Json&);
+        std::vector<std::string> message;
+    } cases[] = {
+        {"price below 1", [](Json& d) { (*ComponentOf(*ObjectById(d, "bp-area"), "BuyPoint"))["purchaseAmount"] = 0; },
+         {"/purchaseAmount", "at least 1"}},
+        {"table buy point without a customer source in its room",
+         [](Json& d) { (*ObjectById(d, "room"))["children"].erase(0); },
+         {"/components/0", "CustomerSpawner under its parent or grandparent"}},
+        {"table buy point whose source is further up than its grandparent",
+         [](Json& d) {
+             for (auto& child : (*ObjectById(d, "room"))["children"])
+                 if (child["name"] == "Group") child = {{"name", "Wing"}, {"children", Json::array({child})}};
+         },
+         {"CustomerSpawner under its parent or grandparent"}},
+        {"serial that is not the place in the list",
+         [](Json& d) { (*ComponentOf(*ObjectById(d, "bp-area"), "BuyPoint"))["srNo"] = 7; },
+         {"/buyPoints/2", "srNo 7 but its place gives 3", "--prepare-scene"}},
+        {"listed buy point stored shown", [](Json& d) { (*ObjectById(d, "bp-none"))["active"] = true; },
+         {"/buyPoints/3", "stored hidden"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json doc = ReadJson(kScene);
+        c.edit(doc);
+        try {
+            Load(doc);
+            ADD_FAILURE() << "the scene was accepted";
+        } catch (const eng::LoadError& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find("edited.json"), std::string::npos) << what;
+            for (auto& part : c.message) EXPECT_NE(what.find(part), std::string::npos) << what;
+        }
+    }
+    EXPECT_NO_THROW(Load(ReadJson(kScene))) << "a table buy point finds its source through the grandparent";
+}
+
+}  // namespace

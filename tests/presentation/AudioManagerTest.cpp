@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "economy/SaveKeys.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/ui/UiImage.h"
+#include "presentation/AudioManager.h"
+#include "tests/economy/SaveFile.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using game::AudioManager;
+using testing_support::Fixture;
+using testing_support::Plays;
+using testing_support::SaveFile;
+using testing_support::TestWorld;
+namespace keys = game::keys;
+
+const std::string kScene = Fixture("fixtures/presentation.json");
+
+struct Sound {
+    explicit Sound(const std::string& save = ":memory:") : w(kScene, save) {}
+    AudioManager& Service() { return *w.scene().FindFirst<AudioManager>(); }
+    eng::AudioSource& Effects() { return *w.ById("sfx")->GetComponent<eng::AudioSource>(); }
+    eng::AudioSource& Music() { return *w.ById("music")->GetComponent<eng::AudioSource>(); }
+    std::string Button() { return w.ById("sound-btn")->GetComponent<eng::UiImage>()->Sprite(); }
+    size_t Records() { return w.engine->Audio().Records().size(); }
+    const eng::PlayRecord& Last() { return w.engine->Audio().Records().back(); }
+    TestWorld w;
+};
+
+TEST(Sound, ACuePlaysItsClipFromTheStartOnTheEffectsSource) {
+    Sound s;
+    s.w.Step();
+    s.Service().Play("Serve");
+    EXPECT_EQ(s.Effects().Clip(), "Serve");
+    ASSERT_EQ(Plays(*s.w.engine, "Serve"), 1);
+    EXPECT_EQ(s.Last().source, s.Effects().Id());
+    s.w.StepSeconds(0.1);
+    ASSERT_GT(s.Effects().Time(), 0.05);
+
+    s.Service().Play("Serve");
+    EXPECT_EQ(Plays(*s.w.engine, "Serve"), 2) << "the same cue again restarts it";
+    EXPECT_EQ(s.Effects().Time(), 0.0);
+    EXPECT_TRUE(s.Effects().IsPlaying());
+
+    // Listed twice: the clip of that name plays, once.
+    s.Service().Play("Cash");
+    EXPECT_EQ(Plays(*s.w.engine, "Cash"), 1);
+    EXPECT_EQ(s.Effects().Clip(), "Cash");
+}
+
+TEST(Sound, ACueNamingNoClipClearsTheEffectsSource) {
+    Sound s;
+    s.w.Step();
+    s.Service().Play("Hire");
+    size_t before = s.Records();
+    s.Service().Play("Fanfare");
+    EXPECT_EQ(s.Effects().Clip(), "");
+    EXPECT_FALSE(s.Effects().IsPlaying()) << "clearing the clip cut the previous effect";
+    EXPECT_EQ(s.Records(), before);
+    s.Service().Play("Hire");
+    EXPECT_EQ(s.Effects().Clip(), "Hire");
+    EXPECT_EQ(s.Records(), before + 1);
+}
+
+TEST(Sound, TheSwitchMutesEverythingWithoutStoppingItAndRemembersOnlyOff) {
+    Sound s;
+    s.w.Step();
+    eng::KeyValueStore& store = s.w.engine->Store();
+    ASSERT_TRUE(s.Music().IsPlaying());
+    EXPECT_FALSE(s.Last().muted);
+
+    s.Service().SoundToggle();
+    EXPECT_FALSE(s.Service().SoundOn());
+    EXPECT_TRUE(s.Effects().Mute());
+    EXPECT_TRUE(s.Music().Mute());
+    EXPECT_TRUE(s.Music().IsPlaying()) << "muted music keeps running";
+    EXPECT_EQ(s.Button(), "@sound_off");
+    ASSERT_TRUE(store.HasKey(keys::SoundOffKey));
+    EXPECT_EQ(store.GetString(keys::SoundOffKey, "missing"), "");
+
+    s.Service().Play("Serve");
+    EXPECT_TRUE(s.Last().muted) << "cues still start, silently";
+    s.w.StepSeconds(0.5);
+    double musicAt = s.Music().Time();
+
+    s.Service().SoundToggle();
+    EXPECT_TRUE(s.Service().SoundOn());
+    EXPECT_FALSE(s.Effects().Mute());
+    EXPECT_FALSE(s.Music().Mute());
+    EXPECT_EQ(Plays(*s.w.engine, "Music"), 1) << "unmuting does not restart the music";
+    EXPECT_GE(s.Music().Time(), 0.5);
+    EXPECT_EQ(s.Music().Time(), musicAt);
+    EXPECT_EQ(s.Button(), "@sound_on");
+    EXPECT_FALSE(store.HasKey(keys::SoundOffKey)) << "switching back on deletes the key";
+}
+
+TEST(Sound, StartingWithSoundOffMutesBeforeAnythingPlays) {
+    SaveFile save("sound-off");
+    save.Seed([](eng::KeyValueStore& s) { s.SetString(keys::SoundOffKey, ""); });
+    Sound s(save.Path());
+    ASSERT_EQ(Plays(*s.w.engine, "Music"), 1) << "the music started as the scene loaded";
+    EXPECT_TRUE(s.Last().muted);
+    EXPECT_FALSE(s.Service().SoundOn());
+    EXPECT_EQ(s.Button(), "@sound_off");
+    s.w.Step();
+    EXPECT_TRUE(s.w.engine->Store().HasKey(keys::SoundOffKey)) << "the key stays while sound is off";
+
+    s.Service().SoundToggle();
+    EXPECT_TRUE(s.Service().SoundOn());
+    EXPECT_FALSE(s.w.engine->Store().HasKey(keys::SoundOffKey));
+}
+
+TEST(Sound, AWipeTurnsSoundBackOnAtTheNextStart) {
+    Sound s;
+    s.w.Step();
+    s.Service().SoundToggle();
+    s.w.Key('p');
+    s.w.Step();
+    s.w.Key('r');
+    s.w.Step(2);
+    EXPECT_TRUE(s.Service().SoundOn());
+    EXPECT_FALSE(s.Music().Mute());
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "dining/SceneNames.h"
+#include "economy/SaveKeys.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/ui/UiText.h"
+#include "presentation/CanvasUiManager.h"
+#include "presentation/NoticePopUp.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using game::CanvasUiManager;
+using game::NoticePopUp;
+using testing_support::Fixture;
+using testing_support::TestWorld;
+namespace keys = game::keys;
+namespace names = game::names;
+
+const std::string kScene = Fixture("fixtures/presentation.json");
+constexpr double kFrame = 1.0 / 60.0;
+
+TEST(Hud, MoneyIsShownAsPrefixAndPlainDigits) {
+    TestWorld w(kScene);
+    w.Step();
+    struct Case {
+        int amount;
+        const char* digits;
+    } cases[] = {{0, "0"}, {1234567, "1234567"}, {-30, "-30"}, {INT_MIN, "-2147483648"}};
+    for (auto& c : cases) {
+        w.scene().FindFirst<CanvasUiManager>()->SetMoneyText(c.amount);
+        EXPECT_EQ(w.Get<eng::UiText>("HUD/MoneyLabel")->Text(), std::string(names::MoneyPrefix) + c.digits);
+    }
+}
+
+TEST(Hud, TheFirstTouchDismissesTheHintForGoodUntilProgressIsWiped) {
+    TestWorld w(kScene);
+    w.Step(5);
+    ASSERT_NE(w.ById("hint"), nullptr);
+    eng::KeyValueStore& store = w.engine->Store();
+    EXPECT_FALSE(store.HasKey(keys::TutorialDoneKey));
+
+    w.Down(300, 900);
+    w.Step();
+    EXPECT_TRUE(store.HasKey(keys::TutorialDoneKey));
+    EXPECT_EQ(store.GetString(keys::TutorialDoneKey, "missing"), "");
+    EXPECT_EQ(w.ById("hint"), nullptr);
+    w.Up();
+    w.Step();
+
+    // Later touches find no hint and write nothing.
+    store.DeleteKey(keys::TutorialDoneKey);
+    w.Down(10, 10);
+    w.Step(3);
+    EXPECT_FALSE(store.HasKey(keys::TutorialDoneKey));
+    w.Up();
+    w.Step();
+
+    // With the key stored, a reload removes the hint before anyone touches the screen.
+    store.SetString(keys::TutorialDoneKey, "");
+    w.Key('r');
+    w.Step(2);
+    EXPECT_EQ(w.ById("hint"), nullptr);
+
+    // Wiped, then reloaded through the HUD's own control.
+    w.Key('p');
+    w.Step();
+    w.scene().FindFirst<CanvasUiManager>()->Reload();
+    w.Step(2);
+    EXPECT_EQ(w.engine->ReloadCount(), 2);
+    EXPECT_NE(w.ById("hint"), nullptr) << "after a wipe the hint is shown again";
+}
+
+TEST(NoticePopUp, AMessageShowsFor1Point3SecondsFromTheLastOne) {
+    TestWorld w(kScene);
+    w.Step();
+    ASSERT_NE(NoticePopUp::Instance.Get(), nullptr);
+    eng::GameObject* panel = w.ById("notice-panel");
+    auto* text = w.ById("notice-text")->GetComponent<eng::UiText>();
+
+    NoticePopUp::Instance->ShowMessage("Table unlocked");
+    EXPECT_TRUE(panel->ActiveSelf());
+    EXPECT_EQ(text->Text(), "Table unlocked");
+    w.StepSeconds(0.1);
+    EXPECT_GT(panel->transform.localScale.x, 1.0f) << "it grows first";
+    w.StepSeconds(0.5);
+    NoticePopUp::Instance->ShowMessage("Waiter hired");
+    EXPECT_EQ(text->Text(), "Waiter hired");
+    EXPECT_EQ(panel->transform.localScale.x, 1.0f) << "a new message snaps back to unit scale";
+
+    double shown = w.scene().time.time;
+    while (w.scene().time.time < shown + 1.3 - 2 * kFrame) {
+        w.Step();
+        ASSERT_TRUE(panel->ActiveSelf()) << "hidden early, " << w.scene().time.time - shown << " s after the message";
+    }
+    w.Step(4);
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_NEAR(panel->transform.localScale.x, 0.5f, 1e-4) << "it ends shrunk to half size";
+
+    // The prepared animation is kept for the next message.
+    NoticePopUp::Instance->ShowMessage("Again");
+    EXPECT_TRUE(panel->ActiveSelf());
+    EXPECT_EQ(panel->transform.localScale.x, 1.0f);
+    w.StepSeconds(1.0);
+    EXPECT_TRUE(panel->ActiveSelf());
+    w.StepSeconds(0.4);
+    EXPECT_FALSE(panel->ActiveSelf());
+}
+
+TEST(NoticePopUp, ASecondPopUpGivesUpAndMessagesGoToTheFirst) {
+    TestWorld w(kScene);
+    w.Step(2);
+    EXPECT_EQ(NoticePopUp::Instance.Get(), w.ById("notices")->GetComponent<NoticePopUp>());
+    ASSERT_NE(w.ById("more-notices"), nullptr) << "its object stays";
+    EXPECT_EQ(w.ById("more-notices")->GetComponent<NoticePopUp>(), nullptr);
+    NoticePopUp::Instance->ShowMessage("Hello");
+    EXPECT_TRUE(w.ById("notice-panel")->ActiveSelf());
+    EXPECT_FALSE(w.ById("other-panel")->ActiveSelf());
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "dining/CashBatch.h"
+#include "dining/Customer.h"
+#include "dining/Food.h"
+#include "dining/Table.h"
+#include "economy/SaveKeys.h"
+#include "economy/WaiterSpawner.h"
+#include "engine/store/KeyValueStore.h"
+#include "staff/Waiter.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using testing_support::TestWorld;
+namespace keys = game::keys;
+
+uint64_t Id(const eng::Object& o) {
+    eng::Handle h = o.GetHandle();
+    return (static_cast<uint64_t>(h.index) << 32) | h.generation;
+}
+
+// The shipped restaurant with everything unlocked and two waiters hired at each spot, left to
+// run on its own for a few minutes while the player stands still: the waiters do all the serving.
+TEST(WaiterService, MinutesOfServiceOnTheShippedSceneStayConsistent) {
+    auto started = std::chrono::steady_clock::now();
+    TestWorld w(testing_support::Source("scenes/default.json"), ":memory:", 7);
+    // Paid marks for every listed buy point, as an earlier play would have left them.
+    for (int serial = 1; serial <= 6; ++serial)
+        w.engine->Store().SetString(keys::PerSpot(serial, keys::UnlockedSuffix), keys::UnlockedMark);
+    w.engine->LoadScene();
+    w.Step(2);
+    ASSERT_EQ(w.All<game::WaiterSpawner>().size(), 2u) << "both hiring spots are open";
+    w.Key('m');
+    w.Step();
+    for (int hire = 0; hire < 2; ++hire) {
+        w.Key('s');
+        w.Step();
+    }
+    ASSERT_EQ(w.All<game::Waiter>().size(), 4u);
+
+    std::map<uint64_t, int> dishesPerCustomer;  // customer -> dishes placed at its table
+    std::set<uint64_t> placed;                  // dishes already counted
+    std::set<uint64_t> leftCustomers;           // customers that finished and walked off
+    std::set<uint64_t> piles;
+    int unseatedDeliveries = 0;
+    const int frames = 4 * 60 * 60;
+    for (int f = 0; f < frames; ++f) {
+        w.Step();
+        for (game::Food* dish : w.All<game::Food>()) {
+            if (!dish->IsPlaced() || !placed.insert(Id(*dish)).second) continue;
+            for (game::Table* t : w.All<game::Table>()) {
+                eng::GameObject* top = t->tableTopTramsform.Get();
+                if (!top || (top->transform.Position() - dish->transform().Position()).SqrLength() > 1e-6f) continue;
+                if (game::Customer* c = t->_Customer.Get()) ++dishesPerCustomer[Id(*c)];
+                else ++unseatedDeliveries;
+            }
+        }
+        for (game::Customer* c : w.All<game::Customer>())
+            if (c->HasLeft()) leftCustomers.insert(Id(*c));
+        for (game::CashBatch* pile : w.All<game::CashBatch>()) piles.insert(Id(*pile));
+    }
+
+    int served = 0;
+    for (auto& [customer, dishes] : dishesPerCustomer) {
+        EXPECT_EQ(dishes, 1) << "a customer got more than one dish for one order";
+        served += dishes;
+    }
+    EXPECT_EQ(unseatedDeliveries, 0);
+    EXPECT_GE(served, 50) << "the waiters kept the restaurant going";
+    EXPECT_GE(leftCustomers.size(), 20u);
+    EXPECT_EQ(piles.size(), leftCustomers.size()) << "one money pile per customer who finished eating";
+    for (game::Customer* c : w.All<game::Customer>())
+        if (c->HasStarted()) {
+            EXPECT_NE(c->table.Get(), nullptr) << c->gameObject().Path() << " has no table";
+        }
+
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("[ measured ] %d frames (%.0f s of game time) in %.1f s of wall time; %d dishes served\n", frames,
+                frames / 60.0, wall, served);
+}
+
+}  // namespace
