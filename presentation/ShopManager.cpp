@@ -14,6 +14,7 @@ void ShopManager::Reflect(eng::Reflector<ShopManager>& r) {
         .Ref("player", &ShopManager::player)
         .Ref("shopPlayer", &ShopManager::shopPlayer)
         .Ref("shopScreen", &ShopManager::shopScreen)
+        .Ref("shopPreview", &ShopManager::shopPreview)
         .Method("Buy", &ShopManager::Buy)
         .Method("OpenShop", &ShopManager::OpenShop)
         .Method("CloseShop", &ShopManager::CloseShop);
@@ -50,10 +51,12 @@ void ShopManager::Buy(int btnId) {
 
 void ShopManager::OpenShop() {
     if (auto* s = shopScreen.Get()) s->SetActive(true);
+    if (auto* p = shopPreview.Get()) p->SetActive(true);
 }
 
 void ShopManager::CloseShop() {
     if (auto* s = shopScreen.Get()) s->SetActive(false);
+    if (auto* p = shopPreview.Get()) p->SetActive(false);
 }
 
 }  // namespace game

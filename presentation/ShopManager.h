@@ -20,6 +20,7 @@ public:
     eng::Ref<eng::SkinnedMeshRenderer> player;
     eng::Ref<eng::SkinnedMeshRenderer> shopPlayer;
     eng::Ref<eng::GameObject> shopScreen;               // opened by the HUD's shop button
+    eng::Ref<eng::GameObject> shopPreview;              // the preview character, shown with it
 
     static void Reflect(eng::Reflector<ShopManager>& r);
     void Start() override;
