@@ -80,6 +80,9 @@ bool AutoplayBot::ChooseTarget(eng::Engine& engine, eng::Vec3& target, bool& sta
 }
 
 eng::Vec3 AutoplayBot::SteerPoint(eng::Engine& engine, eng::Vec3 from, eng::Vec3 to) {
+    // Close by, walk straight: the agents' surface keeps clear of tables still locked, which the
+    // player may cross (their buy points stand right there).
+    if (FlatDistance(from, to) < 2.5f) return to;
     // Follow the walkable surface around tables and counters; the first corner far enough away
     // is where to head now.
     auto& nav = engine.GetScene().System<eng::NavWorld>();
@@ -108,7 +111,25 @@ std::vector<eng::InputEvent> AutoplayBot::NextEvents(eng::Engine& engine) {
         pressed_ = false;
         return events;
     }
-    eng::Vec3 aim = SteerPoint(engine, me, target);
+    double now = engine.GameTime();
+    float distance = FlatDistance(me, target);
+    if (FlatDistance(target, lastTarget_) > 0.5f) {
+        lastTarget_ = target;
+        bestDistance_ = distance;
+        lastProgress_ = now;
+    } else if (distance < bestDistance_ - 0.05f) {
+        bestDistance_ = distance;
+        lastProgress_ = now;
+    } else if (now - lastProgress_ > 1.0 && now > backOffUntil_) {
+        // Sideways, alternating: stepping straight back could push into a corner.
+        eng::Vec3 toward = eng::Normalized(eng::Vec3{target.x - me.x, 0, target.z - me.z});
+        backOffSide_ = -backOffSide_;
+        backOffUntil_ = now + 0.7;
+        backOffDirection_ = eng::Vec3{-toward.z * backOffSide_, 0, toward.x * backOffSide_} - toward * 0.5f;
+        lastProgress_ = backOffUntil_;
+        bestDistance_ = 1e9f;
+    }
+    eng::Vec3 aim = now < backOffUntil_ ? me + backOffDirection_ * 2.0f : SteerPoint(engine, me, target);
     eng::Vec3 d{aim.x - me.x, 0, aim.z - me.z};
     float len = std::sqrt(d.x * d.x + d.z * d.z);
     if (len < 1e-4f) return events;

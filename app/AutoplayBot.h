@@ -23,6 +23,14 @@ private:
     bool ChooseTarget(eng::Engine& engine, eng::Vec3& target, bool& stay);
     eng::Vec3 SteerPoint(eng::Engine& engine, eng::Vec3 from, eng::Vec3 to);
 
+    // Progress toward the current target; without any for a while the bot backs off, which also
+    // steps it out of a serving zone it stood in before the order came (serving needs an entry).
+    eng::Vec3 lastTarget_{};
+    float bestDistance_ = 1e9f;
+    double lastProgress_ = 0;
+    double backOffUntil_ = -1;
+    eng::Vec3 backOffDirection_{};
+    float backOffSide_ = 1;
     bool pressed_ = false;
     eng::Vec2 base_{};
     eng::Vec2 last_{};
