@@ -6,9 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/AutoplayBot.h"
-#include "engine/input/ReplayRecorder.h"
-#include "engine/input/ReplaySource.h"
+#include "app/RunInput.h"
 #include "engine/runtime/Engine.h"
 
 namespace app {
@@ -26,29 +24,18 @@ void InstallStopSignals() {
 }
 
 int RunHeadless(const Options& options, eng::Engine& engine) {
-    std::unique_ptr<eng::InputSource> source;
-    if (!options.input.empty()) source = std::make_unique<eng::ReplaySource>(eng::ReplaySource::FromFile(options.input));
-    std::unique_ptr<AutoplayBot> bot;
-    if (options.autoplay) bot = std::make_unique<AutoplayBot>();
-    eng::ReplayRecorder recorder;
-    if (!options.record.empty()) {
-        std::string error;
-        if (!recorder.Open(options.record, &error)) {
-            std::fprintf(stderr, "restaurant: --record: %s\n", error.c_str());
-            return 2;
-        }
+    RunInput input;
+    std::string error;
+    if (!input.Open(options, error)) {
+        std::fprintf(stderr, "restaurant: --record: %s\n", error.c_str());
+        return 2;
     }
     double seconds = options.seconds.value_or(10.0);
     long frames = std::lround(seconds * options.fps);
     float dt = engine.Config().frameTime;
     for (long f = 0; f < frames && !g_stopRequested; ++f) {
         std::vector<eng::InputEvent> events;
-        if (source) events = source->Poll(engine.GameTime() + dt);
-        if (bot) {
-            auto more = bot->NextEvents(engine);
-            events.insert(events.end(), more.begin(), more.end());
-        }
-        if (!options.record.empty()) recorder.Record(events);
+        input.Gather(engine, engine.GameTime() + dt, events);
         engine.Frame(events);
     }
     return 0;

@@ -4,11 +4,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/AutoplayBot.h"
 #include "app/HeadlessRunner.h"
+#include "app/RunInput.h"
 #include "app/RunSetup.h"
-#include "engine/input/ReplayRecorder.h"
-#include "engine/input/ReplaySource.h"
 #include "engine/platform/sdl/PlatformError.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
 #include "engine/platform/sdl/SdlHaptics.h"
@@ -100,17 +98,11 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
     eng::GlRenderer renderer;
     renderer.Init(assets);
 
-    std::unique_ptr<eng::InputSource> replay;
-    if (!options.input.empty()) replay = std::make_unique<eng::ReplaySource>(eng::ReplaySource::FromFile(options.input));
-    std::unique_ptr<AutoplayBot> bot;
-    if (options.autoplay) bot = std::make_unique<AutoplayBot>();
-    eng::ReplayRecorder recorder;
-    if (!options.record.empty()) {
-        std::string error;
-        if (!recorder.Open(options.record, &error)) {
-            std::fprintf(stderr, "restaurant: --record: %s\n", error.c_str());
-            return 2;
-        }
+    RunInput input;
+    std::string recordError;
+    if (!input.Open(options, recordError)) {
+        std::fprintf(stderr, "restaurant: --record: %s\n", recordError.c_str());
+        return 2;
     }
 
     bool overlay = false;
@@ -142,15 +134,7 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
             screen = ScreenFor(window.DrawableWidth(), window.DrawableHeight());
             ApplyScreen(*engine, screen);
         }
-        if (replay) {
-            auto more = replay->Poll(due);
-            events.insert(events.end(), more.begin(), more.end());
-        }
-        if (bot) {
-            auto more = bot->NextEvents(*engine);
-            events.insert(events.end(), more.begin(), more.end());
-        }
-        if (!options.record.empty()) recorder.Record(events);
+        input.Gather(*engine, due, events);
 
         int reloads = engine->ReloadCount();
         char text[96];
