@@ -244,6 +244,13 @@ struct NavWorld::Impl {
         return *ref != 0;
     }
 
+    // The mesh point under an agent standing (object position) at `p`, searched within its size.
+    bool SnapFeet(const NavMeshAgent& agent, Vec3 p, dtPolyRef* ref, float* out) const {
+        const float across = std::max(1.0f, agent.radius * 2.0f);
+        const float extents[3] = {across, std::max(2.0f, agent.height), across};
+        return Snap(p - Vec3{0, agent.baseOffset, 0}, extents, ref, out);
+    }
+
     // Path left along the crowd's next few corners (from its last update). `complete` tells
     // whether the goal is among them; if not, the sum is only a lower bound.
     float CornerDistance(const dtCrowdAgent& ag, bool* complete = nullptr) const {
@@ -405,11 +412,9 @@ bool NavWorld::Join(NavMeshAgent& agent) {
     EnsureBaked();
     Impl& m = *impl_;
     if (!m.crowd) return false;
-    const float across = std::max(1.0f, agent.radius * 2.0f);
-    const float extents[3] = {across, std::max(2.0f, agent.height), across};
     dtPolyRef ref = 0;
     float feet[3];
-    if (!m.Snap(agent.transform().Position() - Vec3{0, agent.baseOffset, 0}, extents, &ref, feet)) return false;
+    if (!m.SnapFeet(agent, agent.transform().Position(), &ref, feet)) return false;
 
     agent.arrived_ = false;
     agent.failed_ = false;
@@ -461,11 +466,9 @@ bool NavWorld::Warp(NavMeshAgent& agent, Vec3 position) {
     EnsureBaked();
     Impl& m = *impl_;
     if (!m.crowd) return false;
-    const float across = std::max(1.0f, agent.radius * 2.0f);
-    const float extents[3] = {across, std::max(2.0f, agent.height), across};
     dtPolyRef ref = 0;
     float feet[3];
-    if (!m.Snap(position - Vec3{0, agent.baseOffset, 0}, extents, &ref, feet)) return false;
+    if (!m.SnapFeet(agent, position, &ref, feet)) return false;
     Leave(agent);
     agent.transform().SetPosition(FromDt(feet) + Vec3{0, agent.baseOffset, 0});
     return Join(agent);

@@ -37,15 +37,7 @@ public:
     std::vector<game::Customer*> Customers() { return w.All<game::Customer>(); }
     eng::Vec3 SpawnPosition() { return w.Object("Room/Spawn")->transform.Position(); }
 
-    /// Steps frame by frame until `done` holds; false when it did not within `seconds`.
-    bool StepUntil(const std::function<bool()>& done, double seconds) {
-        int frames = static_cast<int>(seconds * 60.0 + 0.5);
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            w.Step();
-        }
-        return done();
-    }
+    bool StepUntil(const std::function<bool()>& done, double seconds) { return w.StepUntil(done, seconds); }
 
     /// The only customer of the room once it has sat down.
     game::Customer* FirstSeatedCustomer(double seconds = 8) {

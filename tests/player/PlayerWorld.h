@@ -30,15 +30,7 @@ public:
     eng::Vec3 PlayerPosition() { return PlayerObject()->transform.Position(); }
     void PlaceOnFloor(eng::Vec3 at) { PlayerObject()->transform.SetPosition({at.x, 0, at.z}); }
 
-    /// Steps frame by frame until `done` holds; false when it did not within `seconds`.
-    bool StepUntil(const std::function<bool()>& done, double seconds) {
-        int frames = static_cast<int>(seconds * 60.0 + 0.5);
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            w.Step();
-        }
-        return done();
-    }
+    bool StepUntil(const std::function<bool()>& done, double seconds) { return w.StepUntil(done, seconds); }
 
     testing_support::TestWorld w;
 };

@@ -2,6 +2,7 @@
 // A whole game world for tests: the engine with a real store (in memory unless a file is
 // given), every component class registered, a scene file loaded, and frames stepped at a fixed
 // 1/60 s with scripted input.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,15 @@ public:
         }
     }
     void StepSeconds(double seconds) { Step(static_cast<int>(seconds * 60.0 + 0.5)); }
+    /// Steps frame by frame until `done` holds; false when it did not within `seconds`.
+    bool StepUntil(const std::function<bool()>& done, double seconds) {
+        int frames = static_cast<int>(seconds * 60.0 + 0.5);
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
 
     eng::GameObject* Object(const std::string& path) { return scene().FindByPath(path); }
     eng::GameObject* ById(const std::string& id) { return scene().FindBySceneId(id); }
