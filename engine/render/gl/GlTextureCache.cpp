@@ -1,5 +1,7 @@
 #include "engine/render/gl/GlTextureCache.h"
 
+#include "engine/scene/AssetRef.h"
+
 #include <algorithm>
 
 #include "engine/core/Log.h"
@@ -25,6 +27,8 @@ GlTextureCache::~GlTextureCache() = default;
 
 bool GlTextureCache::LoadAsset(const std::string& name, Image& out) const {
     if (name.empty() || name[0] == '@' || assetsRoot_.empty()) return false;
+    // Picture names come from scene files: never read outside the assets folder.
+    if (!IsSafeAssetPath(name)) return false;
     return Image::LoadFile(assetsRoot_ + "/" + name, out, nullptr);
 }
 

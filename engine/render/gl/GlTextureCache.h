@@ -36,10 +36,12 @@ public:
     unsigned int White();
     /// Frees every texture (the context must still be current).
     void Release();
+    /// Reads the PNG `name` from the assets folder; false for generated names ("@..."), missing
+    /// files, and names that would leave the folder (absolute, or with ".."). Needs no GL.
+    bool LoadAsset(const std::string& name, Image& out) const;
 
 private:
     unsigned int Upload(const Image& image, bool mipmaps);
-    bool LoadAsset(const std::string& name, Image& out) const;
 
     std::string assetsRoot_;
     std::unordered_map<std::string, unsigned int> materials_;

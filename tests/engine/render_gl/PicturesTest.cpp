@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/render/gl/GlTextureCache.h"
 #include "engine/render/gl/Painter.h"
 
 namespace eng {
@@ -121,6 +122,28 @@ TEST(PainterTest, ShapesAreAntialiasedAndGrowMakesOutlines) {
     EXPECT_EQ(grown.Pixel(20 + 12, 20)[3], 255) << "4 px beyond the circle's edge is inside the silhouette";
     EXPECT_EQ(grown.Pixel(20 + 12, 20)[0], 0);
     EXPECT_EQ(img.Pixel(20 + 12, 20)[3], 0);
+}
+
+}  // namespace
+}  // namespace eng
+
+namespace eng {
+namespace {
+
+// Picture names come from scene files; a name that climbs out of the assets folder must not be
+// read even when the file it names exists.
+TEST(GlTextureCacheTest, PicturesLoadOnlyFromInsideTheAssetsFolder) {
+    std::string root = ::testing::TempDir() + "/pictures_root";
+    std::string assets = root + "/assets";
+    ASSERT_EQ(std::system(("mkdir -p '" + assets + "/sub'").c_str()), 0);
+    Image dot(2, 2);
+    ASSERT_TRUE(dot.SavePng(assets + "/sub/dot.png"));
+    ASSERT_TRUE(dot.SavePng(root + "/outside.png"));
+    GlTextureCache cache(assets);
+    Image out;
+    EXPECT_TRUE(cache.LoadAsset("sub/dot.png", out));
+    for (const char* bad : {"../outside.png", "sub/../../outside.png", "/etc/hostname", ""})
+        EXPECT_FALSE(cache.LoadAsset(bad, out)) << bad;
 }
 
 }  // namespace
