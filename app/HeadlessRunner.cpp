@@ -1,5 +1,6 @@
 #include "app/HeadlessRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -33,10 +34,22 @@ int RunHeadless(const Options& options, eng::Engine& engine) {
     double seconds = options.seconds.value_or(10.0);
     long frames = std::lround(seconds * options.fps);
     float dt = engine.Config().frameTime;
+    std::vector<double> logic;
+    if (options.bench) logic.reserve(static_cast<size_t>(frames));
     for (long f = 0; f < frames && !g_stopRequested; ++f) {
         std::vector<eng::InputEvent> events;
         input.Gather(engine, engine.GameTime() + dt, events);
         engine.Frame(events);
+        if (options.bench) logic.push_back(engine.LastLogicSeconds());
+    }
+    if (options.bench && !logic.empty()) {
+        double sum = 0;
+        for (double t : logic) sum += t;
+        std::vector<double> sorted = logic;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("frames %zu, logic per frame: mean %.3f ms, 95th percentile %.3f ms, worst %.3f ms\n",
+                    logic.size(), sum / logic.size() * 1000.0, sorted[sorted.size() * 95 / 100] * 1000.0,
+                    sorted.back() * 1000.0);
     }
     return 0;
 }

@@ -61,12 +61,14 @@ Options ParseOptions(int argc, char** argv) {
         else if (a == "--screenshot") o.screenshot = Need(i, argc, argv);
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--dev-keys") o.devKeys = true;
+        else if (a == "--bench") o.bench = true;
         else if (a == "--prepare-scene") o.prepareScene = Need(i, argc, argv);
         else if (a == "--out") o.out = Need(i, argc, argv);
         else throw UsageError(a + ": unknown option (see --help)");
     }
     if (!o.prepareScene.empty() && o.out.empty()) throw UsageError("--prepare-scene: needs --out FILE");
     if (o.prepareScene.empty() && !o.out.empty()) throw UsageError("--out: only goes with --prepare-scene");
+    if (o.bench) o.headless = true;
     return o;
 }
 
@@ -91,6 +93,8 @@ Usage: restaurant [options]
   --autoplay           a bot plays through the same joystick a person drags
   --dev-keys           in a window, enable the developer keys (P wipe progress, R reload,
                        M +50000 money, S hire); always on headless. F shows the frame time.
+  --bench              headless: print the game's CPU time per frame (mean, 95th percentile,
+                       worst) at the end; combine with --autoplay and --seconds
   --log FILE           write the debug log to FILE ("-" for standard error)
   --prepare-scene IN --out OUT
                        number, name and hide the scene's buy points as its set-up does, and

@@ -53,6 +53,12 @@ TEST(CommandLineTest, HelpAndVersion) {
     EXPECT_EQ(version.out.rfind("restaurant ", 0), 0u);
 }
 
+TEST(CommandLineTest, BenchReportsTheCostOfAFrame) {
+    Outcome r = Restaurant("--bench --seconds 1 --save :memory:");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("frames 60, logic per frame: mean "), std::string::npos) << r.out;
+}
+
 TEST(CommandLineTest, BadArgumentsGetOneLineNamingThemAndExit2) {
     struct Case {
         std::string args, names;
