@@ -6,7 +6,8 @@ dir="$here/build"
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--sanitize" ]; then
   dir="$here/build-asan"
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DRESTAURANT_SANITIZE=ON -DRESTAURANT_BENCH=OFF)
+  # Optimised: the long simulated runs of the tests stay quick under the sanitizers.
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRESTAURANT_SANITIZE=ON -DRESTAURANT_BENCH=OFF)
 fi
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S "$here" -B "$dir" "${flags[@]}" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log" >&2; exit 1; }
