@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -117,6 +118,22 @@ TEST(CommandLineTest, ProgressSurvivesARestartThroughTheSaveFile) {
     std::string state = Temp("after.json");
     ASSERT_EQ(Restaurant("--headless --seconds 0.5 --save '" + save + "' --state-out '" + state + "'").code, 0);
     EXPECT_NE(Slurp(state).find("\"money\": 50000"), std::string::npos);
+}
+
+TEST(CommandLineTest, SigtermStopsAtTheEndOfAFrameAndSaves) {
+    std::string save = Temp("sigterm.db"), state = Temp("sigterm.json"), keys = Temp("sigterm.replay");
+    std::remove(save.c_str());
+    std::ofstream(keys) << "0.1 key m\n";
+    // A run far longer than the test; the signal ends it.
+    std::string cmd = std::string("'") + RESTAURANT_BINARY + "' --headless --seconds 100000 --save '" + save +
+                      "' --input '" + keys + "' --state-out '" + state + "' 2>/dev/null & pid=$!; sleep 1; kill -TERM $pid; wait $pid";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(Slurp(state).find("\"money\": 50000"), std::string::npos) << "the dump is written on the way out";
+    std::string after = Temp("sigterm_after.json");
+    ASSERT_EQ(Restaurant("--headless --seconds 0.1 --save '" + save + "' --state-out '" + after + "'").code, 0);
+    EXPECT_NE(Slurp(after).find("\"money\": 50000"), std::string::npos) << "the total was saved";
 }
 
 TEST(CommandLineTest, PreparingTheShippedSceneChangesNothing) {
