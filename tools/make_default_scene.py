@@ -389,15 +389,13 @@ def index(o, ids):
     for c in o.get("children", []): index(c, ids)
 ids = {}
 for o in scene["objects"]: index(o, ids)
-setup = None
-for o in scene["objects"]:
-    def find(o):
-        for c in o["components"]:
-            if c["type"] == "NavMeshBakeEditor": return c
-        for ch in o.get("children", []):
-            r = find(ch)
-            if r: return r
-    setup = setup or find(o)
+def find_setup(o):
+    for c in o["components"]:
+        if c["type"] == "NavMeshBakeEditor": return c
+    for ch in o.get("children", []):
+        found = find_setup(ch)
+        if found: return found
+setup = next(found for found in map(find_setup, scene["objects"]) if found)
 for i, r in enumerate(setup["buyPoints"]):
     bp = ids[r["ref"]]
     bp["active"] = False
