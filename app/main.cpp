@@ -1,6 +1,5 @@
 // The restaurant executable: parses the command line and runs the game in a window or headless.
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "app/DataPaths.h"
@@ -12,9 +11,7 @@
 #include "engine/audio/AudioError.h"
 #include "engine/core/Log.h"
 #include "engine/input/ReplayError.h"
-#include "engine/runtime/Engine.h"
 #include "engine/scene/LoadError.h"
-#include "engine/store/KeyValueStore.h"
 #include "engine/store/StoreError.h"
 
 namespace {

@@ -89,7 +89,8 @@ void Customer::Check() {
     // A customer that has left never sits again, wherever it comes to a stop.
     if (t && !left_ && HasArrived() && !t->isCustomerSit) SitDown();
     if (auto* sprite = orderedFoodSprite.Get()) {
-        if (auto* cam = eng::Camera::Main(scene())) sprite->transform().SetRotation(cam->transform().Rotation());
+        if (!camera_) camera_ = eng::Camera::Main(scene());
+        if (auto* cam = camera_.Get()) sprite->transform().SetRotation(cam->transform().Rotation());
     }
     TurnTowardTargetYaw();
 }

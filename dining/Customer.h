@@ -7,6 +7,7 @@
 
 namespace eng {
 class Animator;
+class Camera;
 class NavMeshAgent;
 class SpriteRenderer;
 }  // namespace eng
@@ -57,6 +58,7 @@ private:
     void SitDown();
     void TurnTowardTargetYaw();
 
+    eng::Ref<eng::Camera> camera_;
     bool eating_ = false;
     bool left_ = false;
     bool gone_ = false;

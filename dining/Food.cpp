@@ -152,6 +152,4 @@ void Food::SetOwnCollidersEnabled(bool enabled) {
         if (auto* col = dynamic_cast<eng::Collider*>(c.get())) col->enabled = enabled;
 }
 
-void Food::OnDestroy() { jump_.Kill(); }
-
 }  // namespace game

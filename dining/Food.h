@@ -32,7 +32,6 @@ public:
     static void Reflect(eng::Reflector<Food>& r);
     void Start() override;
     void OnTriggerEnter(eng::Collider& other) override;
-    void OnDestroy() override;
 
     void PayCash(eng::GameObject* targetPos);
     void DownYPose();

@@ -2,11 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <sys/stat.h>
 
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/SilentAudioDevice.h"
-#include "engine/core/Log.h"
 #include "engine/platform/Haptics.h"
 #include "engine/scene/LoadError.h"
 #include "engine/scene/SceneLoader.h"
