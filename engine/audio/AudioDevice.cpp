@@ -7,6 +7,7 @@ namespace eng {
 std::unique_ptr<AudioDevice> AudioDevice::MakeFallback() { return std::make_unique<SilentAudioDevice>(); }
 
 void AudioDevice::Play(const PlayRequest& request) {
+    if (!keepRecords_) return StartVoice(request);
     PlayRecord r;
     r.time = request.time;
     r.source = request.source;

@@ -16,6 +16,8 @@ public:
         double offset = 0;  ///< where it started or was last moved to, seconds
     };
 
+    SilentAudioDevice() { SetKeepRecords(true); }
+
     void Stop(uint64_t source) override { voices_.erase(source); }
     void SetParams(uint64_t source, const VoiceParams& params) override;
     void Seek(uint64_t source, double seconds) override;

@@ -15,8 +15,8 @@ struct SdlAudioOptions {
 };
 
 /// Sound through SDL: stereo float (or 16-bit) output at the rate the driver takes (48000 Hz
-/// asked for), the voices mixed by a Mixer in SDL's audio callback. Records plays like every
-/// device. Owns one reference to SDL's audio subsystem.
+/// asked for), the voices mixed by a Mixer in SDL's audio callback. Keeps no play records unless
+/// asked to (SetKeepRecords). Owns one reference to SDL's audio subsystem.
 class SdlAudioDevice : public AudioDevice {
 public:
     /// Opens the default output. When that fails (a machine without a sound card fails at open
