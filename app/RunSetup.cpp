@@ -6,9 +6,38 @@
 #include "engine/runtime/EngineComponents.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/GameComponents.h"
+#include "economy/SaveKeys.h"
 #include "presentation/GameSounds.h"
 
 namespace app {
+
+namespace {
+
+bool EndsWith(const std::string& s, const char* suffix) {
+    std::string x(suffix);
+    return s.size() > x.size() && s.compare(s.size() - x.size(), x.size(), x) == 0;
+}
+
+// Keys the game reads as numbers. A text under one would read as 0 and be overwritten by the
+// next save, so the file is refused instead (and left as it is).
+bool HoldsNumber(const std::string& key) {
+    namespace k = game::keys;
+    if (key == k::MoneyKey || key == k::SelectedSkinKey) return true;
+    size_t digits = 0;
+    while (digits < key.size() && key[digits] >= '0' && key[digits] <= '9') ++digits;
+    if (digits == 0) return false;
+    return EndsWith(key, k::RemainingSuffix) || EndsWith(key, k::WaiterPriceSuffix) ||
+           EndsWith(key, k::WaitersHiredSuffix);
+}
+
+void CheckSavedKinds(eng::KeyValueStore& store) {
+    for (auto& [key, value] : store.Entries())
+        if (HoldsNumber(key) && !std::holds_alternative<int32_t>(value))
+            throw eng::StoreError("save file " + store.Path() + " holds a malformed entry for key '" + key +
+                                  "' (a text where a number belongs); it was left untouched");
+}
+
+}  // namespace
 
 static bool IsDir(const std::string& p) {
     struct stat st;
@@ -30,6 +59,7 @@ std::unique_ptr<eng::Engine> MakeEngine(const Options& options, const std::strin
     auto engine = std::make_unique<eng::Engine>(config, audio, haptics);
     if (!assets.empty() && IsDir(assets + "/sounds")) engine->Clips().AddWavFolder(assets + "/sounds");
     game::AddGameSounds(engine->Clips());
+    CheckSavedKinds(engine->Store());  // before any component reads or writes progress
     engine->LoadScene();
     return engine;
 }

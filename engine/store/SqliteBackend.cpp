@@ -166,6 +166,11 @@ std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::string& path,
     if (!error.empty()) throw StoreError("save file " + path + " could not be set up for saving: " + error);
 
     backend->Prepare();
+    // A file another program is writing would take the whole play's progress with it: every
+    // save would fail. Take the write lock once now (writing nothing) to find out before play.
+    std::string lockError;
+    if (!backend->Run(backend->begin_, lockError)) Refuse(path, "cannot be written: " + lockError);
+    backend->Run(backend->rollback_, lockError);
     sqlite3_busy_timeout(db, 0);  // from here on writes happen in frames: fail and retry, never block
     return backend;
 }
