@@ -28,7 +28,7 @@ int Refuse(int code, const std::string& message) {
 int PrepareScene(const Options& options) {
     const std::string& path = options.prepareScene;
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return Refuse(2, path + ": is not a file");
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Refuse(2, path + ": is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) return Refuse(2, path + ": cannot be read");
     std::stringstream text;

@@ -18,8 +18,7 @@ bool EndsWith(const std::string& s, const char* suffix) {
     return s.size() > x.size() && s.compare(s.size() - x.size(), x.size(), x) == 0;
 }
 
-// Keys the game reads as numbers. A text under one would read as 0 and be overwritten by the
-// next save, so the file is refused instead (and left as it is).
+// Keys the game reads as numbers: a text under one would read as 0 and be saved over.
 bool HoldsNumber(const std::string& key) {
     namespace k = game::keys;
     if (key == k::MoneyKey || key == k::SelectedSkinKey) return true;
@@ -28,13 +27,6 @@ bool HoldsNumber(const std::string& key) {
     if (digits == 0) return false;
     return EndsWith(key, k::RemainingSuffix) || EndsWith(key, k::WaiterPriceSuffix) ||
            EndsWith(key, k::WaitersHiredSuffix);
-}
-
-void CheckSavedKinds(eng::KeyValueStore& store) {
-    for (auto& [key, value] : store.Entries())
-        if (HoldsNumber(key) && !std::holds_alternative<int32_t>(value))
-            throw eng::StoreError("save file " + store.Path() + " holds a malformed entry for key '" + key +
-                                  "' (a text where a number belongs); it was left untouched");
 }
 
 }  // namespace
@@ -48,6 +40,7 @@ std::unique_ptr<eng::Engine> MakeEngine(const Options& options, const std::strin
                                         eng::AudioDevice* audio, eng::Haptics* haptics) {
     eng::RegisterEngineComponents();
     game::RegisterGameComponents();
+    eng::KeyValueStore::SetNumberKeyRule([](std::string_view key) { return HoldsNumber(std::string(key)); });
     eng::EngineConfig config;
     config.scenePath = scene;
     config.assetsDir = assets;
@@ -59,7 +52,6 @@ std::unique_ptr<eng::Engine> MakeEngine(const Options& options, const std::strin
     auto engine = std::make_unique<eng::Engine>(config, audio, haptics);
     if (!assets.empty() && IsDir(assets + "/sounds")) engine->Clips().AddWavFolder(assets + "/sounds");
     game::AddGameSounds(engine->Clips());
-    CheckSavedKinds(engine->Store());  // before any component reads or writes progress
     engine->LoadScene();
     return engine;
 }

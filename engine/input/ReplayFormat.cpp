@@ -180,7 +180,7 @@ std::vector<InputEvent> LoadReplayFile(const std::string& path) { return LoadRep
 
 Replay LoadReplay(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw ReplayError(path + ": is not a file");
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw ReplayError(path + ": is a folder, not a file");
     std::ifstream file(path, std::ios::binary);
     if (!file) throw ReplayError(path + ": cannot be read");
     std::ostringstream text;

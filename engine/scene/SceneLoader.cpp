@@ -238,7 +238,7 @@ void LoadSceneJson(Scene& scene, const Json& doc, const std::string& fileLabel, 
 
 void LoadSceneFile(Scene& scene, const std::string& path, const LoadOptions& options) {
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw LoadError(EscapeControlBytes(path + ": is not a file"));
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw LoadError(EscapeControlBytes(path + ": is a folder, not a file"));
     std::ifstream in(path, std::ios::binary);
     if (!in) throw LoadError(EscapeControlBytes(path + ": cannot be read (no such file, or no permission)"));
     std::stringstream buf;

@@ -252,7 +252,7 @@ TEST_F(SceneLoaderTest, BadTextsAreRefusedNamingFileAndPlace) {
         LoadSceneFile(scene, assets, options);
         ADD_FAILURE() << "a folder was accepted";
     } catch (const LoadError& e) {
-        EXPECT_NE(std::string(e.what()).find(assets + ": is not a file"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(assets + ": is a folder, not a file"), std::string::npos) << e.what();
     }
 }
 
