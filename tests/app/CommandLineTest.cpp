@@ -266,6 +266,23 @@ TEST(CommandLineTest, SameSeedAndInputGiveTheSameStateByteForByte) {
     EXPECT_NE(sa.find("\"store\""), std::string::npos);
 }
 
+// The recording of a run is the run: replayed, it gives the same state byte for byte.
+TEST(CommandLineTest, ARecordingReplaysToTheSameStateByteForByte) {
+    std::string replay = Temp("autoplay.replay"), live = Temp("autoplay_live.json"), again = Temp("autoplay_again.json");
+    std::string common = " --headless --seconds 60 --seed 3 --save :memory: --state-out ";
+    ASSERT_EQ(Restaurant("--autoplay --record '" + replay + "'" + common + "'" + live + "'").code, 0);
+    Outcome r = Restaurant("--input '" + replay + "'" + common + "'" + again + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string a = Slurp(live);
+    EXPECT_NE(a.find("\"isCustomerSit\": true"), std::string::npos) << "the bot played";
+    EXPECT_TRUE(a == Slurp(again)) << "the replay of the recording ended elsewhere";
+
+    // Recording the replay gives the same recording.
+    std::string second = Temp("autoplay_second.replay");
+    ASSERT_EQ(Restaurant("--input '" + replay + "' --record '" + second + "'" + common + "'" + again + "'").code, 0);
+    EXPECT_EQ(Slurp(second), Slurp(replay));
+}
+
 TEST(CommandLineTest, ProgressSurvivesARestartThroughTheSaveFile) {
     std::string save = Temp("progress.db");
     std::remove(save.c_str());
