@@ -262,6 +262,32 @@ TEST_F(SceneLoaderTest, AssetPathsStayInsideTheAssetsFolder) {
     for (const char* good : {"pictures/burger.png", "a.wav", "fonts/DejaVuSans.ttf"}) EXPECT_TRUE(IsSafeAssetPath(good)) << good;
 }
 
+// Each object costs the dump the same however deep it sits (paths and placements are carried
+// down, not walked up again), and the placement is the transform's own, to the bit.
+TEST_F(SceneLoaderTest, StateDumpOfADeepHierarchyMatchesTheTransforms) {
+    GameObject* parent = nullptr;
+    std::vector<GameObject*> chain;
+    for (int i = 0; i < 3000; ++i) {
+        GameObject* o = scene.CreateObject(i % 2 ? "B" : "A", parent);
+        o->transform.localPosition = {0.1f * static_cast<float>(i % 7), 1.0f / 3.0f, -0.25f};
+        o->transform.localRotation = Quat::Euler({3.0f, 7.0f * static_cast<float>(i % 5), 1.0f});
+        o->transform.localScale = {1.001f, 0.999f, 1.0f};
+        if (i == 10) o->SetActive(false);
+        chain.push_back(o);
+        parent = o;
+    }
+    Json d = DumpSceneState(scene);
+    ASSERT_EQ(d["objects"].size(), chain.size());
+    for (size_t i : {size_t(0), size_t(1), size_t(9), size_t(10), size_t(11), size_t(150), size_t(299)}) {
+        const Json& o = d["objects"][i];
+        EXPECT_EQ(o["path"], chain[i]->Path()) << i;
+        EXPECT_EQ(o["activeInHierarchy"], chain[i]->ActiveInHierarchy()) << i;
+        Vec3 p = chain[i]->transform.Position();
+        EXPECT_EQ(o["position"], Json::array({p.x, p.y, p.z})) << i;
+    }
+    EXPECT_EQ(d["objects"][2999]["path"].get<std::string>().size(), 2u * 3000 - 1);
+}
+
 TEST_F(SceneLoaderTest, StateDumpIsDeterministicAndNamesReferencesByPath) {
     auto dumpOnce = [] {
         Scene s;
