@@ -21,7 +21,8 @@ trap cleanup EXIT
 export DISPLAY="$display"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
-"$binary" --save "$work/live.db" --seconds 8 --screen 405x720 --record "$work/run.replay" \
+# Silent like the headless replay: a sound card's own clock would decide when a sound ends.
+SDL_AUDIODRIVER=none "$binary" --save "$work/live.db" --seconds 8 --screen 405x720 --record "$work/run.replay" \
   --state-out "$work/live.json" >"$work/game.log" 2>&1 &
 game=$!
 wid="$(xdotool search --sync --onlyvisible --name '^Restaurant$' | head -n 1)"
