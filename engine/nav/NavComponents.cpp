@@ -41,7 +41,7 @@ void CheckAgent(LoadContext& ctx, const NavMeshAgent& a) {
 
 void CheckNavigation(Scene& scene, LoadContext& ctx) {
     NavBakeSettings settings;
-    if (SceneInfo* info = scene.FindSystem<SceneInfo>()) {
+    if (SceneInfo* info = scene.FindData<SceneInfo>()) {
         if (info->settings.is_object() && info->settings.contains("navigation")) {
             settings = NavBakeSettings::FromJson(info->settings["navigation"], [&](const std::string& key, const std::string& what) {
                 ctx.Fail("/settings/navigation" + (key.empty() ? std::string() : "/" + key), what);
