@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/scene/JsonText.h"
+
 namespace app {
 
 namespace {
@@ -30,23 +32,11 @@ bool PlainDecimal(const std::string& text, bool allowSign, bool allowFraction) {
     return digits > 0 && i == text.size();
 }
 
-std::string Shown(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+std::string Shown(const std::string& text) { return eng::EscapeControlBytes(text); }
 
 std::string Plain(double v) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
+    std::snprintf(buf, sizeof buf, "%.10g", v);
     return buf;
 }
 
@@ -119,7 +109,7 @@ Usage: restaurant [options]
 
   --scene PATH         scene file to play (default: the shipped restaurant)
   --save PATH          saved-progress file (default: $XDG_DATA_HOME/restaurant/progress.db);
-                       ":memory:" keeps nothing
+                       its folder must exist; ":memory:" keeps nothing
   --headless           run without a window: fixed frame time, seeded, as fast as it goes
   --seconds S          stop after S seconds of game time (headless default: 10)
   --fps F              frames per second of game time for headless runs (default 60)
