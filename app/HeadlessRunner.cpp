@@ -53,6 +53,7 @@ int RunHeadless(const Options& options, eng::Engine& engine) {
             std::vector<eng::InputEvent> events;
             input.Gather(engine, engine.GameTime() + step, events);
             engine.BeginFrame(events, step);
+            input.RecordFrame(engine.GameTime(), step);  // a recording of this replay replays alike
             engine.EndFrame();
             if (options.bench) logic.push_back(engine.LastLogicSeconds());
         }

@@ -55,4 +55,7 @@ if ! cmp -s "$work/live.json" "$work/replayed.json"; then
   diff <(python3 -m json.tool "$work/live.json") <(python3 -m json.tool "$work/replayed.json") | head -40
   exit 1
 fi
+# The replay recorded again is the same recording.
+"$binary" --headless --save :memory: --input "$work/run.replay" --record "$work/again.replay" >/dev/null
+cmp -s "$work/run.replay" "$work/again.replay" || { echo "recording the replay changed it"; diff "$work/run.replay" "$work/again.replay" | head; exit 1; }
 echo "window replay test passed"
