@@ -36,11 +36,27 @@ int RunHeadless(const Options& options, eng::Engine& engine) {
     float dt = engine.Config().frameTime;
     std::vector<double> logic;
     if (options.bench) logic.reserve(static_cast<size_t>(frames));
-    for (long f = 0; f < frames && !g_stopRequested; ++f) {
-        std::vector<eng::InputEvent> events;
-        input.Gather(engine, engine.GameTime() + dt, events);
-        engine.Frame(events);
-        if (options.bench) logic.push_back(engine.LastLogicSeconds());
+    const std::vector<eng::ReplayFrame>& recorded = input.Frames();
+    if (recorded.empty()) {
+        for (long f = 0; f < frames && !g_stopRequested; ++f) {
+            std::vector<eng::InputEvent> events;
+            input.Gather(engine, engine.GameTime() + dt, events);
+            engine.Frame(events);
+            if (options.bench) logic.push_back(engine.LastLogicSeconds());
+        }
+    } else {
+        // A recorded window run: its own frame times, and its end (--seconds of game time, as
+        // the window counts them; else its last frame). Past its frames, the fixed frame time.
+        for (size_t f = 0; !g_stopRequested; ++f) {
+            if (options.seconds ? engine.GameTime() >= *options.seconds : f >= recorded.size()) break;
+            float step = f < recorded.size() ? recorded[f].seconds : dt;
+            std::vector<eng::InputEvent> events;
+            input.Gather(engine, engine.GameTime() + step, events);
+            engine.BeginFrame(events, step);
+            input.RecordFrame(engine.GameTime(), step);  // a recording of this replay replays alike
+            engine.EndFrame();
+            if (options.bench) logic.push_back(engine.LastLogicSeconds());
+        }
     }
     if (options.bench && !logic.empty()) {
         double sum = 0;
@@ -63,7 +79,7 @@ bool WriteStateOut(const Options& options, eng::Engine& engine) {
             std::fprintf(stderr, "restaurant: --state-out: cannot write %s\n", options.stateOut.c_str());
             return false;
         }
-        out << engine.DumpState().dump(1) << '\n';
+        out << engine.DumpState().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         if (!out) {
             std::fprintf(stderr, "restaurant: --state-out: writing %s failed\n", options.stateOut.c_str());
             return false;

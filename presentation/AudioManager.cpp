@@ -12,8 +12,8 @@ void AudioManager::Reflect(eng::Reflector<AudioManager>& r) {
     r.Field("audioClips", &AudioManager::audioClips)
         .Ref("audioSource", &AudioManager::audioSource)
         .Ref("bgAudioSource", &AudioManager::bgAudioSource)
-        .Field("audioOn", &AudioManager::audioOn)
-        .Field("audioOff", &AudioManager::audioOff)
+        .Picture("audioOn", &AudioManager::audioOn)
+        .Picture("audioOff", &AudioManager::audioOff)
         .Ref("audioBtnImage", &AudioManager::audioBtnImage)
         .Computed("soundOn", [](const AudioManager& a) { return a.soundOn; })
         .Method("SoundToggle", &AudioManager::SoundToggle);

@@ -3,7 +3,7 @@
 namespace eng {
 
 void SpriteRenderer::Reflect(Reflector<SpriteRenderer>& r) {
-    r.Field("sprite", &SpriteRenderer::sprite).Field("size", &SpriteRenderer::size).Field("color", &SpriteRenderer::color);
+    r.Picture("sprite", &SpriteRenderer::sprite).Field("size", &SpriteRenderer::size).Field("color", &SpriteRenderer::color);
 }
 
 BoundingBox SpriteRenderer::Bounds() const {
