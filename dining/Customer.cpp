@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dining/CashBatch.h"
 #include "dining/CustomerSpawner.h"
 #include "dining/SceneNames.h"
 #include "dining/Table.h"
@@ -165,7 +166,8 @@ void Customer::GotoExit() {
     left_ = true;
     eng::Vec3 p = transform().Position();
     float y = eng::TemplatePosition(scene(), moneyPrefab).y;
-    eng::Instantiate(scene(), moneyPrefab, {p.x, y, p.z}, transform().Rotation(), nullptr);
+    eng::GameObject* pile = eng::Instantiate(scene(), moneyPrefab, {p.x, y, p.z}, transform().Rotation(), nullptr);
+    if (Table* t = table.Get(); t && pile) CashBatch::LeaveAt(t->pile, pile->GetComponent<CashBatch>());
     turnSpeed = 0;
     if (auto* a = agent.Get()) {
         if (auto* exit = exitTransform.Get()) a->SetDestination(exit->transform.Position());
