@@ -112,7 +112,7 @@ void PhysicsWorld::FixedStep(float /*dt*/) {
         if (!c->isTrigger) solids_.emplace_back(c);
         if (!TakesPart(*c)) continue;
         live_.push_back(c);
-        shapes_.push_back(c->Shape());
+        shapes_.push_back(c->CachedShape());
         bounds_.push_back(shapes_.back().Bounds());
         triggers_.push_back(c->isTrigger ? 1 : 0);
         groups_.push_back(static_cast<uint8_t>(GroupOf(c->gameObject().layer)));
@@ -207,7 +207,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, ui
         if (!includeTriggers && c->isTrigger) continue;
         int layer = c->gameObject().layer;
         if (layer < 0 || layer > 31 || ((layerMask >> layer) & 1u) == 0) continue;
-        WorldShape s = c->Shape();
+        WorldShape s = c->CachedShape();
         if (s.Bounds().Overlaps(probeBounds) && Overlap(probe, s)) out.push_back(c);
     }
     return out;
@@ -221,7 +221,7 @@ void PhysicsWorld::GatherSolids(const Aabb& region, const Collider& mover, std::
         if (!c || c == &mover || c->isTrigger || !TakesPart(*c)) continue;
         if (IsSelfOrBelow(c->gameObject(), self)) continue;
         if (!Meet(info, self.layer, c->gameObject().layer)) continue;
-        WorldShape s = c->Shape();
+        WorldShape s = c->CachedShape();
         if (s.Bounds().Overlaps(region)) out.push_back(s);
     }
 }
