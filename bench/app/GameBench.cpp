@@ -5,6 +5,7 @@
 //
 //   build/bench/app/bench_game            all cases
 //   build/bench/app/bench_game quick      fewer frames
+//   build/bench/app/bench_game full "100 rooms"   only the cases whose names hold that text
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -294,7 +295,9 @@ int main(int argc, char** argv) {
     std::printf("| case | median us per op | op | x real time | peak MB | allocs per op | agents |\n");
     std::printf("|---|---:|---|---:|---:|---:|---:|\n");
     std::fflush(stdout);
+    const std::string only = argc > 2 ? argv[2] : "";  // a part of the case names to run alone
     for (const Case& c : cases) {
+        if (!only.empty() && c.name.find(only) == std::string::npos) continue;
         int fds[2];
         if (pipe(fds) != 0) return 1;
         pid_t pid = fork();
