@@ -41,6 +41,7 @@
 #include "staff/Waiter.h"
 
 // Counting allocator: every heap allocation of the process goes through here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 static std::atomic<uint64_t> g_allocations{0};
 
 void* operator new(std::size_t n) {
@@ -57,6 +58,13 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 using Json = nlohmann::json;
+
+// Loads and bakes are timed on the wall clock: a bake works on several threads.
+double Wall() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 double ThreadCpu() {
     timespec ts{};
@@ -140,9 +148,9 @@ struct World {
             }
         }
         game::AddGameSounds(engine->Clips());
-        const double t0 = ThreadCpu();
+        const double t0 = Wall();
         engine->LoadScene();
-        loadSeconds = ThreadCpu() - t0;
+        loadSeconds = Wall() - t0;
     }
     double loadSeconds = 0;  // the scene file and the navmesh bake
     void Step(int frames) {
@@ -270,7 +278,7 @@ int main(int argc, char** argv) {
                              Result r;
                              r.medianUs = times[times.size() / 2] * 1e6;
                              r.allocsPerOp = static_cast<double>(a1 - a0) / 5.0;
-                             std::snprintf(r.unit, sizeof r.unit, "load");
+                             std::snprintf(r.unit, sizeof r.unit, "load (wall)");
                              return r;
                          }});
         cases.push_back({"bake alone, " + std::to_string(rooms) + " rooms", [=] {
@@ -278,14 +286,14 @@ int main(int argc, char** argv) {
                              World w(scene, true, 1);
                              std::vector<double> times;
                              for (int i = 0; i < 5; ++i) {
-                                 const double t0 = ThreadCpu();
+                                 const double t0 = Wall();
                                  w.engine->GetScene().System<eng::NavWorld>().Rebuild();
-                                 times.push_back(ThreadCpu() - t0);
+                                 times.push_back(Wall() - t0);
                              }
                              std::sort(times.begin(), times.end());
                              Result r;
                              r.medianUs = times[times.size() / 2] * 1e6;
-                             std::snprintf(r.unit, sizeof r.unit, "bake");
+                             std::snprintf(r.unit, sizeof r.unit, "bake (wall)");
                              return r;
                          }});
     }
