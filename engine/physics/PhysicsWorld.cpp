@@ -218,11 +218,13 @@ void PhysicsWorld::GatherSolids(const Aabb& region, const Collider& mover, std::
     const SceneInfo* info = scene_.FindData<SceneInfo>();
     for (auto& r : solids_) {
         Collider* c = r.Get();
-        if (!c || c == &mover || c->isTrigger || !TakesPart(*c)) continue;
+        if (!c || c == &mover || c->isTrigger) continue;
+        // Far away is the common case and, with the kept shape, the cheapest test.
+        WorldShape s = c->CachedShape();
+        if (!s.Bounds().Overlaps(region) || !TakesPart(*c)) continue;
         if (IsSelfOrBelow(c->gameObject(), self)) continue;
         if (!Meet(info, self.layer, c->gameObject().layer)) continue;
-        WorldShape s = c->CachedShape();
-        if (s.Bounds().Overlaps(region)) out.push_back(s);
+        out.push_back(s);
     }
 }
 
