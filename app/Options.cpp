@@ -91,6 +91,7 @@ Options ParseOptions(int argc, char** argv) {
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--dev-keys") o.devKeys = true;
         else if (a == "--bench") o.bench = true;
+        else if (a == "--report") o.report = Path(a, Need(i, argc, argv));
         else if (a == "--prepare-scene") o.prepareScene = Path(a, Need(i, argc, argv));
         else if (a == "--out") o.out = Path(a, Need(i, argc, argv));
         else throw UsageError(Shown(a) + ": unknown option (see --help)");
@@ -98,6 +99,7 @@ Options ParseOptions(int argc, char** argv) {
     if (!o.prepareScene.empty() && o.out.empty()) throw UsageError("--prepare-scene: needs --out FILE");
     if (o.prepareScene.empty() && !o.out.empty()) throw UsageError("--out: only goes with --prepare-scene");
     if (o.bench) o.headless = true;
+    if (!o.report.empty()) o.headless = true;
     return o;
 }
 
@@ -122,8 +124,10 @@ Usage: restaurant [options]
   --autoplay           a bot plays through the same joystick a person drags
   --dev-keys           in a window, enable the developer keys (P wipe progress, R reload,
                        M +50000 money, S hire); always on headless. F shows the frame time.
-  --bench              headless: print the game's CPU time per frame (mean, 95th percentile,
-                       worst) at the end; combine with --autoplay and --seconds
+  --bench              headless: print the thread CPU time of a frame in microseconds (mean,
+                       median, 95th percentile, worst), the autoplay bot apart; combine with
+                       --autoplay and --seconds
+  --report DIR         headless: write the balancing report (timeline.json, money.svg) to DIR
   --log FILE           write the debug log to FILE ("-" for standard error)
   --prepare-scene IN --out OUT
                        number, name and hide the scene's buy points as its set-up does, and

@@ -85,7 +85,7 @@ templates = {
         obj("Head", (0, 1.95, 0), scale=(0.55, 0.55, 0.55), comps=mesh("Sphere", "Skin")),
     ]),
     "Money": obj("Money", (0, 0.5, 0), comps=[
-        {"type": "CashBatch", "money": [ref("m-%d" % i) for i in range(4)], "val": 0.35},
+        {"type": "CashBatch", "money": [ref("m-%d" % i) for i in range(4)], "val": 0.35, "mergeAtTable": True},
     ], children=[
         obj("Note%d" % i, (0, 0, 0), id="m-%d" % i, tag="Money", layer="Money", scale=(0.5, 0.06, 0.3), comps=
             mesh("Cube", "Money") + [{"type": "BoxCollider", "size": [1.6, 12, 2.4], "isTrigger": True, "enabled": False}])

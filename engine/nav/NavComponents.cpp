@@ -8,6 +8,7 @@
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavObstacle.h"
+#include "engine/nav/NavWorld.h"
 #include "engine/nav/NavWalkable.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneInfo.h"
@@ -78,6 +79,16 @@ void CheckNavigation(Scene& scene, LoadContext& ctx) {
     }
 }
 
+// The mesh is ready before the first frame: baked on the first customer it would be a hitch in
+// the middle of play.
+void BakeAtLoad(Scene& scene, LoadContext& /*ctx*/) {
+    bool walkable = false;
+    scene.ForEachObject([&](GameObject& o) {
+        if (!walkable && o.GetComponent<NavWalkable>()) walkable = true;
+    });
+    if (walkable) scene.System<NavWorld>().HasMesh();
+}
+
 }  // namespace
 
 void RegisterNavComponents() {
@@ -89,6 +100,7 @@ void RegisterNavComponents() {
     r.Register<NavObstacle>("NavObstacle");
     r.Register<NavMeshAgent>("NavMeshAgent");
     AddSceneValidator(CheckNavigation);
+    AddSceneValidator(BakeAtLoad);
 }
 
 }  // namespace eng

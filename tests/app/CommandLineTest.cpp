@@ -59,7 +59,8 @@ TEST(CommandLineTest, HelpAndVersion) {
 TEST(CommandLineTest, BenchReportsTheCostOfAFrame) {
     Outcome r = Restaurant("--bench --seconds 1 --save :memory:");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("frames 60, logic per frame: mean "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frames 60, thread CPU per frame (logic, end of frame, store tick): mean "), std::string::npos)
+        << r.out;
 }
 
 TEST(CommandLineTest, BadArgumentsGetOneLineNamingThemAndExit2) {

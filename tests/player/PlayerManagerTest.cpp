@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PlayerWorld.h"
+#include "dining/CashBatch.h"
 #include "dining/Customer.h"
 #include "dining/CustomerSpawner.h"
 #include "dining/Food.h"
@@ -14,6 +15,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/render/Animator.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
 
@@ -226,6 +228,53 @@ TEST(PlayerManagerTest, EachNoteAddsTwoSavesTheTotalAndShowsAnIconBriefly) {
     EXPECT_EQ(s.MoneyIcons().size(), 3u);
     s.w.Step();
     EXPECT_FALSE(pile);
+}
+
+// A pile left where the table's earlier pile still lies joins it: four note objects, eight
+// notes' worth, all of it collected. Without merging (the default) the piles stay apart.
+TEST(PlayerManagerTest, MergedPilesKeepTheirWholeWorthInTheNotesLyingThere) {
+    struct MergeCase {
+        const char* name;
+        bool merge;
+        int takenBefore;  // notes of the earlier pile touched before the new one comes
+        int piles;        // piles lying after the new one came
+        int worth;        // notes' worth collected in the end, both piles together
+    };
+    const MergeCase cases[] = {
+        {"merging off", false, 0, 2, 8},
+        {"into a whole pile", true, 0, 1, 8},
+        {"into what is left of a pile", true, 3, 1, 8},
+        {"every note already taken (the earlier pile went)", true, 4, 1, 8},
+    };
+    for (const auto& c : cases) {
+        ServeWorld s;
+        s.w.Step();
+        auto* ledger = s.w.Get<game::GameManager>("Services/GameManager");
+        const int start = ledger->collectedMoney;
+        auto* earlier = s.w.Get<game::CashBatch>("Pile");
+        earlier->mergeAtTable = c.merge;
+        for (int i = 0; i < c.takenBefore; ++i) {
+            EXPECT_EQ(earlier->Take(*earlier->money[static_cast<size_t>(i)].Get()), 1) << c.name;
+            s.w.scene().Destroy(earlier->money[static_cast<size_t>(i)].Get());
+        }
+        s.w.Step();
+        eng::Ref<game::CashBatch> tablePile(earlier);
+        eng::GameObject* made = eng::Instantiate(s.w.scene(), eng::Prefab{"Money"}, {0, 0.5f, -14}, eng::Quat::Identity(), nullptr);
+        ASSERT_TRUE(made) << c.name;
+        auto* fresh = made->GetComponent<game::CashBatch>();
+        fresh->mergeAtTable = c.merge;
+        game::CashBatch::LeaveAt(tablePile, fresh);
+        s.w.Step();
+        int piles = 0;
+        for (eng::GameObject* o : s.w.scene().Roots())
+            if (!o->IsBeingDestroyed() && o->GetComponent<game::CashBatch>()) ++piles;
+        EXPECT_EQ(piles, c.piles) << c.name;
+
+        // The taken notes were paid for when taken; here only the rest is collected.
+        s.PlaceOnFloor({0, 0, -14});
+        s.w.StepSeconds(0.5);
+        EXPECT_EQ(ledger->collectedMoney - start, (c.worth - c.takenBefore) * game::PlayerManager::kNoteValue) << c.name;
+    }
 }
 
 TEST(PlayerManagerTest, NotesTakenNearTheTopOfTheRangeHoldTheTotalThere) {
