@@ -198,3 +198,25 @@ TEST(Waiter, ALateRetryForAnAlreadyDeliveredDishDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using game::Waiter;
+using testing_support::Diner;
+
+// The taking point lies inside the dish's zone: a waiter that gets the job while it already
+// stands there takes the dish without stepping out and back in.
+TEST(Waiter, AlreadyStandingInTheDishsZoneWhenTheJobComesItTakesTheDish) {
+    Diner d;
+    Waiter& w = d.Hire(d.Pos("take0"));
+    d.w.StepSeconds(0.5);  // in the zone, refused: no job yet
+    game::Food* burger = d.InSlot(0);
+    ASSERT_NE(burger, nullptr);
+    ASSERT_EQ(w.collectedFood.Get(), nullptr);
+    d.Seat("T1", "Burger");
+    ASSERT_TRUE(d.StepUntil([&] { return w._table.Get() != nullptr; }, 2.5)) << "its retry takes the job";
+    EXPECT_TRUE(d.StepUntil([&] { return w.collectedFood.Get() == burger; }, 1)) << "never took the dish it stands in";
+    EXPECT_TRUE(d.StepUntil([&] { return d.Table("T1").isFoodDelivered; }, 10));
+}
+
+}  // namespace
