@@ -66,6 +66,8 @@ void Food::OnTriggerStay(eng::Collider& other) {
 }
 
 void Food::PickUpByPlayer(eng::GameObject& carrier, PlayerManager& player) {
+    // A full stack leaves the dish in its slot, as a waiter's full hands do.
+    if (player.StackFull()) return;
     eng::GameObject* anchor = carrier.Child(1);
     stackAnchor = anchor;
     targetPoint = anchor;

@@ -309,3 +309,38 @@ TEST(PlayerManagerTest, ASecondDishPlacedForAnEatingCustomerLeavesTheFirstOneIts
 
 }  // namespace
 }  // namespace player_test
+
+namespace player_test {
+namespace {
+
+// Standing at a counter slot the player takes dish after dish: without a capacity without end,
+// with one up to it; serving a dish makes room for the next one taken.
+TEST(PlayerManagerTest, TheStackTakesDishesUpToItsCapacity) {
+    struct Case {
+        int capacity;
+        size_t carried;
+    } cases[] = {{0, 7}, {5, 5}, {1, 1}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        ServeWorld s;
+        s.Player()->stackCapacity = c.capacity;
+        s.w.Step();
+        s.PlaceOnFloor(s.Slot(0));
+        s.w.StepSeconds(0.3 * 7 + 0.2);
+        if (c.capacity == 0) EXPECT_GE(s.Stack().size(), c.carried);
+        else EXPECT_EQ(s.Stack().size(), c.carried);
+        EXPECT_EQ(s.Player()->StackFull(), c.capacity > 0);
+        s.Away();
+        s.w.StepSeconds(0.4);
+        if (c.capacity == 0) continue;
+        s.Order(s.Spare(), "Burger");
+        s.IntoZone("SpareTable");
+        ASSERT_EQ(s.Stack().size(), c.carried - 1) << "served one";
+        s.PlaceOnFloor(s.Slot(0));
+        s.w.StepSeconds(0.2);
+        EXPECT_EQ(s.Stack().size(), c.carried) << "room for one more";
+    }
+}
+
+}  // namespace
+}  // namespace player_test
