@@ -334,7 +334,7 @@ hud = obj("HUD", id="hud", comps=[
 ])
 
 services = obj("Services", children=[
-    obj("GameManager", comps=[{"type": "GameManager"}]),
+    obj("GameManager", comps=[{"type": "GameManager", "wipeClearsTotal": True}]),
     obj("GameEvents", comps=[{"type": "GameEvents"}]),
     obj("Audio", id="audio", comps=[{"type": "AudioManager",
         "audioClips": ["BuyPoint", "Unlock", "Pickup", "Serve", "Cash", "Hire"],
