@@ -19,24 +19,23 @@ void GameManager::Reflect(eng::Reflector<GameManager>& r) {
 
 void GameManager::Start() {
     hud = scene().FindFirst<CanvasUiManager>();
-    if (auto* store = scene().Service<eng::KeyValueStore>()) collectedMoney = store->GetInt(keys::MoneyKey, 0);
+    collectedMoney = scene().Service<eng::KeyValueStore>().GetInt(keys::MoneyKey, 0);
     if (auto* h = hud.Get()) h->SetMoneyText(collectedMoney);
 }
 
 void GameManager::Update() {
-    const eng::Input* input = scene().Service<eng::Input>();
-    if (!input) return;
-    if (input->GetKeyDown('p')) {
-        auto* store = scene().Service<eng::KeyValueStore>();
-        if (store) store->DeleteAll();
+    const eng::Input& input = scene().Service<eng::Input>();
+    if (input.GetKeyDown('p')) {
+        auto& store = scene().Service<eng::KeyValueStore>();
+        store.DeleteAll();
         if (wipeClearsTotal) {
             // What a reload would read now; nothing is written, so the store stays empty.
-            collectedMoney = store ? store->GetInt(keys::MoneyKey, 0) : 0;
+            collectedMoney = store.GetInt(keys::MoneyKey, 0);
             if (auto* h = hud.Get()) h->SetMoneyText(collectedMoney);
         }
     }
-    if (input->GetKeyDown('r')) scene().RequestReload();
-    if (input->GetKeyDown('m')) {
+    if (input.GetKeyDown('r')) scene().RequestReload();
+    if (input.GetKeyDown('m')) {
         collectedMoney = SaturatingAdd(collectedMoney, kDeveloperBonus);
         ShowAndSave();
     }
@@ -61,7 +60,7 @@ void GameManager::LessMoneyInBunch(int amount) {
 
 void GameManager::ShowAndSave() {
     if (auto* h = hud.Get()) h->SetMoneyText(collectedMoney);
-    if (auto* store = scene().Service<eng::KeyValueStore>()) store->SetInt(keys::MoneyKey, collectedMoney);
+    scene().Service<eng::KeyValueStore>().SetInt(keys::MoneyKey, collectedMoney);
 }
 
 }  // namespace game
