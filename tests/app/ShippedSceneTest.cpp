@@ -81,6 +81,25 @@ TEST(ShippedScene, NotesAndServingZonesLieClearOfEveryBuyPoint) {
     }
 }
 
+// Nor does a pad lie where the player stands to take a dish at a counter.
+TEST(ShippedScene, CounterSlotsLieClearOfEveryBuyPoint) {
+    SaveFile save("shipped-counters");
+    save.Seed([](eng::KeyValueStore& s) {
+        // Room 2 shown, its buy points not yet paid.
+        s.SetString(game::keys::PerSpot(4, game::keys::UnlockedSuffix), game::keys::UnlockedMark);
+    });
+    TestWorld w(kScene, save.Path());
+    w.Step(2);
+    float playerWidth = 2 * w.scene().FindFirst<game::PlayerManager>()->GetComponent<eng::CharacterController>()->radius;
+    auto buyPoints = w.scene().FindAll<game::BuyPoint>(true);
+    auto dishes = w.scene().FindAll<game::Food>();
+    ASSERT_EQ(dishes.size(), 4u) << "two counters of two slots";
+    for (game::Food* dish : dishes)
+        for (game::BuyPoint* bp : buyPoints)
+            EXPECT_GE(FootprintGap(TriggerOf(dish->gameObject()), TriggerOf(bp->gameObject())), playerWidth)
+                << dish->foodName << " by " << bp->gameObject().name;
+}
+
 // Walking into each customers' door for seconds keeps the player inside, on the floor.
 TEST(ShippedScene, ThePlayerCannotLeaveThroughTheCustomersDoors) {
     SaveFile save("shipped-doors");
