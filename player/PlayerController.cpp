@@ -14,10 +14,18 @@ void PlayerController::Reflect(eng::Reflector<PlayerController>& r) {
         .Ref("anim", &PlayerController::anim)
         .Field("speed", &PlayerController::speed)
         .Field("gravity", &PlayerController::gravity)
+        .Field("fallResetDepth", &PlayerController::fallResetDepth)
         .Field("moveVelocity", &PlayerController::moveVelocity);
 }
 
+void PlayerController::Start() { startPoint = transform().Position(); }
+
 void PlayerController::Update() {
+    if (fallResetDepth > 0 && transform().Position().y < startPoint.y - fallResetDepth) {
+        // Off the floor somewhere the walls missed: back to the start rather than falling forever.
+        transform().SetPosition(startPoint);
+        moveVelocity = {};
+    }
     eng::Vec2 d = joystick ? joystick->direction : eng::Vec2{};
     eng::CharacterController* mover = controller.Get();
     float dt = scene().time.deltaTime;

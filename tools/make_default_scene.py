@@ -169,8 +169,12 @@ def walls(prefix, x0, x1, z0, z1, door_x, gap_right=None, gap_left=None):
     return out
 
 def entrance(prefix, door_x, z0):
-    """Outside the south door: a strip of pavement, the spawn point, the exit and the door."""
+    """Outside the south door: a strip of pavement, the spawn point, the exit and the door. The
+    doorway is the customers' way: a solid pane on the Static layer, which agents and their
+    triggers ignore, keeps the player inside."""
     return [
+        obj(prefix + "DoorBlocker", (door_x, 1.1, z0), scale=(2.2, 2.2, 0.4), layer="Static",
+            comps=[{"type": "BoxCollider", "size": [1, 1, 1]}]),
         box(prefix + "Pavement", (door_x, -0.5, z0 - 2.5), (6, 1, 5), "Pavement", nav="walkable", tiled=True),
         obj(prefix + "Spawn", (door_x - 2, 0, z0 - 3.5), id=prefix.lower() + "spawn"),
         obj(prefix + "ExitPoint", (door_x + 2.2, 0, z0 - 4.2), id=prefix.lower() + "exit-point"),
@@ -205,7 +209,8 @@ def waiter_spot(prefix, pos, srno, counter_id, spawn_pos):
     return obj(prefix + "WaiterSpot", pos, id=spot_id, tag="WaiterSpot", layer="Zone", active=False, comps=[
         {"type": "WaiterSpawner", "waiterPrefab": {"template": "Waiter"}, "spawnPos": ref(prefix.lower() + "waiter-spawn"),
          "_FoodSpawner": ref(counter_id, "FoodSpawner"), "srNo": srno, "buyWaiterMenu": ref(prefix.lower() + "hire-menu"),
-         "buyWaiterAmount": ref(prefix.lower() + "hire-price", "UiText"), "buyButton": ref(prefix.lower() + "hire-button", "UiButton")},
+         "buyWaiterAmount": ref(prefix.lower() + "hire-price", "UiText"), "buyButton": ref(prefix.lower() + "hire-button", "UiButton"),
+         "maxWaiters": 3},
         trigger((1.8, 1, 1.8), (0, 0.5, 0)),
     ], children=[
         obj("Pad", (0, 0.03, 0), scale=(1.8, 0.06, 1.8), comps=mesh("Cube", "WaiterPad")),
@@ -221,7 +226,7 @@ room1 = obj("Room1", id="room1", children=[
         "orderedFoodSprites": ["@burger", "@fries"], "foodNames": ["Burger", "Fries"]}]),
     counter("room1-counter", (0, 6.6), ["Burger", "Fries"]),
     table("Table1", (-3.5, 1.5), "west"),
-    table("Table2", (3.5, 1.5), "east"),
+    table("Table2", (3.5, 1.5), "north"),  # east would drop its notes by the room's 600 pad
     table("Table3", (-3.5, -3.5), "south"),
     table("Table4", (3.5, -3.5), "east", active=False),
     table("Table5", (0, -1), "north", active=False),
@@ -229,8 +234,9 @@ room1 = obj("Room1", id="room1", children=[
     buy_point("bp-table5", "BuyTable5", (0, 0, -1), 120, "Table5", "table"),
     buy_point("bp-waiter1", "BuyWaiter1", (-5.2, 0, 5.8), 200, "room1waiter-spot", "waiter"),
     waiter_spot("Room1", (-5.2, 0, 5.8), 1, "room1-counter", (1.2, 0, -1.2)),
-    buy_point("bp-area2", "BuyRoom2", (5.6, 0, 0), 600, "room2", "area", children=[
-        box("Rope", (1.4, 1, 0), (0.3, 2, 3), "Rope", nav="none")]),
+    # In the doorway to room 2, clear of the serving zones of tables 2 and 4 beside it.
+    buy_point("bp-area2", "BuyRoom2", (6.15, 0, 0), 600, "room2", "area", children=[
+        box("Rope", (0.85, 1, 0), (0.3, 2, 3), "Rope", nav="none")]),
 ] + walls("Wall", -7, 7, -8, 8, -3, gap_right=(-1.5, 1.5)) + entrance("Room1", -3, -8))
 
 # Room 2: x 7..21, z -8..8, opened by the area buy point; its own customers, menu and counter.
@@ -253,8 +259,8 @@ room2 = obj("Room2", (14, 0, 0), id="room2", active=False, children=[
 player = obj("Player", (0, 0, 2.5), id="player", tag="Carrier", layer="Player", comps=[
     {"type": "CharacterController", "radius": 0.45, "height": 1.8, "center": [0, 0.9, 0], "stepOffset": 0.3},
     {"type": "PlayerController", "joystick": ref("hud", "Joystick"), "controller": ref("player", "CharacterController"),
-     "anim": ref("player", "Animator"), "speed": 5.5, "gravity": 20},
-    {"type": "PlayerManager", "moneySprite": {"template": "MoneyIcon"}, "moneyUiPos": ref("money-ui-pos")},
+     "anim": ref("player", "Animator"), "speed": 5.5, "gravity": 20, "fallResetDepth": 3},
+    {"type": "PlayerManager", "moneySprite": {"template": "MoneyIcon"}, "moneyUiPos": ref("money-ui-pos"), "stackCapacity": 5},
     {"type": "Animator"},
 ], children=[
     obj("Body", (0, 0.85, 0), scale=(0.85, 0.85, 0.85), id="player-body",
@@ -328,7 +334,7 @@ hud = obj("HUD", id="hud", comps=[
 ])
 
 services = obj("Services", children=[
-    obj("GameManager", comps=[{"type": "GameManager"}]),
+    obj("GameManager", comps=[{"type": "GameManager", "wipeClearsTotal": True}]),
     obj("GameEvents", comps=[{"type": "GameEvents"}]),
     obj("Audio", id="audio", comps=[{"type": "AudioManager",
         "audioClips": ["BuyPoint", "Unlock", "Pickup", "Serve", "Cash", "Hire"],
