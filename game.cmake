@@ -21,6 +21,7 @@ add_library(game STATIC
   presentation/AudioManager.cpp
   presentation/CanvasUiManager.cpp
   presentation/GameSounds.cpp
+  presentation/Guide.cpp
   presentation/NoticePopUp.cpp
   presentation/ShopManager.cpp
   presentation/TextureManager.cpp

@@ -21,6 +21,7 @@
 #include "player/PlayerManager.h"
 #include "presentation/AudioManager.h"
 #include "presentation/CanvasUiManager.h"
+#include "presentation/Guide.h"
 #include "presentation/NoticePopUp.h"
 #include "presentation/ShopManager.h"
 #include "presentation/TextureManager.h"
@@ -54,6 +55,7 @@ void RegisterGameComponents() {
     r.Register<Waiter>("Waiter");
     r.Register<CanvasUiManager>("CanvasUiManager");
     r.Register<NoticePopUp>("NoticePopUp");
+    r.Register<Guide>("Guide");
     r.Register<AudioManager>("AudioManager");
     r.Register<ShopManager>("ShopManager");
     r.Register<TextureManager>("TextureManager");

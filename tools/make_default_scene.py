@@ -381,6 +381,70 @@ scene = {
     ],
 }
 
+# ---------------------------------------------------------------- guidance, camera bounds, feel
+# Kept apart from the layout above: everything here is optional scene data added by id.
+
+def by_id(o, ids):
+    if "id" in o: ids[o["id"]] = o
+    for c in o.get("children", []): by_id(c, ids)
+feel_ids = {}
+for o in scene["objects"]: by_id(o, feel_ids)
+def component(o, kind):
+    return next(c for c in o["components"] if c["type"] == kind)
+
+# Pacing: the first table is paid from two customers' notes, well within the first minute.
+FEEL_PRICES = {"bp-table4": 16}
+for pad_id, price in FEEL_PRICES.items():
+    component(feel_ids[pad_id], "BuyPoint")["purchaseAmount"] = price
+    for ch in feel_ids[pad_id].get("children", []):
+        for c in ch["components"]:
+            if c["type"] == "WorldText": c["text"] = str(price)
+
+# The follow camera keeps its view on the floors of the open rooms.
+room2_floor = next(ch for ch in feel_ids["room2"]["children"] if ch["name"] == "Floor")
+room2_floor["id"] = "room2-floor"
+follow = component(feel_ids["camera"], "CameraFollow")
+# The view is as wide as a room (the rink), so every pad of the room is on the first screen; the
+# ground outside keeps what lies beyond the rooms from being empty; the view's top edge leaves
+# the HUD's band out, so the counter and the carried stack stay below the buttons.
+for pav_room, pav_name in (("room1", "Room1Pavement"), ("room2", "Room2Pavement")):
+    pav = next(ch for ch in feel_ids[pav_room]["children"] if ch["name"] == pav_name)
+    pav["id"] = pav_room + "-pavement"
+follow["boundsObjects"] = [ref("room1-floor"), ref("room2-floor"), ref("room1-pavement"), ref("room2-pavement")]
+follow["screenInsetTop"] = 300
+next(o for o in scene["objects"] if o["name"] == "Services")["children"].append(
+    box("Outside", (7, -0.56, -2), (80, 1, 70), "Outside", solid=False, nav="none", tiled=True))
+scene["settings"]["materials"]["Outside"] = {"color": [0.55, 0.75, 0.45, 1], "texture": "@grass"}
+rink = next(c for c in next(ch for ch in next(o for o in scene["objects"] if o["name"] == "Services")["children"]
+                            if ch.get("id") == "rink")["components"] if c["type"] == "SpriteRenderer")
+rink["size"] = [14.6, 10]
+
+# Prices read on a phone: upright toward the camera, dark on the light pad and floor.
+for pad_id in ("bp-table4", "bp-table5", "bp-waiter1", "bp-area2", "bp-table9", "bp-waiter2"):
+    label = next(ch for ch in feel_ids[pad_id]["children"] if ch["name"] == "Price")
+    label["position"] = [0, 0.55, -0.2]
+    label["rotation"] = [55, 0, 0]
+    component(label, "WorldText").update({"fontSize": 1.0, "color": [0.06, 0.08, 0.18, 1]})
+
+# The drag hint sits low, over the pavement, covering no table or pad.
+hint = feel_ids["hint"]
+hint["components"][0]["position"] = [0, -540]
+hint["children"][0]["components"][0]["position"] = [0, -540]
+
+# The guide: a bouncing arrow, a goal line under the money panel, the notices.
+guide_arrow = obj("GuideArrow", (0, 3, 0), id="guide-arrow", active=False, children=[
+    obj("Shaft", (0, 1.1, 0), scale=(0.45, 1.3, 0.45), comps=mesh("Cube", "GuideArrow")),
+    obj("Head", (0, 0.1, 0), rot=(0, 0, 45), scale=(0.9, 0.9, 0.45), comps=mesh("Cube", "GuideArrow")),
+])
+scene["objects"].append(guide_arrow)
+scene["settings"]["materials"]["GuideArrow"] = {"color": [1, 0.55, 0.1, 1]}
+feel_ids["hud"]["children"].insert(1, ui("GoalWindow", "Top", (0, -290), (600, 76), [
+    {"type": "UiImage", "sprite": "@panel", "color": [0.1, 0.1, 0.14, 0.85], "raycastTarget": False}], id="goal-window",
+    children=[ui("Text", "Top", (0, -290), (580, 64), [{"type": "UiText", "text": "", "fontSize": 36, "color": [1, 1, 1, 1]}], id="goal-text")]))
+next(o for o in scene["objects"] if o["name"] == "Services")["children"].append(obj("Guide", comps=[{
+    "type": "Guide", "arrow": ref("guide-arrow"), "goalWindow": ref("goal-window"), "goalText": ref("goal-text", "UiText"),
+    "arrowHeight": 2.2, "counter": ref("room1-counter"), "firstPad": ref("bp-table4", "BuyPoint"), "cameraFollow": ref("camera", "CameraFollow")}]))
+
 # Store the buy points as the set-up leaves them (the executable's --prepare-scene does the same):
 # hidden, numbered from 1 in list order, named, their guarded objects hidden, a guarded table's
 # serving zone off.
