@@ -23,6 +23,7 @@ add_library(game STATIC
   presentation/GameSounds.cpp
   presentation/Guide.cpp
   presentation/NoticePopUp.cpp
+  presentation/PadProgress.cpp
   presentation/ShopManager.cpp
   presentation/TextureManager.cpp
   staff/GameEvents.cpp

@@ -23,6 +23,7 @@
 #include "presentation/CanvasUiManager.h"
 #include "presentation/Guide.h"
 #include "presentation/NoticePopUp.h"
+#include "presentation/PadProgress.h"
 #include "presentation/ShopManager.h"
 #include "presentation/TextureManager.h"
 #include "staff/GameEvents.h"
@@ -56,6 +57,7 @@ void RegisterGameComponents() {
     r.Register<CanvasUiManager>("CanvasUiManager");
     r.Register<NoticePopUp>("NoticePopUp");
     r.Register<Guide>("Guide");
+    r.Register<PadProgress>("PadProgress");
     r.Register<AudioManager>("AudioManager");
     r.Register<ShopManager>("ShopManager");
     r.Register<TextureManager>("TextureManager");

@@ -426,6 +426,41 @@ for pad_id in ("bp-table4", "bp-table5", "bp-waiter1", "bp-area2", "bp-table9", 
     label["rotation"] = [55, 0, 0]
     component(label, "WorldText").update({"fontSize": 1.0, "color": [0.06, 0.08, 0.18, 1]})
 
+# Each pad shows what it opens (a small model over it) and a ring that fills as it is paid.
+import math
+def pad_icon(kind):
+    if kind == "table":
+        parts = [obj("Top", (0, 0.1, 0), scale=(0.75, 0.1, 0.75), comps=mesh("Cylinder", "Table")),
+                 obj("Leg", (0, -0.15, 0), scale=(0.16, 0.4, 0.16), comps=mesh("Cylinder", "Table"))]
+    elif kind == "area":
+        parts = [obj("House", (0, -0.1, 0), scale=(0.8, 0.5, 0.55), comps=mesh("Cube", "Wall")),
+                 obj("Roof", (0, 0.2, 0), rot=(0, 0, 45), scale=(0.56, 0.56, 0.6), comps=mesh("Cube", "Rope")),
+                 obj("Door", (0, -0.18, -0.28), scale=(0.22, 0.34, 0.04), comps=mesh("Cube", "DoorLeaf"))]
+    else:
+        parts = [obj("Body", (0, -0.1, 0), scale=(0.36, 0.32, 0.36), comps=mesh("Capsule", "Waiter")),
+                 obj("Head", (0, 0.3, 0), scale=(0.3, 0.3, 0.3), comps=mesh("Sphere", "Skin"))]
+    return obj("Icon", (0, 1.9, 0.1), scale=(1.5, 1.5, 1.5), children=parts)
+RING = 20
+for pad_id in ("bp-table4", "bp-table5", "bp-waiter1", "bp-area2", "bp-table9", "bp-waiter2"):
+    pad = feel_ids[pad_id]
+    bp = component(pad, "BuyPoint")
+    kind = "table" if bp["tableBuyPoint"] else "area" if bp["areaBuyPoint"] else "waiter"
+    pad["children"].append(pad_icon(kind))
+    segs = []
+    for i in range(RING):
+        a = 2 * math.pi * i / RING  # from north, clockwise seen from above
+        seg_id = "%s-ring%d" % (pad_id, i)
+        segs.append(obj("Ring%d" % i, (round(1.25 * math.sin(a), 4), 0.05, round(1.25 * math.cos(a), 4)),
+                        rot=(0, round(math.degrees(a), 3), 0), scale=(0.3, 0.06, 0.14), id=seg_id, comps=mesh("Cube", "PadRing")))
+    pad["children"].append(obj("Ring", children=segs))
+    pad["components"].append({"type": "PadProgress", "pad": ref(pad_id, "BuyPoint"), "price": bp["purchaseAmount"],
+                              "segments": [ref("%s-ring%d" % (pad_id, i), "MeshRenderer") for i in range(RING)]})
+scene["settings"]["materials"]["PadRing"] = {"color": [0.2, 0.24, 0.32, 1]}
+
+# Pick-ups and notes in quick succession climb in pitch.
+audio = component(feel_ids["audio"], "AudioManager")
+audio["risingCues"] = ["Pickup", "Cash"]
+
 # The drag hint sits low, over the pavement, covering no table or pad.
 hint = feel_ids["hint"]
 hint["components"][0]["position"] = [0, -540]
