@@ -21,7 +21,9 @@ add_library(game STATIC
   presentation/AudioManager.cpp
   presentation/CanvasUiManager.cpp
   presentation/GameSounds.cpp
+  presentation/GrowIn.cpp
   presentation/Guide.cpp
+  presentation/MoneyFly.cpp
   presentation/NoticePopUp.cpp
   presentation/PadProgress.cpp
   presentation/ShopManager.cpp

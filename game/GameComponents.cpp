@@ -21,7 +21,9 @@
 #include "player/PlayerManager.h"
 #include "presentation/AudioManager.h"
 #include "presentation/CanvasUiManager.h"
+#include "presentation/GrowIn.h"
 #include "presentation/Guide.h"
+#include "presentation/MoneyFly.h"
 #include "presentation/NoticePopUp.h"
 #include "presentation/PadProgress.h"
 #include "presentation/ShopManager.h"
@@ -57,6 +59,8 @@ void RegisterGameComponents() {
     r.Register<CanvasUiManager>("CanvasUiManager");
     r.Register<NoticePopUp>("NoticePopUp");
     r.Register<Guide>("Guide");
+    r.Register<GrowIn>("GrowIn");
+    r.Register<MoneyFly>("MoneyFly");
     r.Register<PadProgress>("PadProgress");
     r.Register<AudioManager>("AudioManager");
     r.Register<ShopManager>("ShopManager");

@@ -461,6 +461,19 @@ scene["settings"]["materials"]["PadRing"] = {"color": [0.2, 0.24, 0.32, 1]}
 audio = component(feel_ids["audio"], "AudioManager")
 audio["risingCues"] = ["Pickup", "Cash"]
 
+# Money feels good: notes fly to the label, which punches; revealed tables grow in.
+templates["MoneyIcon"]["components"].append({"type": "MoneyFly", "flightSeconds": 0.2, "arcHeight": 160})
+component(feel_ids["hud"], "CanvasUiManager").update({"punchScale": 1.3, "punchSeconds": 0.25})
+def tables_in(o, out):
+    if any(c["type"] == "Table" for c in o["components"]): out.append(o)
+    for ch in o.get("children", []): tables_in(ch, out)
+feel_tables = []
+for o in scene["objects"]: tables_in(o, feel_tables)
+for t in feel_tables:
+    for part in t["children"]:
+        if part["name"] in ("Top", "Chair"):
+            part["components"].append({"type": "GrowIn", "seconds": 0.45, "ease": "OutBack"})
+
 # The drag hint sits low, over the pavement, covering no table or pad.
 hint = feel_ids["hint"]
 hint["components"][0]["position"] = [0, -540]
