@@ -27,6 +27,7 @@ add_library(game STATIC
   presentation/NoticePopUp.cpp
   presentation/PadProgress.cpp
   presentation/ShopManager.cpp
+  presentation/ShopPreviewFrame.cpp
   presentation/TextureManager.cpp
   staff/GameEvents.cpp
   staff/Waiter.cpp

@@ -27,6 +27,7 @@
 #include "presentation/NoticePopUp.h"
 #include "presentation/PadProgress.h"
 #include "presentation/ShopManager.h"
+#include "presentation/ShopPreviewFrame.h"
 #include "presentation/TextureManager.h"
 #include "staff/GameEvents.h"
 #include "staff/Waiter.h"
@@ -59,6 +60,7 @@ void RegisterGameComponents() {
     r.Register<CanvasUiManager>("CanvasUiManager");
     r.Register<NoticePopUp>("NoticePopUp");
     r.Register<Guide>("Guide");
+    r.Register<ShopPreviewFrame>("ShopPreviewFrame");
     r.Register<GrowIn>("GrowIn");
     r.Register<MoneyFly>("MoneyFly");
     r.Register<PadProgress>("PadProgress");

@@ -474,6 +474,38 @@ for t in feel_tables:
         if part["name"] in ("Top", "Chair"):
             part["components"].append({"type": "GrowIn", "seconds": 0.45, "ease": "OutBack"})
 
+# The shop: the game dims behind it, and the preview character stands in a window of its
+# panel (a backdrop in front of the game, fitted to the window by ShopPreviewFrame).
+shop_screen = feel_ids["shop-screen"]
+shop_screen["components"] = [{"type": "RectElement", "anchor": "Center", "position": [0, 0], "size": [720, 1280]}]
+def shop_rect(name, x0, x1, y0, y1, color, catches=True):
+    return ui(name, "Center", ((x0 + x1) / 2, (y0 + y1) / 2), (x1 - x0, y1 - y0),
+              [{"type": "UiImage", "color": color, "raycastTarget": catches}])
+DIM, PANEL = [0, 0, 0, 0.55], [0.98, 0.96, 0.92, 1]
+shop_screen["children"] = [
+    shop_rect("DimTop", -3000, 3000, 430, 3000, DIM), shop_rect("DimBottom", -3000, 3000, -3000, -380, DIM),
+    shop_rect("DimLeft", -3000, -330, -380, 430, DIM), shop_rect("DimRight", 330, 3000, -380, 430, DIM),
+    shop_rect("PanelTop", -330, 330, 50, 430, PANEL), shop_rect("PanelBottom", -330, 330, -380, -330, PANEL),
+    shop_rect("PanelLeft", -330, -280, -330, 50, PANEL), shop_rect("PanelRight", 280, 330, -330, 50, PANEL),
+    ui("PreviewWindow", "Center", (0, -140), (560, 380), id="shop-window"),
+] + shop_screen["children"]
+preview = feel_ids["shop-preview"]
+preview["position"] = [0, 0, 0]
+preview["rotation"] = [0, 0, 0]
+character = obj("Character", rot=(0, 180, 0), id="shop-character", children=[
+    obj("Body", (0, 1.7, 0), scale=(1.7, 1.7, 1.7), comps=[{"type": "MeshFilter", "mesh": "Capsule"},
+        {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}], id="shop-preview-body"),
+    obj("Head", (0, 3.9, 0), scale=(1.1, 1.1, 1.1), comps=mesh("Sphere", "Skin")),
+    obj("Cap", (0, 4.5, 0), scale=(1.2, 0.3, 1.2), comps=mesh("Cylinder", "Cap")),
+])
+preview["children"] = [character, obj("Backdrop", id="shop-backdrop", comps=mesh("Cube", "ShopBackdrop"))]
+preview["components"] = [{"type": "ShopPreviewFrame", "window": ref("shop-window", "RectElement"),
+                          "character": ref("shop-character"), "backdrop": ref("shop-backdrop")}]
+scene["settings"]["materials"]["ShopBackdrop"] = {"color": [0.78, 0.86, 0.95, 1]}
+
+# A bought pad pushes the player off in a short glide.
+component(feel_ids["player"], "PlayerController")["sidePushSeconds"] = 0.3
+
 # The drag hint sits low, over the pavement, covering no table or pad.
 hint = feel_ids["hint"]
 hint["components"][0]["position"] = [0, -540]
