@@ -54,7 +54,7 @@ static bool GroundOffset(const eng::Camera& cam, eng::Vec2 pixel, int w, int h, 
 eng::Vec3 CameraFollow::Bounded(eng::Vec3 goal) const {
     if (boundsObjects.empty()) return goal;
     const eng::Camera* cam = GetComponent<eng::Camera>();
-    const eng::Input* input = scene().Service<eng::Input>();
+    const eng::Input* input = &scene().Service<eng::Input>();
     if (!cam || !cam->orthographic || !input) return goal;
     bool any = false;
     eng::Vec3 lo, hi;

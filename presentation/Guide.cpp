@@ -44,8 +44,7 @@ void Guide::Reflect(eng::Reflector<Guide>& r) {
 }
 
 void Guide::Start() {
-    auto* store = scene().Service<eng::KeyValueStore>();
-    done = store && store->HasKey(GuideDoneKey);
+    done = scene().Service<eng::KeyValueStore>().HasKey(GuideDoneKey);
     if (done)
         if (eng::GameObject* w = goalWindow.Get()) w->SetActive(false);
     PlaceArrow(false, {});
@@ -54,7 +53,7 @@ void Guide::Start() {
 void Guide::FinishTutorial() {
     done = true;
     goal.clear();
-    if (auto* store = scene().Service<eng::KeyValueStore>()) store->SetString(GuideDoneKey, "");
+    scene().Service<eng::KeyValueStore>().SetString(GuideDoneKey, "");
     if (eng::GameObject* w = goalWindow.Get()) w->SetActive(false);
 }
 

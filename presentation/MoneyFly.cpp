@@ -19,7 +19,7 @@ void MoneyFly::Start() {
     from = to;
     const PlayerManager* player = scene().FindFirst<PlayerManager>();
     const eng::Camera* cam = eng::Camera::Main(scene());
-    const eng::Input* input = scene().Service<eng::Input>();
+    const eng::Input* input = &scene().Service<eng::Input>();
     if (player && cam && input) {
         eng::Vec3 p = cam->WorldToScreenPoint(player->transform().Position(), input->ScreenWidth(), input->ScreenHeight());
         from = {p.x, p.y, to.z};

@@ -21,7 +21,7 @@ void ShopPreviewFrame::Start() { LateUpdate(); }
 void ShopPreviewFrame::LateUpdate() {
     const eng::RectElement* rect = window.Get();
     const eng::Camera* cam = eng::Camera::Main(scene());
-    const eng::Input* input = scene().Service<eng::Input>();
+    const eng::Input* input = &scene().Service<eng::Input>();
     if (!rect || !cam || !cam->orthographic || !input || cam->orthographicSize <= 0) return;
     float w = static_cast<float>(input->ScreenWidth()), h = static_cast<float>(input->ScreenHeight());
     float unitsPerPixel = 2 * cam->orthographicSize / h;
