@@ -424,7 +424,7 @@ for pad_id in ("bp-table4", "bp-table5", "bp-waiter1", "bp-area2", "bp-table9", 
     label = next(ch for ch in feel_ids[pad_id]["children"] if ch["name"] == "Price")
     label["position"] = [0, 0.55, -0.2]
     label["rotation"] = [55, 0, 0]
-    component(label, "WorldText").update({"fontSize": 1.0, "color": [0.06, 0.08, 0.18, 1]})
+    component(label, "WorldText").update({"fontSize": 1.3, "color": [0.06, 0.08, 0.18, 1]})
 
 # Each pad shows what it opens (a small model over it) and a ring that fills as it is paid.
 import math
@@ -439,7 +439,7 @@ def pad_icon(kind):
     else:
         parts = [obj("Body", (0, -0.1, 0), scale=(0.36, 0.32, 0.36), comps=mesh("Capsule", "Waiter")),
                  obj("Head", (0, 0.3, 0), scale=(0.3, 0.3, 0.3), comps=mesh("Sphere", "Skin"))]
-    return obj("Icon", (0, 1.9, 0.1), scale=(1.5, 1.5, 1.5), children=parts)
+    return obj("Icon", (0, 2.15, 0.25), scale=(1.5, 1.5, 1.5), children=parts)
 RING = 20
 for pad_id in ("bp-table4", "bp-table5", "bp-waiter1", "bp-area2", "bp-table9", "bp-waiter2"):
     pad = feel_ids[pad_id]

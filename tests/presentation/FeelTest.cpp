@@ -10,6 +10,8 @@
 #include "player/PlayerManager.h"
 #include "presentation/CanvasUiManager.h"
 #include "presentation/GrowIn.h"
+#include "presentation/PadProgress.h"
+#include "engine/render/MeshRenderer.h"
 #include "tests/economy/SaveFile.h"
 #include "tests/support/TestWorld.h"
 
@@ -49,6 +51,38 @@ TEST(GrowIn, ATableRevealedInPlayGrowsInWithAnOvershootAndOneRestoredIsThereAtOn
     ASSERT_TRUE(top && top->ActiveInHierarchy());
     EXPECT_FLOAT_EQ(top->transform.localScale.x, 1.4f);
     EXPECT_FALSE(top->GetComponent<game::GrowIn>()->Growing());
+}
+
+TEST(PadProgress, TheRingFillsWithTheShareOfThePricePaidAndKeepsItAfterARestart) {
+    SaveFile save("ring");
+    auto ring = [](TestWorld& w) { return w.ById("bp-table5")->GetComponent<game::PadProgress>(); };
+    auto paidSegments = [](TestWorld& w, const game::PadProgress& p) {
+        int n = 0;
+        for (const auto& seg : p.segments) n += seg.Get() && seg->color && *seg->color == p.paidColor ? 1 : 0;
+        return n;
+    };
+    {
+        TestWorld w(kShipped, save.Path());
+        w.Step();
+        game::PadProgress* p = ring(w);
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->segments.size(), 20u);
+        EXPECT_EQ(p->Filled(), 0);
+        EXPECT_EQ(paidSegments(w, *p), 0);
+        auto* ledger = w.scene().FindFirst<game::GameManager>();
+        ledger->collectedMoney = 60;  // half of its 120
+        ledger->ShowAndSave();
+        w.ById("player")->transform.SetPosition(w.ById("bp-table5")->transform.Position());
+        ASSERT_TRUE(w.StepUntil([&] { return ledger->collectedMoney == 0; }, 5));
+        w.Step();
+        EXPECT_EQ(p->Filled(), 10);
+        EXPECT_EQ(paidSegments(w, *p), 10);
+        EXPECT_EQ(*p->segments[9]->color, p->paidColor) << "they fill in order";
+        EXPECT_EQ(*p->segments[10]->color, p->unpaidColor);
+    }
+    TestWorld w(kShipped, save.Path());
+    w.Step();
+    EXPECT_EQ(ring(w)->Filled(), 10);
 }
 
 TEST(MoneyLabel, PunchesWhenTheAmountChangesAndSettlesBack) {
