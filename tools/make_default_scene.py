@@ -506,6 +506,12 @@ scene["settings"]["materials"]["ShopBackdrop"] = {"color": [0.78, 0.86, 0.95, 1]
 # A bought pad pushes the player off in a short glide.
 component(feel_ids["player"], "PlayerController")["sidePushSeconds"] = 0.3
 
+# The player stays inside: a collider in each doorway stops the player only (customers and
+# waiters pass, Static meets neither), so nobody walks off the pavement's edge into the void.
+for fence_room, door_x in (("room1", -3), ("room2", 3)):
+    feel_ids[fence_room]["children"].append(obj("PlayerFence", (door_x, 1.1, -8), scale=(2.2, 2.2, 0.4), layer="Static",
+                                               comps=[{"type": "BoxCollider", "size": [1, 1, 1]}]))
+
 # The drag hint sits low, over the pavement, covering no table or pad.
 hint = feel_ids["hint"]
 hint["components"][0]["position"] = [0, -540]
