@@ -85,6 +85,21 @@ TEST(PadProgress, TheRingFillsWithTheShareOfThePricePaidAndKeepsItAfterARestart)
     EXPECT_EQ(ring(w)->Filled(), 10);
 }
 
+// The doorways let customers through but not the player, who would walk off the pavement.
+TEST(ShippedScene, ThePlayerCannotWalkOutOfTheDoor) {
+    TestWorld w(kShipped);
+    w.Step(2);
+    eng::GameObject& player = *w.ById("player");
+    player.transform.SetPosition({-3, 0, -5});  // in front of room 1's doorway
+    w.Step(2);
+    w.Down(360, 400);
+    w.Step();
+    w.Move(360, 300);  // screen down is world -z, toward the door
+    w.StepSeconds(3);
+    EXPECT_GT(player.transform.Position().z, -8.0f);
+    EXPECT_GT(player.transform.Position().y, -0.5f) << "still on the floor";
+}
+
 TEST(MoneyLabel, PunchesWhenTheAmountChangesAndSettlesBack) {
     TestWorld w(kShipped);
     w.Step(3);
