@@ -28,6 +28,7 @@ add_library(game STATIC
   presentation/PadProgress.cpp
   presentation/ShopManager.cpp
   presentation/ShopPreviewFrame.cpp
+  presentation/StackLabel.cpp
   presentation/TextureManager.cpp
   staff/GameEvents.cpp
   staff/Waiter.cpp

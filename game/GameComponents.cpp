@@ -28,6 +28,7 @@
 #include "presentation/PadProgress.h"
 #include "presentation/ShopManager.h"
 #include "presentation/ShopPreviewFrame.h"
+#include "presentation/StackLabel.h"
 #include "presentation/TextureManager.h"
 #include "staff/GameEvents.h"
 #include "staff/Waiter.h"
@@ -60,6 +61,7 @@ void RegisterGameComponents() {
     r.Register<CanvasUiManager>("CanvasUiManager");
     r.Register<NoticePopUp>("NoticePopUp");
     r.Register<Guide>("Guide");
+    r.Register<StackLabel>("StackLabel");
     r.Register<ShopPreviewFrame>("ShopPreviewFrame");
     r.Register<GrowIn>("GrowIn");
     r.Register<MoneyFly>("MoneyFly");

@@ -512,6 +512,12 @@ for fence_room, door_x in (("room1", -3), ("room2", 3)):
     feel_ids[fence_room]["children"].append(obj("PlayerFence", (door_x, 1.1, -8), scale=(2.2, 2.2, 0.4), layer="Static",
                                                comps=[{"type": "BoxCollider", "size": [1, 1, 1]}]))
 
+# "MAX" over the carried stack when it is full (capacity 0 until the stack has one).
+scene["objects"].append(obj("StackMaxLabel", id="stack-max", active=False, comps=[
+    {"type": "WorldText", "text": "MAX", "fontSize": 0.9, "color": [1, 0.25, 0.2, 1]}]))
+next(o for o in scene["objects"] if o["name"] == "Services")["children"].append(obj("StackLabel", comps=[{
+    "type": "StackLabel", "player": ref("player", "PlayerManager"), "label": ref("stack-max", "WorldText"), "capacity": 0}]))
+
 # The drag hint sits low, over the pavement, covering no table or pad.
 hint = feel_ids["hint"]
 hint["components"][0]["position"] = [0, -540]

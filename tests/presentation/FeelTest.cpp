@@ -11,6 +11,8 @@
 #include "presentation/CanvasUiManager.h"
 #include "presentation/GrowIn.h"
 #include "presentation/PadProgress.h"
+#include "presentation/StackLabel.h"
+#include "engine/render/WorldText.h"
 #include "engine/render/MeshRenderer.h"
 #include "tests/economy/SaveFile.h"
 #include "tests/support/TestWorld.h"
@@ -98,6 +100,33 @@ TEST(ShippedScene, ThePlayerCannotWalkOutOfTheDoor) {
     w.StepSeconds(3);
     EXPECT_GT(player.transform.Position().z, -8.0f);
     EXPECT_GT(player.transform.Position().y, -0.5f) << "still on the floor";
+}
+
+TEST(StackLabel, ShowsMaxOverAFullStackOnly) {
+    TestWorld w(kShipped);
+    w.Step(2);
+    auto* label = w.scene().FindFirst<game::StackLabel>();
+    ASSERT_TRUE(label);
+    label->capacity = 2;
+    eng::GameObject& text = *w.ById("stack-max");
+    auto* manager = w.scene().FindFirst<game::PlayerManager>();
+    eng::GameObject& player = *w.ById("player");
+    // Along the counter: each taking point gives one dish.
+    player.transform.SetPosition(w.ById("room1-counter-take0")->transform.Position());
+    ASSERT_TRUE(w.StepUntil([&] { return manager->collectedFood.size() == 1; }, 3));
+    w.Step();
+    EXPECT_FALSE(text.ActiveSelf());
+    player.transform.SetPosition(w.ById("room1-counter-take1")->transform.Position());
+    ASSERT_TRUE(w.StepUntil([&] { return manager->collectedFood.size() == 2; }, 3));
+    w.Step();
+    EXPECT_TRUE(text.ActiveSelf());
+    EXPECT_EQ(text.GetComponent<eng::WorldText>()->text, "MAX");
+    eng::Vec3 anchor = player.Children()[1]->transform.Position();
+    EXPECT_GT(text.transform.Position().y, anchor.y);
+    EXPECT_NEAR(text.transform.Position().x, anchor.x, 1e-4f);
+    label->capacity = 0;
+    w.Step();
+    EXPECT_FALSE(text.ActiveSelf()) << "no capacity, no label";
 }
 
 TEST(MoneyLabel, PunchesWhenTheAmountChangesAndSettlesBack) {
