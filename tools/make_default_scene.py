@@ -433,9 +433,9 @@ def pad_icon(kind):
         parts = [obj("Top", (0, 0.1, 0), scale=(0.75, 0.1, 0.75), comps=mesh("Cylinder", "Table")),
                  obj("Leg", (0, -0.15, 0), scale=(0.16, 0.4, 0.16), comps=mesh("Cylinder", "Table"))]
     elif kind == "area":
-        parts = [obj("House", (0, -0.1, 0), scale=(0.8, 0.5, 0.55), comps=mesh("Cube", "Wall")),
-                 obj("Roof", (0, 0.2, 0), rot=(0, 0, 45), scale=(0.56, 0.56, 0.6), comps=mesh("Cube", "Rope")),
-                 obj("Door", (0, -0.18, -0.28), scale=(0.22, 0.34, 0.04), comps=mesh("Cube", "DoorLeaf"))]
+        parts = [obj("House", (0, -0.15, 0), scale=(0.8, 0.55, 0.6), comps=mesh("Cube", "Cap")),
+                 obj("Roof", (0, 0.12, 0.08), rot=(0, 0, 45), scale=(0.6, 0.6, 0.48), comps=mesh("Cube", "Rope")),
+                 obj("Door", (0, -0.24, -0.31), scale=(0.22, 0.36, 0.04), comps=mesh("Cube", "DoorLeaf"))]
     else:
         parts = [obj("Body", (0, -0.1, 0), scale=(0.36, 0.32, 0.36), comps=mesh("Capsule", "Waiter")),
                  obj("Head", (0, 0.3, 0), scale=(0.3, 0.3, 0.3), comps=mesh("Sphere", "Skin"))]
