@@ -75,7 +75,9 @@ bool AutoplayBot::ChooseTarget(eng::Engine& engine, Target& target) {
     bool found = false;
     auto consider = [&](eng::Vec3 p, Goal goal, game::WaiterSpawner* spot = nullptr) {
         if (IsAvoided(p, now)) return;
-        float d = FlatDistance(me, p);
+        // The target of the last frames wins a near tie, so two at about the same distance
+        // do not make the bot turn back and forth between them.
+        float d = FlatDistance(me, p) - (FlatDistance(p, lastTarget_) < 0.5f ? 1.0f : 0.0f);
         if (d < best) {
             best = d;
             target = {p, goal, spot};

@@ -387,6 +387,162 @@ scene = {
     ],
 }
 
+# ---------------------------------------------------------------- guidance, camera bounds, feel
+# Kept apart from the layout above: everything here is optional scene data added by id.
+
+def by_id(o, ids):
+    if "id" in o: ids[o["id"]] = o
+    for c in o.get("children", []): by_id(c, ids)
+feel_ids = {}
+for o in scene["objects"]: by_id(o, feel_ids)
+def component(o, kind):
+    return next(c for c in o["components"] if c["type"] == kind)
+
+# Pacing: the first table is paid from two customers' notes, well within the first minute.
+FEEL_PRICES = {"bp-table4": 16}
+for pad_id, price in FEEL_PRICES.items():
+    component(feel_ids[pad_id], "BuyPoint")["purchaseAmount"] = price
+    for ch in feel_ids[pad_id].get("children", []):
+        for c in ch["components"]:
+            if c["type"] == "WorldText": c["text"] = str(price)
+
+# The follow camera keeps its view on the floors of the open rooms.
+room2_floor = next(ch for ch in feel_ids["room2"]["children"] if ch["name"] == "Floor")
+room2_floor["id"] = "room2-floor"
+follow = component(feel_ids["camera"], "CameraFollow")
+# The view is as wide as a room (the rink), so every pad of the room is on the first screen; the
+# ground outside keeps what lies beyond the rooms from being empty; the view's top edge leaves
+# the HUD's band out, so the counter and the carried stack stay below the buttons.
+for pav_room, pav_name in (("room1", "Room1Pavement"), ("room2", "Room2Pavement")):
+    pav = next(ch for ch in feel_ids[pav_room]["children"] if ch["name"] == pav_name)
+    pav["id"] = pav_room + "-pavement"
+follow["boundsObjects"] = [ref("room1-floor"), ref("room2-floor"), ref("room1-pavement"), ref("room2-pavement")]
+follow["screenInsetTop"] = 300
+next(o for o in scene["objects"] if o["name"] == "Services")["children"].append(
+    box("Outside", (7, -0.56, -2), (80, 1, 70), "Outside", solid=False, nav="none", tiled=True))
+scene["settings"]["materials"]["Outside"] = {"color": [0.55, 0.75, 0.45, 1], "texture": "@grass"}
+rink = next(c for c in next(ch for ch in next(o for o in scene["objects"] if o["name"] == "Services")["children"]
+                            if ch.get("id") == "rink")["components"] if c["type"] == "SpriteRenderer")
+rink["size"] = [14.6, 10]
+
+# Prices read on a phone: upright toward the camera, dark on the light pad and floor.
+for pad_id in ("bp-table4", "bp-table5", "bp-waiter1", "bp-area2", "bp-table9", "bp-waiter2"):
+    label = next(ch for ch in feel_ids[pad_id]["children"] if ch["name"] == "Price")
+    label["position"] = [0, 0.55, -0.2]
+    label["rotation"] = [55, 0, 0]
+    component(label, "WorldText").update({"fontSize": 1.3, "color": [0.06, 0.08, 0.18, 1]})
+
+# Each pad shows what it opens (a small model over it) and a ring that fills as it is paid.
+import math
+def pad_icon(kind):
+    if kind == "table":
+        parts = [obj("Top", (0, 0.1, 0), scale=(0.75, 0.1, 0.75), comps=mesh("Cylinder", "Table")),
+                 obj("Leg", (0, -0.15, 0), scale=(0.16, 0.4, 0.16), comps=mesh("Cylinder", "Table"))]
+    elif kind == "area":
+        parts = [obj("House", (0, -0.15, 0), scale=(0.8, 0.55, 0.6), comps=mesh("Cube", "Cap")),
+                 obj("Roof", (0, 0.12, 0.08), rot=(0, 0, 45), scale=(0.6, 0.6, 0.48), comps=mesh("Cube", "Rope")),
+                 obj("Door", (0, -0.24, -0.31), scale=(0.22, 0.36, 0.04), comps=mesh("Cube", "DoorLeaf"))]
+    else:
+        parts = [obj("Body", (0, -0.1, 0), scale=(0.36, 0.32, 0.36), comps=mesh("Capsule", "Waiter")),
+                 obj("Head", (0, 0.3, 0), scale=(0.3, 0.3, 0.3), comps=mesh("Sphere", "Skin"))]
+    return obj("Icon", (0, 2.15, 0.25), scale=(1.5, 1.5, 1.5), children=parts)
+RING = 20
+for pad_id in ("bp-table4", "bp-table5", "bp-waiter1", "bp-area2", "bp-table9", "bp-waiter2"):
+    pad = feel_ids[pad_id]
+    bp = component(pad, "BuyPoint")
+    kind = "table" if bp["tableBuyPoint"] else "area" if bp["areaBuyPoint"] else "waiter"
+    pad["children"].append(pad_icon(kind))
+    segs = []
+    for i in range(RING):
+        a = 2 * math.pi * i / RING  # from north, clockwise seen from above
+        seg_id = "%s-ring%d" % (pad_id, i)
+        segs.append(obj("Ring%d" % i, (round(1.25 * math.sin(a), 4), 0.05, round(1.25 * math.cos(a), 4)),
+                        rot=(0, round(math.degrees(a), 3), 0), scale=(0.3, 0.06, 0.14), id=seg_id, comps=mesh("Cube", "PadRing")))
+    pad["children"].append(obj("Ring", children=segs))
+    pad["components"].append({"type": "PadProgress", "pad": ref(pad_id, "BuyPoint"), "price": bp["purchaseAmount"],
+                              "segments": [ref("%s-ring%d" % (pad_id, i), "MeshRenderer") for i in range(RING)]})
+scene["settings"]["materials"]["PadRing"] = {"color": [0.2, 0.24, 0.32, 1]}
+
+# Pick-ups and notes in quick succession climb in pitch.
+audio = component(feel_ids["audio"], "AudioManager")
+audio["risingCues"] = ["Pickup", "Cash"]
+
+# Money feels good: notes fly to the label, which punches; revealed tables grow in.
+templates["MoneyIcon"]["components"].append({"type": "MoneyFly", "flightSeconds": 0.2, "arcHeight": 160})
+component(feel_ids["hud"], "CanvasUiManager").update({"punchScale": 1.3, "punchSeconds": 0.25})
+def tables_in(o, out):
+    if any(c["type"] == "Table" for c in o["components"]): out.append(o)
+    for ch in o.get("children", []): tables_in(ch, out)
+feel_tables = []
+for o in scene["objects"]: tables_in(o, feel_tables)
+for t in feel_tables:
+    for part in t["children"]:
+        if part["name"] in ("Top", "Chair"):
+            part["components"].append({"type": "GrowIn", "seconds": 0.45, "ease": "OutBack"})
+
+# The shop: the game dims behind it, and the preview character stands in a window of its
+# panel (a backdrop in front of the game, fitted to the window by ShopPreviewFrame).
+shop_screen = feel_ids["shop-screen"]
+shop_screen["components"] = [{"type": "RectElement", "anchor": "Center", "position": [0, 0], "size": [720, 1280]}]
+def shop_rect(name, x0, x1, y0, y1, color, catches=True):
+    return ui(name, "Center", ((x0 + x1) / 2, (y0 + y1) / 2), (x1 - x0, y1 - y0),
+              [{"type": "UiImage", "color": color, "raycastTarget": catches}])
+DIM, PANEL = [0, 0, 0, 0.55], [0.98, 0.96, 0.92, 1]
+shop_screen["children"] = [
+    shop_rect("DimTop", -3000, 3000, 430, 3000, DIM), shop_rect("DimBottom", -3000, 3000, -3000, -380, DIM),
+    shop_rect("DimLeft", -3000, -330, -380, 430, DIM), shop_rect("DimRight", 330, 3000, -380, 430, DIM),
+    shop_rect("PanelTop", -330, 330, 50, 430, PANEL), shop_rect("PanelBottom", -330, 330, -380, -330, PANEL),
+    shop_rect("PanelLeft", -330, -280, -330, 50, PANEL), shop_rect("PanelRight", 280, 330, -330, 50, PANEL),
+    ui("PreviewWindow", "Center", (0, -140), (560, 380), id="shop-window"),
+] + shop_screen["children"]
+preview = feel_ids["shop-preview"]
+preview["position"] = [0, 0, 0]
+preview["rotation"] = [0, 0, 0]
+character = obj("Character", rot=(0, 180, 0), id="shop-character", children=[
+    obj("Body", (0, 1.7, 0), scale=(1.7, 1.7, 1.7), comps=[{"type": "MeshFilter", "mesh": "Capsule"},
+        {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}], id="shop-preview-body"),
+    obj("Head", (0, 3.9, 0), scale=(1.1, 1.1, 1.1), comps=mesh("Sphere", "Skin")),
+    obj("Cap", (0, 4.5, 0), scale=(1.2, 0.3, 1.2), comps=mesh("Cylinder", "Cap")),
+])
+preview["children"] = [character, obj("Backdrop", id="shop-backdrop", comps=mesh("Cube", "ShopBackdrop"))]
+preview["components"] = [{"type": "ShopPreviewFrame", "window": ref("shop-window", "RectElement"),
+                          "character": ref("shop-character"), "backdrop": ref("shop-backdrop")}]
+scene["settings"]["materials"]["ShopBackdrop"] = {"color": [0.78, 0.86, 0.95, 1]}
+
+# A bought pad pushes the player off in a short glide.
+component(feel_ids["player"], "PlayerController")["sidePushSeconds"] = 0.3
+
+# The player stays inside: a collider in each doorway stops the player only (customers and
+# waiters pass, Static meets neither), so nobody walks off the pavement's edge into the void.
+for fence_room, door_x in (("room1", -3), ("room2", 3)):
+    feel_ids[fence_room]["children"].append(obj("PlayerFence", (door_x, 1.1, -8), scale=(2.2, 2.2, 0.4), layer="Static",
+                                               comps=[{"type": "BoxCollider", "size": [1, 1, 1]}]))
+
+# "MAX" over the carried stack when it is full (capacity 0 until the stack has one).
+scene["objects"].append(obj("StackMaxLabel", id="stack-max", active=False, comps=[
+    {"type": "WorldText", "text": "MAX", "fontSize": 0.9, "color": [1, 0.25, 0.2, 1]}]))
+next(o for o in scene["objects"] if o["name"] == "Services")["children"].append(obj("StackLabel", comps=[{
+    "type": "StackLabel", "player": ref("player", "PlayerManager"), "label": ref("stack-max", "WorldText"), "capacity": 0}]))
+
+# The drag hint sits low, over the pavement, covering no table or pad.
+hint = feel_ids["hint"]
+hint["components"][0]["position"] = [0, -540]
+hint["children"][0]["components"][0]["position"] = [0, -540]
+
+# The guide: a bouncing arrow, a goal line under the money panel, the notices.
+guide_arrow = obj("GuideArrow", (0, 3, 0), id="guide-arrow", active=False, children=[
+    obj("Shaft", (0, 1.1, 0), scale=(0.45, 1.3, 0.45), comps=mesh("Cube", "GuideArrow")),
+    obj("Head", (0, 0.1, 0), rot=(0, 0, 45), scale=(0.9, 0.9, 0.45), comps=mesh("Cube", "GuideArrow")),
+])
+scene["objects"].append(guide_arrow)
+scene["settings"]["materials"]["GuideArrow"] = {"color": [1, 0.55, 0.1, 1]}
+feel_ids["hud"]["children"].insert(1, ui("GoalWindow", "Top", (0, -290), (600, 76), [
+    {"type": "UiImage", "sprite": "@panel", "color": [0.1, 0.1, 0.14, 0.85], "raycastTarget": False}], id="goal-window",
+    children=[ui("Text", "Top", (0, -290), (580, 64), [{"type": "UiText", "text": "", "fontSize": 36, "color": [1, 1, 1, 1]}], id="goal-text")]))
+next(o for o in scene["objects"] if o["name"] == "Services")["children"].append(obj("Guide", comps=[{
+    "type": "Guide", "arrow": ref("guide-arrow"), "goalWindow": ref("goal-window"), "goalText": ref("goal-text", "UiText"),
+    "arrowHeight": 2.2, "counter": ref("room1-counter"), "firstPad": ref("bp-table4", "BuyPoint"), "cameraFollow": ref("camera", "CameraFollow")}]))
+
 # Store the buy points as the set-up leaves them (the executable's --prepare-scene does the same):
 # hidden, numbered from 1 in list order, named, their guarded objects hidden, a guarded table's
 # serving zone off.

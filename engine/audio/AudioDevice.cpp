@@ -16,6 +16,7 @@ void AudioDevice::Play(const PlayRequest& request) {
     r.muted = request.params.muted;
     r.loop = request.params.loop;
     r.volume = request.params.volume;
+    r.pitch = request.params.pitch;
     records_.push_back(std::move(r));
     StartVoice(request);
 }

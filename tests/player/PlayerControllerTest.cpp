@@ -138,6 +138,27 @@ TEST(PlayerControllerTest, SidePushGoesToWorldRightWhateverTheFacingUntilAWall) 
     EXPECT_LE(s.PlayerPosition().x, 5.8f - 0.45f + 1e-3f);
 }
 
+TEST(PlayerControllerTest, AnEasedSidePushGlidesTheSameWayAndDistance) {
+    WalkWorld s;
+    s.Settle();
+    s.Mover()->sidePushSeconds = 0.3f;
+    eng::Vec3 at = s.PlayerPosition();
+    s.Mover()->SidePos();
+    EXPECT_NEAR(s.PlayerPosition().x, at.x, 1e-5f) << "nothing moves at once";
+    float last = at.x;
+    for (int f = 0; f < 18; ++f) {
+        s.w.Step();
+        float x = s.PlayerPosition().x;
+        EXPECT_GT(x, last) << "frame " << f;
+        EXPECT_LT(x - last, 0.5f) << "no jump, frame " << f;
+        last = x;
+    }
+    EXPECT_NEAR(s.PlayerPosition().x, at.x + 2.5f, 1e-3f);
+    s.w.Step(10);
+    EXPECT_NEAR(s.PlayerPosition().x, at.x + 2.5f, 1e-3f);
+    EXPECT_NEAR(s.PlayerPosition().z, at.z, 1e-4f);
+}
+
 TEST(PlayerControllerTest, DraggingTheJoystickWalksThePlayer) {
     WalkWorld s;
     s.Settle();

@@ -85,7 +85,8 @@ TEST(Replay, DrivesThePointerFrameByFrameAsAPersonWould) {
         "8: held @110,210",
         "9: held @110,210",
         "10: up @110,210",                // an up without position leaves it
-        "13: down held up @320,300",      // press and release within one frame
+        "13: down held @300,300",         // press and release within one frame: the press,
+        "14: up @320,300",                //   then the release in the next frame
         "15: down held @50,60",           // due exactly at the frame's time
         "16: held @50,60",
         "17: held @50,60",
