@@ -12,6 +12,7 @@ void AudioDevice::Play(const PlayRequest& request) {
     r.loop = request.params.loop;
     r.volume = request.params.volume;
     records_.push_back(std::move(r));
+    if (request.clip && Audible()) request.clip->MakeSamples();
     StartVoice(request);
 }
 

@@ -13,7 +13,8 @@ class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
 
-    /// Records the request, then starts the source's voice, replacing one it had.
+    /// Records the request, makes a deferred clip's samples when this device is audible, then
+    /// starts the source's voice, replacing one it had.
     void Play(const PlayRequest& request);
     /// Stops the source's voice; nothing when it has none.
     virtual void Stop(uint64_t source) = 0;
@@ -23,6 +24,9 @@ public:
     virtual void Seek(uint64_t source, double seconds) = 0;
     /// Which output runs ("silent", or the SDL driver's name).
     virtual std::string DriverName() const = 0;
+    /// Whether played samples reach anything (a speaker, a file). Deferred clips are made only
+    /// for devices that are; the others play their lengths.
+    virtual bool Audible() const { return true; }
 
     /// Every play request so far, oldest first.
     const std::vector<PlayRecord>& Records() const { return records_; }

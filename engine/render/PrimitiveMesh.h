@@ -7,7 +7,7 @@
 namespace eng {
 
 /// The built-in meshes a MeshFilter can name in the scene file.
-enum class PrimitiveMesh { Cube, Cylinder, Sphere, Capsule, Quad };
+enum class PrimitiveMesh { Cube, Cylinder, Sphere, Capsule, Quad, Dome, Cone };
 
 template <>
 struct EnumNames<PrimitiveMesh> {
@@ -16,7 +16,9 @@ struct EnumNames<PrimitiveMesh> {
                 {"Cylinder", PrimitiveMesh::Cylinder},
                 {"Sphere", PrimitiveMesh::Sphere},
                 {"Capsule", PrimitiveMesh::Capsule},
-                {"Quad", PrimitiveMesh::Quad}};
+                {"Quad", PrimitiveMesh::Quad},
+                {"Dome", PrimitiveMesh::Dome},
+                {"Cone", PrimitiveMesh::Cone}};
     }
 };
 

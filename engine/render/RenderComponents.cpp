@@ -2,6 +2,9 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/Animator.h"
+#include "engine/render/BlobShadow.h"
+#include "engine/render/BodyPart.h"
+#include "engine/render/LookVariant.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/render/MeshFilter.h"
@@ -40,6 +43,12 @@ void CheckRenderValues(Scene& scene, LoadContext& ctx) {
         Require(s->size.x >= 0 && s->size.y >= 0, ctx, s, "size", "must not be negative");
     for (WorldText* t : scene.FindAll<WorldText>(true))
         Require(t->fontSize > 0, ctx, t, "fontSize", "must be above 0");
+    for (BodyPart* b : scene.FindAll<BodyPart>(true))
+        Require(b->amount >= 0 && b->amount <= 2, ctx, b, "amount", "must be between 0 and 2");
+    for (BlobShadow* b : scene.FindAll<BlobShadow>(true)) {
+        Require(b->radius > 0, ctx, b, "radius", "must be above 0");
+        Require(b->opacity >= 0 && b->opacity <= 1, ctx, b, "opacity", "must be between 0 and 1");
+    }
 }
 
 }  // namespace
@@ -57,6 +66,9 @@ void RegisterRenderComponents() {
     r.Register<ParticleEffect>("ParticleEffect");
     r.Register<WorldText>("WorldText");
     r.Register<Animator>("Animator");
+    r.Register<BodyPart>("BodyPart");
+    r.Register<BlobShadow>("BlobShadow");
+    r.Register<LookVariant>("LookVariant");
     AddSceneValidator(CheckRenderValues);
 }
 

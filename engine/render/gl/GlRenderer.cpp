@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "engine/core/Scene.h"
 #include "engine/render/Animator.h"
+#include "engine/render/BlobShadow.h"
+#include "engine/render/BodyPart.h"
+#include "engine/render/LookVariant.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -116,6 +120,9 @@ void main() {
         float o = v_params.y > 0.0 ? smoothstep(0.5 - v_params.y - w, 0.5 - v_params.y + w, dist) : 0.0;
         vec4 outline = vec4(v_outline.rgb * v_outline.a, v_outline.a);
         c = fill * a + outline * o * (1.0 - fill.a * a);
+    } else if (v_params.x > 2.5) {
+        float d = length(v_uv - 0.5) * 2.0;
+        c = fill * (1.0 - smoothstep(0.35, 1.0, d));
     } else {
         vec2 size = v_params.zw;
         float r = min(v_params.y, 0.5 * min(size.x, size.y));
@@ -306,7 +313,7 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         cameraForward_ = rot * Vec3{0, 0, 1};
         cameraRight_ = rot * Vec3{1, 0, 0};
         cameraUp_ = rot * Vec3{0, 1, 0};
-        for (const GameObject* root : scene.Roots()) CollectWorld(*root, Placement{{}, Quat::Identity(), {1, 1, 1}});
+        for (const GameObject* root : scene.Roots()) CollectWorld(*root, Placement{{}, Quat::Identity(), {1, 1, 1}}, PoseContext{});
     }
 
     // The HUD goes in the same vertex buffer as the world's rectangles, after them.
@@ -500,7 +507,7 @@ void GlRenderer::DrawQuadRuns(const std::vector<QuadRun>& runs) {
 
 // ---------------------------------------------------------------- world
 
-void GlRenderer::CollectWorld(const GameObject& object, const Placement& parent) {
+void GlRenderer::CollectWorld(const GameObject& object, const Placement& parent, const PoseContext& pose) {
     if (!object.ActiveSelf()) return;
     // Composed exactly as Transform composes world placement.
     const Transform& t = object.transform;
@@ -508,37 +515,59 @@ void GlRenderer::CollectWorld(const GameObject& object, const Placement& parent)
                  (parent.rotation * t.localRotation).Normalized(), Scale(parent.scale, t.localScale)};
     if (object.Parent() == nullptr) at.rotation = t.localRotation;
 
+    // A character's motions pose its parts at draw time only: the scene's transforms, and so
+    // the game's state, never change for them.
+    PoseContext inner = pose;
+    if (const Animator* anim = object.GetComponent<Animator>(); anim && anim->enabled) {
+        inner.motions = anim->ActiveMotions();
+        inner.animated = true;
+        // Characters out of step with each other, the same way every frame.
+        inner.identity = static_cast<std::uint32_t>(reinterpret_cast<uintptr_t>(&object) >> 4);
+        inner.seconds = static_cast<float>(scene_->time.time) + Hash01(inner.identity, 11) * 3.0f;
+    }
+    if (inner.animated) {
+        if (const BodyPart* part = object.GetComponent<BodyPart>(); part && part->enabled) {
+            PartPose p = BodyPart::Pose(part->part, inner.motions, inner.seconds);
+            if (!p.IsRest()) {
+                at.position = at.position + parent.rotation * Scale(parent.scale, p.offset * part->amount);
+                at.rotation = (at.rotation * Quat::Euler(p.euler * part->amount)).Normalized();
+            }
+        }
+    }
+
     for (const auto& owned : object.Components()) {
         const Component* c = owned.get();
         if (!c->enabled) continue;
         if (auto* mr = dynamic_cast<const MeshRenderer*>(c)) {
-            if (auto* filter = object.GetComponent<MeshFilter>()) AddMesh(at, filter->CurrentMesh(), *mr, 0);
-        } else if (auto* smr = dynamic_cast<const SkinnedMeshRenderer*>(c)) {
-            // Walking characters bob a little; the flag names are the game's.
-            float bob = 0;
-            if (const Animator* anim = object.GetComponentInParent<Animator>()) {
-                if (anim->enabled && (anim->GetBool("Walk") || anim->GetBool("walk") || anim->GetBool("Walking") ||
-                                      anim->GetBool("Run") || anim->GetBool("Moving")))
-                    bob = std::fabs(std::sin(static_cast<float>(scene_->time.time) * 9.0f)) * 0.06f;
+            const LookVariant* look = object.GetComponent<LookVariant>();
+            std::optional<Color> variant;
+            if (look && look->enabled && !look->colors.empty()) {
+                auto pick = static_cast<size_t>(Hash01(inner.identity, static_cast<std::uint32_t>(look->key) + 101) * 65535.0f);
+                variant = look->colors[pick % look->colors.size()];
+                if (variant->a <= 0) continue;
             }
+            if (auto* filter = object.GetComponent<MeshFilter>()) AddMesh(at, filter->CurrentMesh(), *mr, variant);
+        } else if (auto* smr = dynamic_cast<const SkinnedMeshRenderer*>(c)) {
             std::shared_ptr<const Mesh> mesh = smr->SharedMesh();
-            if (mesh) AddMesh(at, *mesh, *smr, bob);
+            if (mesh) AddMesh(at, *mesh, *smr);
         } else if (auto* sprite = dynamic_cast<const SpriteRenderer*>(c)) {
             AddSprite(*sprite, at);
         } else if (auto* text = dynamic_cast<const WorldText*>(c)) {
             AddWorldText(*text, at);
         } else if (auto* effect = dynamic_cast<const ParticleEffect*>(c)) {
             if (effect->IsPlaying()) AddParticles(*effect, at);
+        } else if (auto* shadow = dynamic_cast<const BlobShadow*>(c)) {
+            AddShadow(at.position, shadow->radius * std::max(std::fabs(at.scale.x), std::fabs(at.scale.z)), shadow->opacity);
         }
     }
-    for (const GameObject* child : object.Children()) CollectWorld(*child, at);
+    for (const GameObject* child : object.Children()) CollectWorld(*child, at, inner);
 }
 
-void GlRenderer::AddMesh(const Placement& at, const Mesh& mesh, const Renderer& renderer, float bob) {
+void GlRenderer::AddMesh(const Placement& at, const Mesh& mesh, const Renderer& renderer, std::optional<Color> color) {
     GpuMesh* gpu = meshes_->Get(mesh);
     if (!gpu) return;
     Vec3 scale{SafeScale(at.scale.x), SafeScale(at.scale.y), SafeScale(at.scale.z)};
-    Vec3 position = at.position + Vec3{0, bob * std::fabs(scale.y), 0};
+    Vec3 position = at.position;
     Vec3 center = position + at.rotation * Scale(scale, gpu->bounds.center);
     float maxScale = std::max(std::fabs(scale.x), std::max(std::fabs(scale.y), std::fabs(scale.z)));
     float radius = gpu->radius * maxScale;
@@ -550,7 +579,7 @@ void GlRenderer::AddMesh(const Placement& at, const Mesh& mesh, const Renderer& 
         }
     }
     const Material& material = renderer.SharedMaterial();
-    Color color = renderer.EffectiveColor();
+    if (!color) color = renderer.EffectiveColor();
     MeshItem item;
     item.mesh = gpu;
     item.texture = material.texture ? textures_.MaterialTexture(material.texture->name) : 0;
@@ -562,26 +591,21 @@ void GlRenderer::AddMesh(const Placement& at, const Mesh& mesh, const Renderer& 
     item.instance = {{position.x, position.y, position.z, 0},
                      {at.rotation.x, at.rotation.y, at.rotation.z, at.rotation.w},
                      {scale.x, scale.y, scale.z, 0},
-                     {color.r, color.g, color.b, color.a}};
-    (color.a < 0.999f ? transparent_ : opaque_).push_back(item);
-
-    // A soft round shadow under characters ties them to the floor.
-    if (dynamic_cast<const SkinnedMeshRenderer*>(&renderer)) AddShadow({at.position, at.rotation, scale}, *gpu);
+                     {color->r, color->g, color->b, color->a}};
+    (color->a < 0.999f ? transparent_ : opaque_).push_back(item);
 }
 
-void GlRenderer::AddShadow(const Placement& at, const GpuMesh& mesh) {
-    Vec3 lo = mesh.bounds.Min(), hi = mesh.bounds.Max();
-    Vec3 s{std::fabs(at.scale.x), std::fabs(at.scale.y), std::fabs(at.scale.z)};
-    float r = 0.55f * std::max((hi.x - lo.x) * s.x, (hi.z - lo.z) * s.z);
-    Vec3 c = at.position + at.rotation * Scale(at.scale, mesh.bounds.center);
-    float floorY = c.y - (hi.y - lo.y) * 0.5f * s.y + 0.02f;
-    Vec3 corners[4] = {{c.x - r, floorY, c.z - r}, {c.x + r, floorY, c.z - r}, {c.x + r, floorY, c.z + r},
-                       {c.x - r, floorY, c.z + r}};
+void GlRenderer::AddShadow(Vec3 at, float radius, float opacity) {
+    if (radius <= 0 || opacity <= 0) return;
+    float r = radius;
+    float y = at.y + 0.015f;
+    Vec3 corners[4] = {{at.x - r, y, at.z - r}, {at.x + r, y, at.z - r}, {at.x + r, y, at.z + r}, {at.x - r, y, at.z + r}};
     const float uv[4] = {0, 0, 1, 1};
-    const float params[4] = {2, 1.0f, 2.0f, 2.0f};  // a circle: radius 1 in a 2 x 2 shape
+    const float params[4] = {3, 0, 0, 0};  // a disc that fades to its rim
     size_t first = worldScratch_.size();
-    PushQuad(worldScratch_, corners, uv, {0, 0, 0, 0.22f}, {}, params);
-    worldItems_.push_back({Dot(c - cameraPosition_, cameraForward_) + r, textures_.White(), first, 4});
+    PushQuad(worldScratch_, corners, uv, {0.12f, 0.07f, 0.03f, opacity}, {}, params);
+    // Drawn before anything standing on it.
+    worldItems_.push_back({Dot(at - cameraPosition_, cameraForward_) + 1000.0f, textures_.White(), first, 4});
 }
 
 void GlRenderer::AddSprite(const SpriteRenderer& sprite, const Placement& at) {

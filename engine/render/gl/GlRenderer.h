@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,9 +116,16 @@ private:
     };
 
     void BuildPrograms();
-    void CollectWorld(const GameObject& object, const Placement& parent);
-    void AddMesh(const Placement& at, const Mesh& mesh, const Renderer& renderer, float bob);
-    void AddShadow(const Placement& at, const GpuMesh& mesh);
+    // The motions of the character being walked through, for its body parts.
+    struct PoseContext {
+        bool animated = false;
+        std::uint32_t motions = 0;
+        float seconds = 0;
+        std::uint32_t identity = 0;  // of the character, for its look
+    };
+    void CollectWorld(const GameObject& object, const Placement& parent, const PoseContext& pose);
+    void AddMesh(const Placement& at, const Mesh& mesh, const Renderer& renderer, std::optional<Color> color = {});
+    void AddShadow(Vec3 at, float radius, float opacity);
     void AddSprite(const SpriteRenderer& sprite, const Placement& at);
     void AddWorldText(const WorldText& text, const Placement& at);
     void AddParticles(const ParticleEffect& effect, const Placement& at);
