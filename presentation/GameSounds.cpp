@@ -22,28 +22,61 @@ class Track {
 public:
     explicit Track(size_t frames) : s_(frames, 0.0f) {}
 
-    /// A sine partial from `start` seconds: a 4 ms attack, then exponential decay (per second).
+    /// A sine partial from `start` seconds: a 4 ms attack, then exponential decay (per second),
+    /// the pitch gliding by `glide` Hz a second.
     void Partial(float start, float seconds, float hz, float amp, float decay, float glide = 0.0f) {
         size_t a = At(start), n = std::min(s_.size() - std::min(a, s_.size()), Frames(seconds));
-        double phase = 0;
+        // Sine and decay by recurrence (a turning phasor, a shrinking gain): a minute of music
+        // costs a few multiplications a sample instead of a sin and an exp.
+        const double fall = std::exp(-static_cast<double>(decay) / kRate);
+        double gain = amp, re = 1, im = 0;  // cos and sin of the phase
+        double step = kTwoPi * hz / kRate;
+        double c = std::cos(step), sn = std::sin(step);
         for (size_t i = 0; i < n; ++i) {
             float t = static_cast<float>(i) / kRate;
-            float env = std::min(1.0f, t * 250.0f) * std::exp(-decay * t) * Fade(i, n);
-            phase += (hz + glide * t) / kRate;
-            s_[a + i] += amp * env * static_cast<float>(std::sin(kTwoPi * (phase - std::floor(phase))));
+            if (glide != 0 && i % 64 == 0) {
+                step = kTwoPi * (hz + glide * t) / kRate;
+                c = std::cos(step);
+                sn = std::sin(step);
+            }
+            double nre = re * c - im * sn, nim = re * sn + im * c;
+            re = nre;
+            im = nim;
+            float env = std::min(1.0f, t * 250.0f) * Fade(i, n);
+            s_[a + i] += static_cast<float>(gain * im) * env;
+            gain *= fall;
+            if ((i & 1023) == 0) {  // keep the phasor on the unit circle
+                double len = std::sqrt(re * re + im * im);
+                re /= len;
+                im /= len;
+            }
         }
     }
     /// A sustained tone (pad, bass) with a soft attack and release: `shape` 0 sine, 1 warmer
-    /// (a little of the octave and fifth above).
+    /// (a little of the octave and the twelfth above).
     void Tone(float start, float seconds, float hz, float amp, float attack, int shape) {
         size_t a = At(start), n = std::min(s_.size() - std::min(a, s_.size()), Frames(seconds));
+        const double step = kTwoPi * hz / kRate;
+        const double c = std::cos(step), sn = std::sin(step);
+        double re = 1, im = 0;  // cos, sin of the phase
         for (size_t i = 0; i < n; ++i) {
             float t = static_cast<float>(i) / kRate;
             float env = std::min(1.0f, t / attack) * std::min(1.0f, static_cast<float>(n - i) / (0.08f * kRate));
-            float x = kTwoPi * hz * t;
-            float v = std::sin(x);
-            if (shape == 1) v = 0.7f * v + 0.2f * std::sin(2 * x) + 0.1f * std::sin(3 * x);
-            s_[a + i] += amp * env * v;
+            double v = im;
+            if (shape == 1) {
+                double s2 = 2 * im * re;                  // sin 2x
+                double s3 = im * (3 - 4 * im * im);       // sin 3x
+                v = 0.7 * im + 0.2 * s2 + 0.1 * s3;
+            }
+            s_[a + i] += amp * env * static_cast<float>(v);
+            double nre = re * c - im * sn, nim = re * sn + im * c;
+            re = nre;
+            im = nim;
+            if ((i & 1023) == 0) {
+                double len = std::sqrt(re * re + im * im);
+                re /= len;
+                im /= len;
+            }
         }
     }
     /// Noise through a one-pole filter: `bright` near 1 keeps the hiss, near 0 only the rumble.
