@@ -51,8 +51,11 @@ def trigger(size, center=(0, 0, 0), enabled=True):
 # shoulders as joints (BodyPart) with their meshes hanging below, so turning a joint swings the
 # limb. Which animator flag drives which motion is the character's own data (Animator motions).
 
+LOW_POLY = {"Sphere": "Ball", "Capsule": "Pill", "Cylinder": "Disc"}
+
 def m(name, kind, material, pos=(0, 0, 0), scale=(1, 1, 1), rot=None, color=None, variants=None, key=0, extra=None):
-    comps = mesh(kind, material, color)
+    """One mesh part; round parts use the faceted built-ins, cheap on software GL."""
+    comps = mesh(LOW_POLY.get(kind, kind), material, color)
     if variants: comps.append({"type": "LookVariant", "colors": variants, "key": key})
     return obj(name, pos, rot=rot, scale=scale, comps=comps + (extra or []))
 
@@ -89,8 +92,8 @@ def person(kind, shirt_renderer=None, id_prefix=None):
         ])
 
     body = obj("Shirt", (0, 0.36, 0), scale=(0.6, 0.44, 0.42), id=id_prefix and id_prefix + "-body",
-               comps=[{"type": "MeshFilter", "mesh": "Capsule"}] + (
-                   [shirt_renderer] if shirt_renderer else [{"type": "MeshRenderer", "material": shirt_mat}] +
+               comps=[{"type": "MeshFilter", "mesh": "Pill"}] + (
+                   [dict(shirt_renderer, mesh="Pill")] if shirt_renderer else [{"type": "MeshRenderer", "material": shirt_mat}] +
                    ([{"type": "LookVariant", "colors": SHIRTS, "key": 1}] if varied else [])))
     torso_parts = [body, arm("Left", -0.37), arm("Right", 0.37)]
     if kind == "waiter":
@@ -273,7 +276,9 @@ templates = {
         {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0], "isTrigger": True},
         {"type": "Animator", "parameters": {"Walk": True}, "motions": CUSTOMER_MOTIONS},
     ], children=[person("customer")] + [
-        obj("Order", (0, 2.9, 0), id="c-order", comps=[{"type": "SpriteRenderer", "size": [1.0, 1.0]}]),
+        # look: the order in a speech bubble whose ring runs down while the customer waits
+        obj("Order", (0, 3.4, 0), id="c-order", comps=[{"type": "SpriteRenderer", "size": [1.0, 1.0],
+            "bubble": [1, 1, 1, 0.96], "patienceSeconds": 40}]),
     ]),
     "Waiter": obj("Waiter", tag="Carrier", layer="Waiter", comps=[
         {"type": "Waiter", "animator": ref("w-self", "Animator")},
@@ -289,7 +294,9 @@ templates = {
         {"type": "CashBatch", "money": [ref("m-%d" % i) for i in range(4)], "val": 0.35},
     ], children=[
         obj("Note%d" % i, (0, 0, 0), id="m-%d" % i, tag="Money", layer="Money", scale=(0.5, 0.06, 0.3), comps=
-            mesh("Cube", "Money") + [{"type": "BoxCollider", "size": [1.6, 12, 2.4], "isTrigger": True, "enabled": False}],
+            mesh("Cube", "Money") + [{"type": "BoxCollider", "size": [1.6, 12, 2.4], "isTrigger": True, "enabled": False},
+                # look: a burst of coins where the note is picked up
+                {"type": "ParticleEffect", "color": [1, 0.82, 0.15, 1], "count": 10, "duration": 0.6, "burstOnTag": "CollectedMoney"}],
             children=[m("Print", "Cube", "NotePrint", (0, 0.3, 0), (0.8, 0.5, 0.72)),
                       m("Seal", "Cylinder", "NoteSeal", (0, 0.55, 0), (0.36, 0.06, 0.6))])
         for i in range(4)
@@ -321,7 +328,7 @@ def table(prefix, pos, chair_side, active=True):
         table_model(),
         obj("TableTop", (0, 0.95, 0), id=prefix + "-top"),
         obj("Chair", (dx, 0, dz), rot=(0, yaw, 0), id=prefix + "-chair", children=chair_model()),
-        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.85, 0.2, 1], "count": 30, "duration": 1.0}]),
+        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.85, 0.2, 1], "count": 30, "duration": 1.2, "onScreen": True}]),
     ])
 
 def buy_point(id, name, pos, amount, guards, kind, children=None):
@@ -413,7 +420,7 @@ def waiter_spot(prefix, pos, srno, counter_id, spawn_pos):
     ], children=[
         obj("Pad", (0, 0.03, 0), scale=(1.8, 0.06, 1.8), comps=mesh("Cube", "WaiterPad")),
         obj("Spawn", spawn_pos, id=prefix.lower() + "waiter-spawn"),
-        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [0.4, 0.8, 1, 1], "count": 30, "duration": 1.0}]),
+        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [0.4, 0.8, 1, 1], "count": 30, "duration": 1.2, "onScreen": True}]),
     ])
 
 # Room 1: x -7..7, z -8..8. Counter north, three tables, two tables to buy, a waiter spot.
@@ -455,7 +462,7 @@ room2 = obj("Room2", (14, 0, 0), id="room2", active=False, children=[
     buy_point("bp-table9", "BuyTable9", (-3, 0, -3.5), 400, "Table9", "table"),
     buy_point("bp-waiter2", "BuyWaiter2", (5.2, 0, 5.8), 500, "room2waiter-spot", "waiter"),
     waiter_spot("Room2", (5.2, 0, 5.8), 2, "room2-counter", (-1.2, 0, -1.2)),
-    obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.6, 0.2, 1], "count": 60, "duration": 1.2}]),
+    obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.6, 0.2, 1], "count": 60, "duration": 1.6, "onScreen": True}]),
 ] + walls("Wall", -7, 7, -8, 8, 3, gap_left=(-1.5, 1.5), material="Wall2") + entrance("Room2", 3, -8) + [
     # look: decorations of the pizzeria
     sign("Sign", (0, 2.9, 8.1), "PIZZA & CAKE", "SignBoard2", [1, 0.9, 0.6, 1]),
@@ -589,9 +596,7 @@ scene = {
     },
     "templates": templates,
     "objects": [
-        obj("Restaurant", id="restaurant", children=[room1, room2,
-            # look: a lawn round the restaurant, so the view never ends in a void
-            obj("Lawn", (7, -0.53, 0), scale=(90, 1, 70), comps=mesh("Cube", "Grass") + [{"type": "TextureManager"}])]),
+        obj("Restaurant", id="restaurant", children=[room1, room2]),
         player, camera, hud, services,
     ],
 }

@@ -228,6 +228,30 @@ std::shared_ptr<const Mesh> Mesh::Builtin(PrimitiveMesh kind) {
             static const std::shared_ptr<const Mesh> cone = std::make_shared<const Mesh>(Cone());
             return cone;
         }
+        case PrimitiveMesh::Ball: {
+            static const std::shared_ptr<const Mesh> ball = [] {
+                auto m = std::make_shared<Mesh>(Sphere(7, 10));
+                m->name = "Ball";
+                return std::shared_ptr<const Mesh>(m);
+            }();
+            return ball;
+        }
+        case PrimitiveMesh::Pill: {
+            static const std::shared_ptr<const Mesh> pill = [] {
+                auto m = std::make_shared<Mesh>(Capsule(0.5f, 2.0f, 3, 10));
+                m->name = "Pill";
+                return std::shared_ptr<const Mesh>(m);
+            }();
+            return pill;
+        }
+        case PrimitiveMesh::Disc: {
+            static const std::shared_ptr<const Mesh> disc = [] {
+                auto m = std::make_shared<Mesh>(Cylinder(12));
+                m->name = "Disc";
+                return std::shared_ptr<const Mesh>(m);
+            }();
+            return disc;
+        }
         case PrimitiveMesh::Quad: {
             static const std::shared_ptr<const Mesh> quad = std::make_shared<const Mesh>(Quad());
             return quad;

@@ -40,11 +40,12 @@ struct Mesh {
     static Mesh Capsule(float radius = 0.5f, float height = 2.0f, int rings = 8, int segments = 24);
 
     /// The top half of a radius-0.5 sphere, y from 0 to 0.5, closed by a flat disc at y = 0.
-    static Mesh Dome(int rings = 6, int segments = 20);
+    static Mesh Dome(int rings = 4, int segments = 12);
     /// Radius 0.5 at y = 0 narrowing to a point at y = 1, with a flat base.
-    static Mesh Cone(int segments = 20);
+    static Mesh Cone(int segments = 12);
 
-    /// The shared, immutable built-in of that kind (default detail). The same pointer every call.
+    /// The shared, immutable built-in of that kind (default detail; Ball, Pill and Disc are
+    /// faceted sphere, capsule and cylinder for small parts). The same pointer every call.
     static std::shared_ptr<const Mesh> Builtin(PrimitiveMesh kind);
 };
 

@@ -39,8 +39,10 @@ void CheckRenderValues(Scene& scene, LoadContext& ctx) {
         Require(p->count >= 0, ctx, p, "count", "must not be negative");
         Require(p->duration >= 0, ctx, p, "duration", "must not be negative");
     }
-    for (SpriteRenderer* s : scene.FindAll<SpriteRenderer>(true))
+    for (SpriteRenderer* s : scene.FindAll<SpriteRenderer>(true)) {
         Require(s->size.x >= 0 && s->size.y >= 0, ctx, s, "size", "must not be negative");
+        Require(s->patienceSeconds >= 0, ctx, s, "patienceSeconds", "must not be negative");
+    }
     for (WorldText* t : scene.FindAll<WorldText>(true))
         Require(t->fontSize > 0, ctx, t, "fontSize", "must be above 0");
     for (BodyPart* b : scene.FindAll<BodyPart>(true))
