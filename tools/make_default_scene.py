@@ -175,7 +175,7 @@ def table_model():
     return obj("Model", children=[
         m("Board", "Cube", "Table", (0, 0.86, 0), (1.55, 0.08, 1.55)),
         m("Cloth", "Cube", "TableCloth", (0, 0.905, 0), (1.1, 0.012, 1.1), rot=(0, 45, 0)),
-    ] + legs, comps=[{"type": "BlobShadow", "radius": 1.0, "opacity": 0.22}])
+    ] + legs)
 
 def chair_model():
     legs = [m("Leg%d" % i, "Cube", "ChairLeg", (x, 0.22, z), (0.07, 0.44, 0.07))
@@ -492,7 +492,7 @@ camera = obj("MainCamera", (0, CAMERA_HEIGHT, 2.5 - CAMERA_BACK), rot=(CAMERA_PI
     {"type": "CameraFollow", "distance": CAMERA_BACK, "height": CAMERA_HEIGHT, "smoothness": 0.25, "camTarget": ref("player")},
     {"type": "CameraScript", "rink": ref("rink", "SpriteRenderer")},
 ], children=[
-    obj("ShopPreview", (0, -1.55, 6), rot=(0, 180, 0), scale=(0.62, 0.62, 0.62), id="shop-preview", active=False, children=[
+    obj("ShopPreview", (0, -1.0, 6), rot=(0, 180, 0), scale=(0.43, 0.43, 0.43), id="shop-preview", active=False, children=[
         person("player", {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}, id_prefix="shop-preview"),
     ]),
 ])

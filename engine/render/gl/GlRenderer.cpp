@@ -800,9 +800,6 @@ void GlRenderer::AddBubble(const SpriteRenderer& sprite, const Placement& at, fl
     const float circle[4] = {2, 1.0f, 2.0f, 2.0f};
     size_t first = worldScratch_.size();
     Vec3 c[4];
-    Color shade{0, 0, 0, 0.18f};
-    corners(r * 1.04f, {0.04f * r, -0.06f * r}, c);
-    PushQuad(worldScratch_, c, uv, shade, {}, circle);
     // The bubble's tail points down at the head.
     corners(r * 0.3f, {0.35f * r, -0.85f * r}, c);
     PushQuad(worldScratch_, c, uv, *sprite.bubble, {}, circle);
