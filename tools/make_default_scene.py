@@ -4,6 +4,7 @@ z forward); the player walks at 5 units a second, so a 14-unit room takes under 
 
 Run from the repository root: python3 tools/make_default_scene.py"""
 import json
+import math
 import os
 
 def obj(name, pos=(0, 0, 0), rot=None, scale=None, comps=None, children=None, id=None, tag=None,
@@ -44,16 +45,220 @@ def trigger(size, center=(0, 0, 0), enabled=True):
     if not enabled: c["enabled"] = False
     return c
 
+# ---------------------------------------------------------------- look: people, furniture, dishes
+# Everything drawn is built here from the engine's primitives (cube, cylinder, sphere, capsule,
+# dome, cone). Characters: a Root part that sinks onto chairs and bobs in stride, hips and
+# shoulders as joints (BodyPart) with their meshes hanging below, so turning a joint swings the
+# limb. Which animator flag drives which motion is the character's own data (Animator motions).
+
+LOW_POLY = {"Sphere": "Ball", "Capsule": "Pill", "Cylinder": "Disc"}
+
+def m(name, kind, material, pos=(0, 0, 0), scale=(1, 1, 1), rot=None, color=None, variants=None, key=0, extra=None):
+    """One mesh part; round parts use the faceted built-ins, cheap on software GL."""
+    comps = mesh(LOW_POLY.get(kind, kind), material, color)
+    if variants: comps.append({"type": "LookVariant", "colors": variants, "key": key})
+    return obj(name, pos, rot=rot, scale=scale, comps=comps + (extra or []))
+
+SHIRTS = [[0.86, 0.33, 0.3, 1], [0.3, 0.62, 0.86, 1], [0.95, 0.76, 0.3, 1], [0.45, 0.74, 0.42, 1],
+          [0.7, 0.45, 0.8, 1], [0.95, 0.55, 0.65, 1]]
+PANTS = [[0.25, 0.3, 0.45, 1], [0.35, 0.28, 0.22, 1], [0.2, 0.2, 0.24, 1], [0.5, 0.45, 0.38, 1]]
+HAIR = [[0.22, 0.14, 0.08, 1], [0.08, 0.06, 0.05, 1], [0.85, 0.65, 0.3, 1], [0.55, 0.25, 0.12, 1], [0.6, 0.6, 0.62, 1]]
+SKINS_TONE = [[1, 0.82, 0.68, 1], [0.93, 0.7, 0.52, 1], [0.72, 0.5, 0.34, 1], [0.5, 0.34, 0.24, 1]]
+HIDDEN = [0, 0, 0, 0]
+
+def person(kind, shirt_renderer=None, id_prefix=None):
+    """A low-poly person, feet at the origin, facing +z. kind: "customer" (varied looks), "waiter"
+    (white shirt, black apron and cap) or "player" (shirt from the skin, a cap). shirt_renderer
+    replaces the shirt's MeshRenderer (the player's skinned body that skins recolour)."""
+    varied = kind == "customer"
+    skin = dict(variants=SKINS_TONE, key=4) if varied else {}
+    shirt_mat = {"customer": "Shirt", "waiter": "WaiterShirt", "player": "PlayerSkin"}[kind]
+    shirt = dict(variants=SHIRTS, key=1) if varied else {}
+    pants = dict(variants=PANTS, key=2) if varied else {}
+    hair = dict(variants=HAIR, key=3) if varied else {}
+    pants_mat = "WaiterPants" if kind == "waiter" else "Pants"
+
+    def leg(side, x):
+        return obj("Leg" + side, (x, 0.8, 0), comps=[{"type": "BodyPart", "part": "Leg" + side}], children=[
+            m("Thigh", "Capsule", pants_mat, (0, -0.36, 0), (0.22, 0.4, 0.24), **pants),
+            m("Shoe", "Cube", "Shoe", (0, -0.74, 0.05), (0.2, 0.12, 0.32)),
+        ])
+
+    def arm(side, x):
+        return obj("Arm" + side, (x, 0.62, 0), comps=[{"type": "BodyPart", "part": "Arm" + side}], children=[
+            m("Sleeve", "Capsule", shirt_mat, (0, -0.12, 0), (0.19, 0.17, 0.19), **shirt),
+            m("Arm", "Capsule", "Skin", (0, -0.32, 0), (0.13, 0.28, 0.13), **skin),
+            m("Hand", "Sphere", "Skin", (0, -0.58, 0), (0.15, 0.15, 0.15), **skin),
+        ])
+
+    body = obj("Shirt", (0, 0.36, 0), scale=(0.6, 0.44, 0.42), id=id_prefix and id_prefix + "-body",
+               comps=[{"type": "MeshFilter", "mesh": "Pill"}] + (
+                   [dict(shirt_renderer, mesh="Pill")] if shirt_renderer else [{"type": "MeshRenderer", "material": shirt_mat}] +
+                   ([{"type": "LookVariant", "colors": SHIRTS, "key": 1}] if varied else [])))
+    torso_parts = [body, arm("Left", -0.37), arm("Right", 0.37)]
+    if kind == "waiter":
+        torso_parts += [
+            m("Apron", "Cube", "Apron", (0, 0.12, 0.2), (0.5, 0.5, 0.04)),
+            m("ApronTie", "Cube", "Apron", (0, 0.34, 0.0), (0.62, 0.05, 0.44)),
+            m("Bow", "Cube", "Bow", (0, 0.7, 0.2), (0.18, 0.07, 0.05)),
+        ]
+    head = [
+        m("Face", "Sphere", "Skin", (0, 0.26, 0), (0.52, 0.5, 0.48), **skin),
+        m("EyeLeft", "Sphere", "Eye", (-0.1, 0.3, 0.215), (0.07, 0.095, 0.05)),
+        m("EyeRight", "Sphere", "Eye", (0.1, 0.3, 0.215), (0.07, 0.095, 0.05)),
+        m("Mouth", "Cube", "Mouth", (0, 0.17, 0.225), (0.12, 0.03, 0.03)),
+        m("CheekLeft", "Sphere", "Cheek", (-0.16, 0.2, 0.18), (0.08, 0.05, 0.04)),
+        m("CheekRight", "Sphere", "Cheek", (0.16, 0.2, 0.18), (0.08, 0.05, 0.04)),
+    ]
+    if kind == "customer":
+        head += [
+            m("Hair", "Dome", "Hair", (0, 0.29, -0.02), (0.56, 0.52, 0.54), **hair),
+            m("Fringe", "Cube", "Hair", (0, 0.45, 0.14), (0.4, 0.1, 0.14), **hair),
+            # Some wear a bun, some a ponytail: the hidden entries leave them out.
+            m("Bun", "Sphere", "Hair", (0, 0.52, -0.1), (0.2, 0.2, 0.2), variants=HAIR[:2] + [HIDDEN] * 3, key=3),
+            m("Ponytail", "Capsule", "Hair", (0, 0.22, -0.27), (0.13, 0.2, 0.13), variants=[HIDDEN] * 2 + HAIR[2:], key=3),
+        ]
+    elif kind == "waiter":
+        head += [
+            m("Hair", "Dome", "Hair", (0, 0.29, -0.02), (0.55, 0.46, 0.53)),
+            m("Cap", "Cylinder", "WaiterCap", (0, 0.52, -0.02), (0.46, 0.06, 0.46)),
+            m("CapBand", "Cylinder", "Bow", (0, 0.46, -0.02), (0.5, 0.02, 0.5)),
+        ]
+    else:
+        head += [
+            m("Hair", "Dome", "Hair", (0, 0.29, -0.02), (0.55, 0.48, 0.53)),
+            m("Cap", "Dome", "Cap", (0, 0.38, -0.01), (0.56, 0.4, 0.55)),
+            m("Brim", "Cylinder", "Cap", (0, 0.4, 0.2), (0.34, 0.015, 0.3)),
+        ]
+    torso_parts.append(obj("Head", (0, 0.74, 0), comps=[{"type": "BodyPart", "part": "Head"}], children=head))
+    return obj("Model", comps=[{"type": "BodyPart", "part": "Root"}, {"type": "BlobShadow", "radius": 0.55, "opacity": 0.35}],
+               children=[leg("Left", -0.14), leg("Right", 0.14),
+                         obj("Torso", (0, 0.8, 0), comps=[{"type": "BodyPart", "part": "Torso"}], children=torso_parts)])
+
+def dish_model(food):
+    """The dish as its order picture shows it, standing on the plate (plate top at y 0.1)."""
+    if food == "Burger":
+        parts = [m("BunBottom", "Cylinder", "Bun", (0, 0.15, 0), (0.5, 0.05, 0.5)),
+                 m("Patty", "Cylinder", "Patty", (0, 0.23, 0), (0.54, 0.04, 0.54)),
+                 m("Cheese", "Cube", "Cheese", (0, 0.28, 0), (0.42, 0.02, 0.42), rot=(0, 45, 0)),
+                 m("Lettuce", "Cylinder", "Lettuce", (0, 0.31, 0), (0.56, 0.015, 0.56)),
+                 m("BunTop", "Dome", "Bun", (0, 0.32, 0), (0.52, 0.42, 0.52))]
+    elif food == "Fries":
+        parts = [m("Carton", "Cube", "FriesBox", (0, 0.32, 0), (0.36, 0.44, 0.24)),
+                 m("Band", "Cube", "FriesBand", (0, 0.34, 0.0), (0.37, 0.1, 0.25))]
+        for i, (x, z, tilt) in enumerate([(-0.11, 0, -10), (-0.04, 0.05, 6), (0.03, -0.04, -4), (0.1, 0.02, 12),
+                                          (0.0, 0.0, 0), (-0.08, -0.05, 8), (0.07, 0.06, -8)]):
+            parts.append(m("Fry%d" % i, "Cube", "Fry", (x, 0.58 + 0.03 * (i % 3), z), (0.05, 0.3, 0.05), rot=(0, 0, tilt)))
+    elif food == "Pizza":
+        parts = [m("Crust", "Cylinder", "Crust", (0, 0.13, 0), (0.74, 0.03, 0.74)),
+                 m("Sauce", "Cylinder", "Sauce", (0, 0.16, 0), (0.64, 0.01, 0.64)),
+                 m("Cheese", "Cylinder", "PizzaCheese", (0, 0.17, 0), (0.58, 0.01, 0.58))]
+        for i, (x, z) in enumerate([(0.15, 0.1), (-0.14, 0.12), (0.0, -0.17), (-0.12, -0.08), (0.16, -0.1)]):
+            parts.append(m("Pepperoni%d" % i, "Cylinder", "Pepperoni", (x, 0.185, z), (0.13, 0.01, 0.13)))
+        parts.append(m("Basil", "Sphere", "Lettuce", (0.02, 0.19, 0.03), (0.09, 0.02, 0.06)))
+    elif food == "Cake":
+        parts = [m("Sponge", "Cylinder", "Sponge", (0, 0.24, 0), (0.5, 0.13, 0.5)),
+                 m("Cream", "Cylinder", "Cream", (0, 0.38, 0), (0.53, 0.025, 0.53)),
+                 m("Drip", "Cylinder", "Cream", (0, 0.33, 0), (0.515, 0.03, 0.515)),
+                 m("Cherry", "Sphere", "Cherry", (0, 0.45, 0), (0.11, 0.11, 0.11)),
+                 m("Stem", "Cube", "Stem", (0.02, 0.52, 0), (0.015, 0.07, 0.015), rot=(0, 0, -20))]
+    else:
+        parts = [m("Meal", "Sphere", "Food", (0, 0.25, 0), (0.5, 0.3, 0.5))]
+    return obj("Model", children=[
+        m("Plate", "Cylinder", "Plate", (0, 0.05, 0), (0.8, 0.04, 0.8)),
+        m("PlateRim", "Cylinder", "PlateRim", (0, 0.085, 0), (0.62, 0.005, 0.62)),
+    ] + parts, comps=[{"type": "BlobShadow", "radius": 0.45, "opacity": 0.25}])
+
+def table_model():
+    legs = [m("Leg%d" % i, "Cube", "TableLeg", (x, 0.42, z), (0.1, 0.84, 0.1))
+            for i, (x, z) in enumerate([(-0.6, -0.6), (0.6, -0.6), (-0.6, 0.6), (0.6, 0.6)])]
+    return obj("Model", children=[
+        m("Board", "Cube", "Table", (0, 0.86, 0), (1.55, 0.08, 1.55)),
+        m("Cloth", "Cube", "TableCloth", (0, 0.905, 0), (1.1, 0.012, 1.1), rot=(0, 45, 0)),
+    ] + legs)
+
+def chair_model():
+    legs = [m("Leg%d" % i, "Cube", "ChairLeg", (x, 0.22, z), (0.07, 0.44, 0.07))
+            for i, (x, z) in enumerate([(-0.24, -0.24), (0.24, -0.24), (-0.24, 0.24), (0.24, 0.24)])]
+    return legs + [
+        m("Seat", "Cube", "Chair", (0, 0.47, 0), (0.6, 0.07, 0.6)),
+        m("Cushion", "Cube", "Cushion", (0, 0.515, -0.02), (0.5, 0.03, 0.48)),
+        m("Back", "Cube", "Chair", (0, 0.85, 0.27), (0.6, 0.5, 0.07)),
+        m("BackRail", "Cube", "ChairLeg", (0, 1.12, 0.27), (0.66, 0.07, 0.09)),
+    ]
+
+def counter_model(accent):
+    """A counter 4.5 wide: a body, a lighter top and a coloured front facing the room (-z)."""
+    return obj("Model", children=[
+        m("Top", "Cube", "CounterTop", (0, 1.02, 0), (4.7, 0.04, 1.35)),
+        m("Front", "Cube", accent, (0, 0.5, -0.61), (4.5, 0.8, 0.02)),
+        m("Stripe", "Cube", "CounterStripe", (0, 0.82, -0.625), (4.5, 0.1, 0.02)),
+        m("Kick", "Cube", "ChairLeg", (0, 0.05, -0.62), (4.5, 0.1, 0.03)),
+    ])
+
+def plant(name, pos, size=1.0):
+    s = size
+    return obj(name, pos, comps=[{"type": "BlobShadow", "radius": 0.45 * s, "opacity": 0.3}], children=[
+        m("Pot", "Cylinder", "Pot", (0, 0.3 * s, 0), (0.55 * s, 0.3 * s, 0.55 * s)),
+        m("Soil", "Cylinder", "Soil", (0, 0.6 * s, 0), (0.48 * s, 0.01, 0.48 * s)),
+        m("Leaves", "Sphere", "Leaves", (0, 1.05 * s, 0), (0.85 * s, 0.8 * s, 0.85 * s)),
+        m("Leaves2", "Sphere", "Leaves2", (0.18 * s, 1.45 * s, 0.05 * s), (0.55 * s, 0.55 * s, 0.55 * s)),
+        m("Leaves3", "Sphere", "Leaves2", (-0.2 * s, 1.3 * s, -0.1 * s), (0.5 * s, 0.5 * s, 0.5 * s)),
+    ])
+
+def sign(name, pos, text, board, text_color):
+    """A board on the north wall leaning towards the camera, with the room's name."""
+    return obj(name, pos, rot=(55, 0, 0), children=[
+        m("Board", "Cube", board, (0, 0, 0), (5.2, 1.1, 0.12)),
+        m("Frame", "Cube", "SignFrame", (0, 0, 0.02), (5.45, 1.3, 0.1)),
+        obj("Text", (0, -0.02, -0.08), comps=[{"type": "WorldText", "text": text, "fontSize": 0.75, "color": text_color}]),
+    ])
+
+def rug(name, pos, size, material):
+    return m(name, "Cube", material, pos, (size[0], 0.01, size[1]))
+
+LOOK_MATERIALS = {
+    "Shirt": {"color": [0.6, 0.6, 0.7, 1]}, "Pants": {"color": [0.25, 0.3, 0.45, 1]},
+    "Shoe": {"color": [0.22, 0.16, 0.12, 1]}, "Eye": {"color": [0.08, 0.06, 0.06, 1]},
+    "Mouth": {"color": [0.55, 0.2, 0.18, 1]}, "Cheek": {"color": [1, 0.62, 0.58, 1]},
+    "Hair": {"color": [0.3, 0.18, 0.1, 1]},
+    "WaiterShirt": {"color": [0.97, 0.97, 0.95, 1]}, "WaiterPants": {"color": [0.12, 0.12, 0.14, 1]},
+    "Apron": {"color": [0.16, 0.16, 0.18, 1]}, "Bow": {"color": [0.85, 0.15, 0.2, 1]},
+    "WaiterCap": {"color": [0.97, 0.97, 0.95, 1]},
+    "Bun": {"color": [0.9, 0.6, 0.28, 1]}, "Patty": {"color": [0.4, 0.22, 0.12, 1]},
+    "Cheese": {"color": [1, 0.8, 0.2, 1]}, "Lettuce": {"color": [0.4, 0.78, 0.3, 1]},
+    "FriesBox": {"color": [0.88, 0.15, 0.15, 1]}, "FriesBand": {"color": [1, 0.85, 0.25, 1]},
+    "Fry": {"color": [1, 0.84, 0.32, 1]},
+    "Crust": {"color": [0.9, 0.66, 0.35, 1]}, "Sauce": {"color": [0.85, 0.22, 0.12, 1]},
+    "PizzaCheese": {"color": [1, 0.86, 0.45, 1]}, "Pepperoni": {"color": [0.7, 0.13, 0.1, 1]},
+    "Sponge": {"color": [0.98, 0.62, 0.72, 1]}, "Cream": {"color": [1, 0.97, 0.93, 1]},
+    "Cherry": {"color": [0.85, 0.08, 0.15, 1]}, "Stem": {"color": [0.3, 0.5, 0.2, 1]},
+    "PlateRim": {"color": [0.85, 0.9, 0.95, 1]},
+    "TableLeg": {"color": [0.45, 0.28, 0.16, 1]}, "TableCloth": {"color": [0.98, 0.95, 0.88, 1]},
+    "ChairLeg": {"color": [0.36, 0.22, 0.13, 1]}, "Cushion": {"color": [0.85, 0.3, 0.3, 1]},
+    "CounterTop": {"color": [0.95, 0.93, 0.9, 1]}, "CounterFront": {"color": [0.9, 0.35, 0.3, 1]},
+    "CounterFront2": {"color": [0.3, 0.6, 0.55, 1]}, "CounterStripe": {"color": [1, 0.85, 0.35, 1]},
+    "Pot": {"color": [0.8, 0.45, 0.3, 1]}, "Soil": {"color": [0.3, 0.2, 0.12, 1]},
+    "Leaves": {"color": [0.3, 0.62, 0.3, 1]}, "Leaves2": {"color": [0.4, 0.72, 0.35, 1]},
+    "SignBoard": {"color": [0.2, 0.35, 0.3, 1]}, "SignBoard2": {"color": [0.45, 0.2, 0.3, 1]},
+    "SignFrame": {"color": [0.55, 0.36, 0.2, 1]},
+    "Rug": {"color": [0.75, 0.3, 0.28, 1], "texture": "@carpet"}, "Rug2": {"color": [0.35, 0.5, 0.75, 1], "texture": "@carpet"},
+    "Grass": {"color": [0.55, 0.78, 0.42, 1], "texture": "@grass"},
+    "NotePrint": {"color": [0.62, 0.88, 0.6, 1]}, "NoteSeal": {"color": [0.2, 0.5, 0.25, 1]},
+}
+
+# Which animator flag drives which motion, per kind of character (the flags the game sets).
+CUSTOMER_MOTIONS = {"Walk": "Walk", "!Walk": "Sit", "Eat": "Eat", "DoneEating": "Nod"}
+WAITER_MOTIONS = {"Walk": "Walk"}
+PLAYER_MOTIONS = {"PlayerWalk": "Walk"}
+
 # ---------------------------------------------------------------- templates
 
 def dish(name, food, color, index):
     return obj(name, (0, 0, 0), tag="ServeTrigger", layer="Dish", comps=[
         {"type": "Food", "foodName": food, "foodIndex": index, "paySpeed": 0.3, "jumpPower": 1.6},
         trigger((1.2, 1.2, 1.6), (0, 0.3, -0.3)),
-    ], children=[
-        obj("Plate", (0, 0.05, 0), scale=(0.8, 0.08, 0.8), comps=mesh("Cylinder", "Plate")),
-        obj("Meal", (0, 0.25, 0), scale=(0.55, 0.3, 0.55), comps=mesh("Sphere" if food in ("Burger", "Cake") else "Cylinder", "Food", color)),
-    ])
+    ], children=[dish_model(food)])
 
 def character(body_material, skinned=False):
     body = {"type": "SkinnedMeshRenderer" if skinned else "MeshRenderer", "material": body_material}
@@ -69,26 +274,31 @@ templates = {
         {"type": "NavMeshAgent", "speed": 3.5, "acceleration": 20, "angularSpeed": 540, "radius": 0.4,
          "stoppingDistance": 0.15},
         {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0], "isTrigger": True},
-        {"type": "Animator"},
-    ], children=character("Customer") + [
-        obj("Order", (0, 2.9, 0), id="c-order", comps=[{"type": "SpriteRenderer", "size": [1.0, 1.0]}]),
+        {"type": "Animator", "parameters": {"Walk": True}, "motions": CUSTOMER_MOTIONS},
+    ], children=[person("customer")] + [
+        # look: the order in a speech bubble whose ring runs down while the customer waits
+        obj("Order", (0, 3.4, 0), id="c-order", comps=[{"type": "SpriteRenderer", "size": [1.0, 1.0],
+            "bubble": [1, 1, 1, 0.96], "patienceSeconds": 40}]),
     ]),
     "Waiter": obj("Waiter", tag="Carrier", layer="Waiter", comps=[
         {"type": "Waiter", "animator": ref("w-self", "Animator")},
         {"type": "NavMeshAgent", "speed": 4, "acceleration": 20, "angularSpeed": 540, "radius": 0.4,
          "stoppingDistance": 0.1},
         {"type": "CapsuleCollider", "radius": 0.45, "height": 1.8, "center": [0, 0.9, 0], "isTrigger": True},
-        {"type": "Animator"},
+        {"type": "Animator", "motions": WAITER_MOTIONS, "carryTag": "ServeTrigger"},
     ], id="w-self", children=[
-        obj("Body", (0, 0.85, 0), scale=(0.8, 0.85, 0.8), comps=mesh("Capsule", "Waiter")),
+        person("waiter"),
         obj("StackAnchor", (0, 1.3, 0.6)),
-        obj("Head", (0, 1.95, 0), scale=(0.55, 0.55, 0.55), comps=mesh("Sphere", "Skin")),
     ]),
     "Money": obj("Money", (0, 0.5, 0), comps=[
         {"type": "CashBatch", "money": [ref("m-%d" % i) for i in range(4)], "val": 0.35, "mergeAtTable": True},
     ], children=[
         obj("Note%d" % i, (0, 0, 0), id="m-%d" % i, tag="Money", layer="Money", scale=(0.5, 0.06, 0.3), comps=
-            mesh("Cube", "Money") + [{"type": "BoxCollider", "size": [1.6, 12, 2.4], "isTrigger": True, "enabled": False}])
+            mesh("Cube", "Money") + [{"type": "BoxCollider", "size": [1.6, 12, 2.4], "isTrigger": True, "enabled": False},
+                # look: a burst of coins where the note is picked up
+                {"type": "ParticleEffect", "color": [1, 0.82, 0.15, 1], "count": 10, "duration": 0.6, "burstOnTag": "CollectedMoney"}],
+            children=[m("Print", "Cube", "NotePrint", (0, 0.3, 0), (0.8, 0.5, 0.72)),
+                      m("Seal", "Cylinder", "NoteSeal", (0, 0.55, 0), (0.36, 0.06, 0.6))])
         for i in range(4)
     ]),
     "MoneyIcon": obj("MoneyIcon", comps=[
@@ -112,14 +322,13 @@ def table(prefix, pos, chair_side, active=True):
         {"type": "Table", "chairTransform": ref(prefix + "-chair"), "tableTopTramsform": ref(prefix + "-top")},
         trigger((3.4, 2, 3.4), (0, 1, 0)),
     ], children=[
-        obj("Top", (0, 0.45, 0), scale=(1.4, 0.9, 1.4), layer="Static", comps=mesh("Cylinder", "Table") + [
+        # The collider and obstacle of the table; what is seen of it is its Model.
+        obj("Top", (0, 0.45, 0), scale=(1.4, 0.9, 1.4), layer="Static", comps=[
             {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "NavObstacle", "size": [1, 1, 1]}]),
+        table_model(),
         obj("TableTop", (0, 0.95, 0), id=prefix + "-top"),
-        obj("Chair", (dx, 0, dz), rot=(0, yaw, 0), id=prefix + "-chair", children=[
-            obj("Seat", (0, 0.25, 0), scale=(0.7, 0.5, 0.7), comps=mesh("Cube", "Chair")),
-            obj("Back", (0, 0.75, 0.3), scale=(0.7, 0.7, 0.12), comps=mesh("Cube", "Chair")),
-        ]),
-        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.85, 0.2, 1], "count": 30, "duration": 1.0}]),
+        obj("Chair", (dx, 0, dz), rot=(0, yaw, 0), id=prefix + "-chair", children=chair_model()),
+        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.85, 0.2, 1], "count": 30, "duration": 1.2, "onScreen": True}]),
     ])
 
 def buy_point(id, name, pos, amount, guards, kind, children=None):
@@ -131,7 +340,7 @@ def buy_point(id, name, pos, amount, guards, kind, children=None):
                    obj("Price", (0, 0.2, 0), rot=(90, 0, 0), comps=[{"type": "WorldText", "text": str(amount), "fontSize": 0.7}]),
                ] + (children or []))
 
-def counter(prefix, pos, dishes):
+def counter(prefix, pos, dishes, accent="CounterFront"):
     x, z = pos
     return obj(prefix, (x, 0, z), id=prefix, comps=[
         {"type": "FoodSpawner", "food": [{"template": d} for d in dishes],
@@ -140,20 +349,21 @@ def counter(prefix, pos, dishes):
     ], children=[
         obj("Desk", (0, 0.5, 0), scale=(4.5, 1, 1.2), layer="Static", comps=mesh("Cube", "Counter") + [
             {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "NavObstacle", "size": [1, 1, 1]}]),
+        counter_model(accent),
         obj("Spawn0", (-1.2, 1.0, -0.2), id=prefix + "-spawn0"),
         obj("Spawn1", (1.2, 1.0, -0.2), id=prefix + "-spawn1"),
         obj("Take0", (-1.2, 0, -1.2), id=prefix + "-take0"),
         obj("Take1", (1.2, 0, -1.2), id=prefix + "-take1"),
     ])
 
-def walls(prefix, x0, x1, z0, z1, door_x, gap_right=None, gap_left=None):
+def walls(prefix, x0, x1, z0, z1, door_x, gap_right=None, gap_left=None, material="Wall"):
     """Walls around a room with a doorway in the south wall at door_x and optional gaps (z
     ranges) in the east or west walls."""
     h, t = 2.2, 0.4
     out = []
     def seg(name, cx, cz, sx, sz):
         if sx > 0.01 and sz > 0.01:
-            out.append(box(prefix + name, (cx, h / 2, cz), (sx, h, sz), "Wall", tiled=True))
+            out.append(box(prefix + name, (cx, h / 2, cz), (sx, h, sz), material, tiled=True))
     # north
     seg("North", (x0 + x1) / 2, z1, x1 - x0 + t, t)
     # south with a 2-unit doorway
@@ -215,7 +425,7 @@ def waiter_spot(prefix, pos, srno, counter_id, spawn_pos):
     ], children=[
         obj("Pad", (0, 0.03, 0), scale=(1.8, 0.06, 1.8), comps=mesh("Cube", "WaiterPad")),
         obj("Spawn", spawn_pos, id=prefix.lower() + "waiter-spawn"),
-        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [0.4, 0.8, 1, 1], "count": 30, "duration": 1.0}]),
+        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [0.4, 0.8, 1, 1], "count": 30, "duration": 1.2, "onScreen": True}]),
     ])
 
 # Room 1: x -7..7, z -8..8. Counter north, three tables, two tables to buy, a waiter spot.
@@ -237,7 +447,12 @@ room1 = obj("Room1", id="room1", children=[
     # In the doorway to room 2, clear of the serving zones of tables 2 and 4 beside it.
     buy_point("bp-area2", "BuyRoom2", (6.15, 0, 0), 600, "room2", "area", children=[
         box("Rope", (0.85, 1, 0), (0.3, 2, 3), "Rope", nav="none")]),
-] + walls("Wall", -7, 7, -8, 8, -3, gap_right=(-1.5, 1.5)) + entrance("Room1", -3, -8))
+] + walls("Wall", -7, 7, -8, 8, -3, gap_right=(-1.5, 1.5)) + entrance("Room1", -3, -8) + [
+    # look: decorations of the burger bar
+    sign("Sign", (0, 2.9, 8.1), "BURGER BAR", "SignBoard", [1, 0.92, 0.5, 1]),
+    plant("PlantNE", (6.1, 0, 7.1), 1.1), plant("PlantNW", (-6.1, 0, 7.1), 1.0), plant("PlantSW", (-6.1, 0, -7.1), 0.9),
+    rug("Rug", (0, 0.005, -1), (10, 7.5), "Rug"),
+])
 
 # Room 2: x 7..21, z -8..8, opened by the area buy point; its own customers, menu and counter.
 room2 = obj("Room2", (14, 0, 0), id="room2", active=False, children=[
@@ -245,7 +460,7 @@ room2 = obj("Room2", (14, 0, 0), id="room2", active=False, children=[
     obj("CustomerSource", id="room2-source", comps=[{"type": "CustomerSpawner", "customerPrefab": {"template": "Customer"},
         "spawnPos": ref("room2spawn"), "exitTransform": ref("room2exit-point"),
         "orderedFoodSprites": ["@pizza", "@cake"], "foodNames": ["Pizza", "Cake"]}]),
-    counter("room2-counter", (0, 6.6), ["Pizza", "Cake"]),
+    counter("room2-counter", (0, 6.6), ["Pizza", "Cake"], accent="CounterFront2"),
     table("Table6", (-3, 1.5), "north"),
     table("Table7", (3.5, 1.5), "east"),
     table("Table8", (3.5, -3.5), "east"),
@@ -253,33 +468,38 @@ room2 = obj("Room2", (14, 0, 0), id="room2", active=False, children=[
     buy_point("bp-table9", "BuyTable9", (-3, 0, -3.5), 400, "Table9", "table"),
     buy_point("bp-waiter2", "BuyWaiter2", (5.2, 0, 5.8), 500, "room2waiter-spot", "waiter"),
     waiter_spot("Room2", (5.2, 0, 5.8), 2, "room2-counter", (-1.2, 0, -1.2)),
-    obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.6, 0.2, 1], "count": 60, "duration": 1.2}]),
-] + walls("Wall", -7, 7, -8, 8, 3, gap_left=(-1.5, 1.5)) + entrance("Room2", 3, -8))
+    obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.6, 0.2, 1], "count": 60, "duration": 1.6, "onScreen": True}]),
+] + walls("Wall", -7, 7, -8, 8, 3, gap_left=(-1.5, 1.5), material="Wall2") + entrance("Room2", 3, -8) + [
+    # look: decorations of the pizzeria
+    sign("Sign", (0, 2.9, 8.1), "PIZZA & CAKE", "SignBoard2", [1, 0.9, 0.6, 1]),
+    plant("PlantNE", (6.1, 0, 7.1), 1.1), plant("PlantSW", (-6.1, 0, -7.1), 0.9), plant("PlantSE", (6.1, 0, -7.1), 0.9),
+    rug("Rug", (0, 0.005, -1), (9, 7.5), "Rug2"),
+])
 
 player = obj("Player", (0, 0, 2.5), id="player", tag="Carrier", layer="Player", comps=[
     {"type": "CharacterController", "radius": 0.45, "height": 1.8, "center": [0, 0.9, 0], "stepOffset": 0.3},
     {"type": "PlayerController", "joystick": ref("hud", "Joystick"), "controller": ref("player", "CharacterController"),
      "anim": ref("player", "Animator"), "speed": 5.5, "gravity": 20, "fallResetDepth": 3},
     {"type": "PlayerManager", "moneySprite": {"template": "MoneyIcon"}, "moneyUiPos": ref("money-ui-pos"), "stackCapacity": 5},
-    {"type": "Animator"},
+    {"type": "Animator", "motions": PLAYER_MOTIONS, "carryTag": "ServeTrigger"},
 ], children=[
-    obj("Body", (0, 0.85, 0), scale=(0.85, 0.85, 0.85), id="player-body",
-        comps=[{"type": "MeshFilter", "mesh": "Capsule"}, {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}]),
+    person("player", {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}, id_prefix="player"),
     obj("StackAnchor", (0, 1.3, 0.65)),
-    obj("Head", (0, 1.95, 0), scale=(0.55, 0.55, 0.55), comps=mesh("Sphere", "Skin")),
-    obj("Cap", (0, 2.25, 0), scale=(0.6, 0.15, 0.6), comps=mesh("Cylinder", "Cap")),
 ])
 
-camera = obj("MainCamera", (0, 14, -7.3), rot=(55, 0, 0), id="camera", comps=[
-    {"type": "Camera", "orthographic": True, "orthographicSize": 11, "isMain": True, "backgroundColor": [0.22, 0.18, 0.16, 1]},
-    {"type": "CameraFollow", "distance": 9.8, "height": 14, "smoothness": 0.25, "camTarget": ref("player")},
+# look: a narrow perspective looking down 55 degrees from far enough that a room's whole width
+# (14 units and its walls) fits a phone held upright.
+CAMERA_PITCH, CAMERA_FOV, CAMERA_RANGE = 55, 30, 48.5
+CAMERA_HEIGHT = round(CAMERA_RANGE * math.sin(math.radians(CAMERA_PITCH)), 2)
+CAMERA_BACK = round(CAMERA_RANGE * math.cos(math.radians(CAMERA_PITCH)), 2)
+camera = obj("MainCamera", (0, CAMERA_HEIGHT, 2.5 - CAMERA_BACK), rot=(CAMERA_PITCH, 0, 0), id="camera", comps=[
+    {"type": "Camera", "orthographic": False, "fieldOfView": CAMERA_FOV, "nearClip": 5, "farClip": 200,
+     "orthographicSize": 11, "isMain": True, "backgroundColor": [0.36, 0.56, 0.32, 1]},
+    {"type": "CameraFollow", "distance": CAMERA_BACK, "height": CAMERA_HEIGHT, "smoothness": 0.25, "camTarget": ref("player")},
     {"type": "CameraScript", "rink": ref("rink", "SpriteRenderer")},
 ], children=[
-    obj("ShopPreview", (0, -4.2, 6), rot=(0, 180, 0), id="shop-preview", active=False, children=[
-        obj("Body", (0, 0, 0), scale=(1.7, 1.7, 1.7), comps=[{"type": "MeshFilter", "mesh": "Capsule"},
-            {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}], id="shop-preview-body"),
-        obj("Head", (0, 2.2, 0), scale=(1.1, 1.1, 1.1), comps=mesh("Sphere", "Skin")),
-        obj("Cap", (0, 2.8, 0), scale=(1.2, 0.3, 1.2), comps=mesh("Cylinder", "Cap")),
+    obj("ShopPreview", (0, -1.0, 6), rot=(0, 180, 0), scale=(0.43, 0.43, 0.43), id="shop-preview", active=False, children=[
+        person("player", {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}, id_prefix="shop-preview"),
     ]),
 ])
 
@@ -386,6 +606,19 @@ scene = {
         player, camera, hud, services,
     ],
 }
+
+# look: the materials of people, dishes, furniture and decorations; the two rooms differ in
+# floor, walls and counter.
+scene["settings"]["materials"].update(LOOK_MATERIALS)
+scene["settings"]["materials"].update({
+    "Floor": {"color": [0.98, 0.9, 0.76, 1], "texture": "@checker"},
+    "Floor2": {"color": [0.86, 0.66, 0.46, 1], "texture": "@wood"},
+    "Wall": {"color": [0.96, 0.62, 0.45, 1], "texture": "@bricks"},
+    "Wall2": {"color": [0.55, 0.78, 0.76, 1], "texture": "@plaster"},
+    "Table": {"color": [0.72, 0.48, 0.28, 1]}, "Chair": {"color": [0.58, 0.37, 0.2, 1]},
+    "Counter": {"color": [0.62, 0.42, 0.26, 1]}, "Money": {"color": [0.32, 0.7, 0.36, 1]},
+    "Skin": {"color": [1, 0.82, 0.68, 1]}, "Cap": {"color": [0.95, 0.3, 0.25, 1]},
+})
 
 # ---------------------------------------------------------------- guidance, camera bounds, feel
 # Kept apart from the layout above: everything here is optional scene data added by id.
@@ -498,11 +731,8 @@ shop_screen["children"] = [
 preview = feel_ids["shop-preview"]
 preview["position"] = [0, 0, 0]
 preview["rotation"] = [0, 0, 0]
-character = obj("Character", rot=(0, 180, 0), id="shop-character", children=[
-    obj("Body", (0, 1.7, 0), scale=(1.7, 1.7, 1.7), comps=[{"type": "MeshFilter", "mesh": "Capsule"},
-        {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}], id="shop-preview-body"),
-    obj("Head", (0, 3.9, 0), scale=(1.1, 1.1, 1.1), comps=mesh("Sphere", "Skin")),
-    obj("Cap", (0, 4.5, 0), scale=(1.2, 0.3, 1.2), comps=mesh("Cylinder", "Cap")),
+character = obj("Character", rot=(0, 180, 0), scale=(2.2, 2.2, 2.2), id="shop-character", children=[
+    person("player", {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}, id_prefix="shop-preview"),
 ])
 preview["children"] = [character, obj("Backdrop", id="shop-backdrop", comps=mesh("Cube", "ShopBackdrop"))]
 preview["components"] = [{"type": "ShopPreviewFrame", "window": ref("shop-window", "RectElement"),
@@ -511,12 +741,6 @@ scene["settings"]["materials"]["ShopBackdrop"] = {"color": [0.78, 0.86, 0.95, 1]
 
 # A bought pad pushes the player off in a short glide.
 component(feel_ids["player"], "PlayerController")["sidePushSeconds"] = 0.3
-
-# The player stays inside: a collider in each doorway stops the player only (customers and
-# waiters pass, Static meets neither), so nobody walks off the pavement's edge into the void.
-for fence_room, door_x in (("room1", -3), ("room2", 3)):
-    feel_ids[fence_room]["children"].append(obj("PlayerFence", (door_x, 1.1, -8), scale=(2.2, 2.2, 0.4), layer="Static",
-                                               comps=[{"type": "BoxCollider", "size": [1, 1, 1]}]))
 
 # "MAX" over the carried stack when it is full (capacity 0 until the stack has one).
 scene["objects"].append(obj("StackMaxLabel", id="stack-max", active=False, comps=[

@@ -18,6 +18,7 @@ void AudioDevice::Play(const PlayRequest& request) {
     r.volume = request.params.volume;
     r.pitch = request.params.pitch;
     records_.push_back(std::move(r));
+    if (request.clip && Audible()) request.clip->MakeSamples();
     StartVoice(request);
 }
 

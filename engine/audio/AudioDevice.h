@@ -18,8 +18,8 @@ public:
     /// What a scene without a provided device uses: a silent one.
     static std::unique_ptr<AudioDevice> MakeFallback();
 
-    /// Records the request (when keeping records), then starts the source's voice, replacing
-    /// one it had.
+    /// Records the request (when keeping records), makes a deferred clip's samples when this
+    /// device is audible, then starts the source's voice, replacing one it had.
     void Play(const PlayRequest& request);
     /// Stops the source's voice; nothing when it has none.
     virtual void Stop(uint64_t source) = 0;
@@ -29,6 +29,9 @@ public:
     virtual void Seek(uint64_t source, double seconds) = 0;
     /// Which output runs ("silent", or the SDL driver's name).
     virtual std::string DriverName() const = 0;
+    /// Whether played samples reach anything (a speaker, a file). Deferred clips are made only
+    /// for devices that are; the others play their lengths.
+    virtual bool Audible() const { return true; }
 
     /// Every play request since records were kept, oldest first.
     const std::vector<PlayRecord>& Records() const { return records_; }

@@ -22,6 +22,7 @@ public:
     void SetParams(uint64_t source, const VoiceParams& params) override;
     void Seek(uint64_t source, double seconds) override;
     std::string DriverName() const override { return "silent"; }
+    bool Audible() const override { return false; }
 
     /// The voice of `source` as last told, or nullptr when it was never started or was stopped.
     const Voice* Find(uint64_t source) const;

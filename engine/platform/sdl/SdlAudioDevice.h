@@ -33,6 +33,8 @@ public:
     void Seek(uint64_t source, double seconds) override;
     /// SDL's name of the driver in use ("pulseaudio", "alsa", "disk", "dummy", ...).
     std::string DriverName() const override { return driver_; }
+    /// SDL's dummy driver throws samples away; every other one (a card, "disk") takes them.
+    bool Audible() const override { return driver_ != "dummy"; }
 
     /// The first open failed and the dummy driver runs instead.
     bool UsedFallback() const { return fallback_; }
