@@ -41,8 +41,9 @@ constexpr const char* kAssets = "/assets";
 constexpr float kLogicalHeight = 1280.0f;
 // Real time drives live play; a long stall is not replayed as one huge step.
 constexpr double kMaxFrameSeconds = 0.1;
-// Fixed frames of a --headless run per page frame, within this much real time.
-constexpr double kHeadlessBudgetMs = 12.0;
+// Fixed frames of a --headless run per page frame, within this much real time (drawing on a
+// software renderer costs far more than a frame of logic).
+constexpr double kHeadlessBudgetMs = 100.0;
 
 struct LogicalScreen {
     int width = 720, height = 1280;
@@ -323,6 +324,7 @@ EMSCRIPTEN_KEEPALIVE const char* restaurant_web_status() {
         s["save"] = {{"path", e.Store().Path()},
                      {"pending", e.Store().HasPendingChanges()},
                      {"syncs", eng::WebSaveSync::Completed()},
+                     {"syncing", eng::WebSaveSync::Busy()},
                      {"error", g.saveError.empty() ? eng::WebSaveSync::LastError() : g.saveError}};
         s["audio"] = {{"driver", e.Audio().DriverName()},
                       {"state", eng::WebAudioDevice::State()},

@@ -11,7 +11,8 @@ namespace {
 
 EM_BOOL TouchCallback(int type, const EmscriptenTouchEvent* e, void* self) {
     static_cast<WebCanvas*>(self)->OnTouch(type, e);
-    return EM_TRUE;  // no scrolling, zooming or mouse events made up from the touch
+    // No scrolling, zooming or mouse events made up from the touch; a cancel cannot be refused.
+    return type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? EM_FALSE : EM_TRUE;
 }
 
 EM_BOOL MouseCallback(int type, const EmscriptenMouseEvent* e, void* self) {

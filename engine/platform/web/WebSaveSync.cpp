@@ -10,6 +10,7 @@ namespace {
 
 EM_JS(void, web_save_request, (), { Module["restaurantSave"].request(); });
 EM_JS(int, web_save_completed, (), { return Module["restaurantSave"].completed; });
+EM_JS(int, web_save_busy, (), { var s = Module["restaurantSave"]; return s.busy || s.again ? 1 : 0; });
 
 // A copy of one of the save's texts, freed by the caller.
 EM_JS(char*, web_save_text, (int which), {
@@ -33,6 +34,7 @@ std::string Text(int which) {
 std::string WebSaveSync::LoadError() { return Text(0); }
 void WebSaveSync::Request() { web_save_request(); }
 int WebSaveSync::Completed() { return web_save_completed(); }
+bool WebSaveSync::Busy() { return web_save_busy() != 0; }
 std::string WebSaveSync::LastError() { return Text(1); }
 
 }  // namespace eng

@@ -22,6 +22,8 @@ public:
     static void Request();
     /// Syncs finished, and the last sync's error ("" when it succeeded).
     static int Completed();
+    /// A sync runs or waits to run.
+    static bool Busy();
     static std::string LastError();
 };
 
