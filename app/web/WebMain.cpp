@@ -244,6 +244,18 @@ int Start(int argc, char** argv) {
         Fail(std::string("the page's address: ") + e.what());
         return 2;
     }
+    // Options that write files: a page has no folder of the player's to put them in.
+    for (const auto& [given, name] : {std::pair{!g.options.record.empty(), "--record"},
+                                      {!g.options.stateOut.empty(), "--state-out"},
+                                      {!g.options.screenshot.empty(), "--screenshot"},
+                                      {!g.options.log.empty(), "--log"},
+                                      {!g.options.prepareScene.empty(), "--prepare-scene"},
+                                      {g.options.bench, "--bench"}}) {
+        if (given) {
+            Fail(std::string(name) + " writes files, which a page cannot; the state dump is window.restaurant.state()");
+            return 2;
+        }
+    }
     std::string scene = g.options.scene.empty() ? kScene : g.options.scene;
     std::string loadError = eng::WebSaveSync::LoadError();
     if (g.options.save.empty()) {

@@ -125,6 +125,12 @@ test("the first frame shows the restaurant", async () => {
   if (process.env.RESTAURANT_UPDATE_DOCS) fs.writeFileSync(path.join(here, "../../docs/web.png"), png);
   const c = await colours(page, png);
   assert.ok(c.many >= 12 && c.top < 0.6, `a scene with many colours, not a cleared screen: ${JSON.stringify(c)}`);
+  // Turned sideways: the canvas follows, the HUD stays 1280 logical pixels high.
+  await page.setViewportSize({ width: 720, height: 405 });
+  await until(page, (x) => x.canvas[0] === 1440 && x.canvas[1] === 810 && x.screen[0] === 2276 && x.screen[1] === 1280,
+              "the canvas after turning", 5000);
+  await page.setViewportSize({ width: 405, height: 720 });
+  await until(page, (x) => x.canvas[0] === 810 && x.screen[0] === 720, "the canvas upright again", 5000);
   const nav = await page.evaluate(() => performance.getEntriesByType("navigation")[0].loadEventEnd);
   console.log(`first frame at ${s.firstFrameMs.toFixed(0)} ms after the page was asked for (load event at ${nav.toFixed(0)} ms)`);
   assert.deepEqual(errors, []);
@@ -212,8 +218,16 @@ test("the replay ends exactly as in the native headless build", async () => {
   const native = fs.readFileSync(nativeOut, "utf8");
 
   const { context, page, errors } = await phone();
+  // The vibrations the game asks for reach the browser's motor.
+  await context.addInitScript(() => {
+    window.vibrations = [];
+    Object.defineProperty(navigator, "vibrate", { configurable: true, value: (ms) => (window.vibrations.push(ms), true) });
+  });
   await page.goto(base + `?headless&seconds=${replaySeconds}&save=:memory:&input=/earn.replay`);
-  await until(page, (s) => s.finished, "the replay", 120000);
+  const s = await until(page, (x) => x.finished, "the replay", 120000);
+  const vibrations = await page.evaluate(() => window.vibrations.length);
+  assert.ok(s.haptics.requests > 0 && vibrations === s.haptics.driven && vibrations > 0,
+            `vibrations: ${JSON.stringify(s.haptics)}, the browser got ${vibrations}`);
   const web = await page.evaluate(() => window.restaurant.state());
   fs.writeFileSync(path.join(out, "web-state.json"), web);
 
@@ -309,4 +323,23 @@ test("once loaded, the game starts with no network", async () => {
   await until(page, (s) => s.running && s.drawn > 2, "the game offline");
   assert.deepEqual(errors, []);
   await context.close();
+});
+
+test("options a page cannot honour are refused with one message", async () => {
+  const cases = [
+    ["?state-out=dump.json", /--state-out writes files/],
+    ["?record=mine.replay", /--record writes files/],
+    ["?seed=many", /the page's address: .*--seed/],
+    ["?scene=/scenes/missing.json", /missing\.json/],
+  ];
+  for (const [query, message] of cases) {
+    const { context, page } = await phone();
+    await page.goto(base + query);
+    await page.waitForFunction(() => window.restaurant.status() && window.restaurant.status().error, null, { timeout: 20000 });
+    const s = await status(page);
+    assert.match(s.error, message, query);
+    assert.equal(s.running, false, query);
+    assert.equal(await page.isVisible("#notice"), true, query);
+    await context.close();
+  }
 });
