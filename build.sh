@@ -1,15 +1,32 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or build-asan/ with --sanitize). Prints the build folder.
+# --target T builds only T (./play builds just the game). The build's own output goes to
+# build*.log and is shown only when the build fails.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 dir="$here/build"
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-if [ "${1:-}" = "--sanitize" ]; then
-  dir="$here/build-asan"
-  # Optimised: the long simulated runs of the tests stay quick under the sanitizers.
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRESTAURANT_SANITIZE=ON -DRESTAURANT_BENCH=OFF)
+targets=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --sanitize)
+      dir="$here/build-asan"
+      # Optimised: the long simulated runs of the tests stay quick under the sanitizers.
+      flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRESTAURANT_SANITIZE=ON -DRESTAURANT_BENCH=OFF) ;;
+    --target) targets+=(--target "$2"); shift ;;
+    *) echo "build.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+if command -v ccache >/dev/null 2>&1; then
+  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 jobs="$(nproc 2>/dev/null || echo 2)"
+log="$dir.build.log"
 cmake -S "$here" -B "$dir" "${flags[@]}" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log" >&2; exit 1; }
-cmake --build "$dir" -j"$jobs" >&2
+if ! cmake --build "$dir" -j"$jobs" "${targets[@]}" >"$log" 2>&1; then
+  grep -E "error|Error|undefined reference" "$log" | head -40 >&2 || true
+  echo "build.sh: the build failed; the whole output is in $log" >&2
+  exit 1
+fi
 echo "$dir"
