@@ -175,6 +175,32 @@ test("the first finger drags the player; a second finger is ignored and a cancel
   await context.close();
 });
 
+test("a mouse drags the player on a desktop browser; the page keeps its gestures to itself", async () => {
+  const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await open(page);
+  const start = player(await state(page)).position;
+  await page.mouse.move(270, 480);
+  await page.mouse.down();
+  for (let i = 1; i <= 5; ++i) { await page.mouse.move(270 + i * 20, 480); await page.waitForTimeout(30); }
+  await page.waitForTimeout(500);
+  await page.mouse.up();
+  const moved = player(await state(page)).position;
+  assert.ok(distance(start, moved) > 1, `the mouse moves the player: ${start} -> ${moved}`);
+  const page_ = await page.evaluate(() => {
+    const canvas = document.getElementById("canvas");
+    const menu = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
+    canvas.dispatchEvent(menu);
+    return { menuRefused: menu.defaultPrevented, touchAction: getComputedStyle(canvas).touchAction,
+             overflow: getComputedStyle(document.body).overflow };
+  });
+  assert.deepEqual(page_, { menuRefused: true, touchAction: "none", overflow: "hidden" });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test("money earned is there after a reload", async () => {
   const { context, page, errors } = await phone();
   // The replay plays through fixed frames; the progress goes to the browser's storage.
