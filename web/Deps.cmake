@@ -13,9 +13,11 @@ add_link_options(-fexceptions)
 add_library(web_sqlite3 STATIC ${RESTAURANT_WEB_DEPS}/sqlite/sqlite3.c)
 target_include_directories(web_sqlite3 SYSTEM PUBLIC ${RESTAURANT_WEB_DEPS}/sqlite)
 # One thread, no extensions to load. Exclusive locking keeps WAL's index in memory, as the
-# browser's file system has no shared memory to map.
+# browser's file system has no shared memory to map. Every sync copies each changed file whole
+# into IndexedDB, so the WAL is checkpointed early and kept short (about 128 KiB, not 4 MiB).
 target_compile_definitions(web_sqlite3 PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION
-  SQLITE_DEFAULT_LOCKING_MODE=1 SQLITE_DQS=0)
+  SQLITE_DEFAULT_LOCKING_MODE=1 SQLITE_DQS=0
+  SQLITE_DEFAULT_WAL_AUTOCHECKPOINT=32 SQLITE_DEFAULT_JOURNAL_SIZE_LIMIT=262144)
 target_compile_options(web_sqlite3 PRIVATE -w)
 add_library(SQLite::SQLite3 ALIAS web_sqlite3)
 
