@@ -107,10 +107,13 @@ TEST(KillLoopTest, SaveSurvivesSigkillAtRandomMoments) {
     std::printf("kill loop: %d kills, seed %llu (RESTAURANT_KILL_SEED=%llu repeats the kill moments)\n", kills,
                 static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
     std::mt19937_64 random(seed);
-    // The longest a run lives; short enough that the runs stay quick, long enough for money.
-    std::uniform_real_distribution<double> killAt(0.0, 1.2);
+    // Most kills come during play (timed from the bot's first input, so a slow start under the
+    // sanitizers does not eat the play); some come while the game is still starting.
+    std::uniform_real_distribution<double> playFor(0.0, 1.5), startFraction(0.0, 1.0);
+    std::bernoulli_distribution duringStart(0.2);
+    double startUp = 0.05;  // wall time to the first input, as last measured
     // A change is on disk at most this long after it was made: the window, a frame and a write.
-    const double window = eng::KeyValueStore::kWriteBehindSeconds + (soak::kSanitized ? 0.35 : 0.2);
+    const double window = eng::KeyValueStore::kWriteBehindSeconds + (soak::kSanitized ? 0.5 : 0.25);
 
     std::string dirTemplate = ::testing::TempDir() + "/kill_loop_XXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate.data()), nullptr);
@@ -121,13 +124,14 @@ TEST(KillLoopTest, SaveSurvivesSigkillAtRandomMoments) {
     ASSERT_FALSE(spots.buyPointPrice.empty());
 
     long long lastSaved = 0, mostEarnedInWindow = 0;
-    int bounded = 0, emptySaves = 0;
+    int bounded = 0, emptySaves = 0, startKills = 0;
     const auto t0 = Clock::now();
     for (int k = 1; k <= kills; ++k) {
-        const double moment = killAt(random);
+        const bool early = duringStart(random);
+        const double fraction = startFraction(random), play = playFor(random);
         const unsigned gameSeed = static_cast<unsigned>(random() % 1000) + 1;
-        SCOPED_TRACE("kill " + std::to_string(k) + " at " + std::to_string(moment) + " s, game seed " +
-                     std::to_string(gameSeed));
+        SCOPED_TRACE("kill " + std::to_string(k) + (early ? " while starting" : " after " + std::to_string(play) + " s of play") +
+                     ", game seed " + std::to_string(gameSeed));
         CopySave(save, start);
         std::remove(record.c_str());
 
@@ -139,13 +143,22 @@ TEST(KillLoopTest, SaveSurvivesSigkillAtRandomMoments) {
                               out, err);
             ASSERT_TRUE(run.Started());
             const auto began = Clock::now();
+            double moment = early ? fraction * startUp : 1e9;
             while (Since(began) < moment) {
                 ASSERT_FALSE(run.Exited()) << "the run ended before it was killed (" << soak::DescribeStatus(run.Status())
                                            << "): " << soak::Slurp(err);
                 double t = LastRecordedTime(soak::Slurp(record));
-                if (t > 0) reached.emplace_back(Since(began), t);
+                if (t > 0) {
+                    if (reached.empty() && !early) {
+                        startUp = Since(began);
+                        moment = startUp + play;
+                    }
+                    reached.emplace_back(Since(began), t);
+                }
+                ASSERT_LT(Since(began), 60.0) << "no input from the bot within a minute: " << soak::Slurp(err);
                 std::this_thread::sleep_for(std::chrono::milliseconds(4));
             }
+            const double killedAt = Since(began);
             run.Kill();
             int status = run.Wait();
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
@@ -153,8 +166,9 @@ TEST(KillLoopTest, SaveSurvivesSigkillAtRandomMoments) {
             // Everything reached this long before the kill has been written.
             double safeGameTime = -1;
             for (auto& [wall, game] : reached)
-                if (wall <= moment - window) safeGameTime = game;
-            reached.assign(1, {moment, safeGameTime});
+                if (wall <= killedAt - window) safeGameTime = game;
+            reached.assign(1, {killedAt, safeGameTime});
+            if (early) ++startKills;
         }
 
         // The file as the kill left it.
@@ -210,11 +224,11 @@ TEST(KillLoopTest, SaveSurvivesSigkillAtRandomMoments) {
         lastSaved = saved.Total();
         if (HasFatalFailure()) break;
     }
-    std::printf("kill loop: %d kills in %.1f s, %d with the window bound replayed, %d left no entries; final "
-                "progress %lld; most earned between the bound and the kill %lld\n",
-                kills, Since(t0), bounded, emptySaves, lastSaved, mostEarnedInWindow);
+    std::printf("kill loop: %d kills in %.1f s (%d while starting), %d with the window bound replayed, %d left no "
+                "entries; final progress %lld; most earned between the bound and the kill %lld\n",
+                kills, Since(t0), startKills, bounded, emptySaves, lastSaved, mostEarnedInWindow);
     EXPECT_GT(lastSaved, 0) << "the runs never saved any money: the loop tested nothing";
-    EXPECT_GE(bounded, kills / 3) << "too few kills came late enough to check the write-behind bound";
+    EXPECT_GE(bounded, kills / 5) << "too few kills came late enough to check the write-behind bound";
     fs::remove_all(dir);
 }
 

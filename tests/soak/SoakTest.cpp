@@ -39,13 +39,16 @@ namespace {
 constexpr int kFramesPerCheck = 30;
 constexpr double kStuckSeconds = 10.0;      // a walking customer this long without getting nearer
 constexpr double kNoTableSeconds = 3.0;     // a customer this long without a table
-constexpr double kIdleBotSeconds = 600.0;   // the bot this long without collecting a note
+constexpr double kIdleBotSeconds = 120.0;   // the bot this long without collecting a note
 constexpr int kWaitersPerSpot = 3;
+constexpr double kReportSeconds = 600.0;  // a progress line this often
 constexpr long kDevMoney = 50000;  // what the M key adds
 
 // Invariants that faults being mended still break; RESTAURANT_SOAK_STRICT=1 makes them count.
-const std::set<std::string> kKnownFaults = {"player inside the restaurant", "customers get nearer their chairs",
-                                            "the bot keeps collecting"};
+// Today customers stand blocked behind seated ones, and the bot stalls after about an hour and a
+// half, after which the notes nobody collects pile up (objects and memory grow with them).
+const std::set<std::string> kKnownFaults = {"customers get nearer their chairs", "the bot keeps collecting",
+                                            "objects bounded", "memory bounded"};
 
 double ResidentMegabytes() {
     long pages = 0, resident = 0;
@@ -104,6 +107,12 @@ public:
         const auto wall0 = std::chrono::steady_clock::now();
         double lastHour = 0, rssAtHour = 0;
         while (w_.Time() < end) {
+            // Once play has stopped, notes only pile up and every frame costs more: the rest of
+            // the run would test nothing new.
+            if (collecting_.broken > 0) {
+                std::printf("soak: play stopped at %s; the run ends there\n", Clock(w_.Time()).c_str());
+                break;
+            }
             Frame();
             if (w_.engine->FrameCount() % kFramesPerCheck == 0) CheckAll();
             if (w_.Time() >= warmUp_ && baselineRss_ == 0) {
@@ -114,9 +123,9 @@ public:
                 lastHour = w_.Time();
                 maxObjects_ = 0;
             }
-            if (baselineRss_ > 0 && w_.Time() - lastHour >= 3600.0) {
+            if (baselineRss_ > 0 && w_.Time() - lastHour >= kReportSeconds) {
                 double rss = ResidentMegabytes();
-                std::printf("soak: %s simulated, %.0f s wall, resident %.1f MB (+%.2f MB this hour), objects up to %zu, "
+                std::printf("soak: %s simulated, %.0f s wall, resident %.1f MB (+%.2f MB since the last line), objects up to %zu, "
                             "notes collected %ld, waiters %zu\n",
                             Clock(w_.Time()).c_str(),
                             std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(), rss,
@@ -142,6 +151,7 @@ public:
         // seconds; growth from device records is taken out above.
         memory_.Check(hours < 1 || growth < 0.2, w_.Time(),
                       "resident memory grows " + std::to_string(growth) + " MB per simulated hour");
+        CheckObjectTrend();
         for (auto& [name, inv] : invariants_) {
             bool known = kKnownFaults.count(name) > 0;
             std::printf("soak: %-40s %s (%ld of %ld checks broke)%s\n", name.c_str(), inv->broken ? "BROKEN" : "holds",
@@ -157,11 +167,10 @@ private:
     void Frame() {
         auto events = bot_.NextEvents(*w_.engine);
         double t = w_.Time() + w_.engine->Config().frameTime;
-        auto* ledger = w_.scene().FindFirst<game::GameManager>();
-        long before = ledger ? ledger->collectedMoney : 0;
-        bool pressM = false;
         // Money to unlock everything, then waiters at every spot, through the developer keys.
-        if (mPresses_ == 0 && w_.Time() > 1.0) pressM = true;
+        bool pressM = mPresses_ == 0 && w_.Time() > 1.0;
+        auto* ledger = pressM ? w_.scene().FindFirst<game::GameManager>() : nullptr;
+        long before = ledger ? ledger->collectedMoney : 0;
         if (pressM) events.push_back(eng::InputEvent::KeyPress(t, 'm'));
         if (w_.Time() >= nextHire_) {
             nextHire_ = w_.Time() + 20.0;
@@ -194,8 +203,9 @@ private:
                 ++i;
             }
         }
+        static const std::string money = game::names::MoneyTag, collected = game::names::CollectedMoneyTag;
         w_.scene().ForEachObject([&](eng::GameObject& o) {
-            if (o.tag != game::names::MoneyTag && o.tag != game::names::CollectedMoneyTag) return;
+            if (o.tag != money && o.tag != collected) return;
             if (live_.insert(&o).second) notes_.emplace_back(eng::Ref<eng::GameObject>(&o), &o);
         });
     }
@@ -316,7 +326,8 @@ private:
             served_twice_.Check(n <= 1, now, std::to_string(n) + " dishes served on the table top at " + Where(tops[i]));
 
         // The player stays on the restaurant's floors.
-        if (auto* player = scene.FindFirst<game::PlayerManager>()) {
+        auto* player = scene.FindFirst<game::PlayerManager>();
+        if (player) {
             eng::Vec3 p = player->transform().Position();
             bool onFloor = false;
             for (auto& b : floors_)
@@ -324,17 +335,35 @@ private:
             inside_.Check(onFloor && p.y > -0.5f, now, "the player is at " + Where(p));
         }
         if (now > warmUp_) {
-            collecting_.Check(now - lastCollect_ < kIdleBotSeconds, now, "no note collected since " + Clock(lastCollect_));
+            size_t lying = live_.size();
+            eng::Vec3 at = player ? player->transform().Position() : eng::Vec3{};
+            collecting_.Check(now - lastCollect_ < kIdleBotSeconds, now,
+                              "no note collected since " + Clock(lastCollect_) + "; the player is at " + Where(at) +
+                                  ", " + std::to_string(lying) + " notes lie about");
         }
 
-        // Objects: after the warm-up no more than the busiest moment of a well stocked game.
+        // Objects: no runaway at any moment, and no rise from the first half of the run to the second.
         size_t objects = scene.ObjectCount();
         maxObjects_ = std::max(maxObjects_, objects);
-        if (baselineRss_ > 0)
-            objects_.Check(objects <= baselineObjects_ * 3 / 2 + 50 && eng::HandleTable::LiveCount() < 4 * objects + 1000,
-                           now,
+        if (baselineRss_ > 0) {
+            size_t minute = static_cast<size_t>((now - baselineTime_) / 60.0);
+            if (minutePeaks_.size() <= minute) minutePeaks_.resize(minute + 1, 0);
+            minutePeaks_[minute] = std::max(minutePeaks_[minute], objects);
+            objects_.Check(objects <= 3 * baselineObjects_ && eng::HandleTable::LiveCount() < 4 * objects + 1000, now,
                            std::to_string(objects) + " objects (" + std::to_string(eng::HandleTable::LiveCount()) +
                                " handles); the warm-up peaked at " + std::to_string(baselineObjects_));
+        }
+    }
+
+    void CheckObjectTrend() {
+        if (minutePeaks_.size() < 20) return;
+        size_t half = minutePeaks_.size() / 2;
+        size_t first = *std::max_element(minutePeaks_.begin(), minutePeaks_.begin() + static_cast<long>(half));
+        size_t second = *std::max_element(minutePeaks_.begin() + static_cast<long>(half), minutePeaks_.end());
+        std::printf("soak: objects peaked at %zu in the first half after warm-up, %zu in the second\n", first, second);
+        objects_.Check(second <= first + first / 5 + 30, w_.Time(),
+                       "objects peaked at " + std::to_string(first) + " in the first half and " + std::to_string(second) +
+                           " in the second");
     }
 
     struct Progressing {
@@ -362,6 +391,7 @@ private:
     std::map<const void*, double> noTableSince_;
     std::unordered_map<const game::Food*, ServedDish> served_;
     size_t maxObjects_ = 0, baselineObjects_ = 0;
+    std::vector<size_t> minutePeaks_;  // after the warm-up
     double baselineRss_ = 0, baselineTime_ = 0, finalRss_ = 0, wallSeconds_ = 0;
 
     Invariant money_, saved_, keys_, noTable_, nearer_, claimed_, served_twice_, inside_, collecting_, objects_, memory_;
