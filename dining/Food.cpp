@@ -58,7 +58,7 @@ void Food::PickUpByPlayer(eng::GameObject& carrier, PlayerManager& player) {
     eng::GameObject* anchor = carrier.Child(1);
     stackAnchor = anchor;
     targetPoint = anchor;
-    if (auto* h = scene().Service<eng::Haptics>()) h->Vibrate(30);
+    scene().Service<eng::Haptics>().Vibrate(30);
     if (auto* a = audioManager.Get()) a->Play(names::PickupSound);
     eng::GameObject& newParent = player.gameObject();
     gameObject().SetParent(&newParent, true);

@@ -38,13 +38,13 @@ void BuyPoint::Awake() {
     playerController = scene().FindFirst<PlayerController>();
     gameManager = scene().FindFirst<GameManager>();
     audioManager = scene().FindFirst<AudioManager>();
-    auto* store = scene().Service<eng::KeyValueStore>();
-    if (store && store->HasKey(keys::PerSpot(srNo, keys::UnlockedSuffix))) {
+    auto& store = scene().Service<eng::KeyValueStore>();
+    if (store.HasKey(keys::PerSpot(srNo, keys::UnlockedSuffix))) {
         paid_ = true;
         EnableTableCollider(objectToUnlock.Get());
         UnlockAndRemove();
     }
-    if (store) purchaseAmount = store->GetInt(keys::PerSpot(srNo, keys::RemainingSuffix), purchaseAmount);
+    purchaseAmount = store.GetInt(keys::PerSpot(srNo, keys::RemainingSuffix), purchaseAmount);
     priceLabel = GetComponentInChildren<eng::WorldText>(true);
     ShowRemaining();
 }
@@ -65,17 +65,17 @@ void BuyPoint::Spend() {
     GameManager* ledger = gameManager.Get();
     if (!ledger || ledger->collectedMoney < 1) return;
     if (auto* a = audioManager.Get()) a->Play(names::SpendSound);
-    if (auto* h = scene().Service<eng::Haptics>()) h->Vibrate(30);
-    auto* store = scene().Service<eng::KeyValueStore>();
+    scene().Service<eng::Haptics>().Vibrate(30);
+    auto& store = scene().Service<eng::KeyValueStore>();
     --purchaseAmount;
-    if (store) store->SetInt(keys::PerSpot(srNo, keys::RemainingSuffix), purchaseAmount);
+    store.SetInt(keys::PerSpot(srNo, keys::RemainingSuffix), purchaseAmount);
     ledger->collectedMoney = SaturatingAdd(ledger->collectedMoney, -1);
     ledger->ShowAndSave();
     ShowRemaining();
     if (purchaseAmount != 0) return;
     paid_ = true;
     CancelInvoke(&BuyPoint::Spend);
-    if (store) store->SetString(keys::PerSpot(srNo, keys::UnlockedSuffix), keys::UnlockedMark);
+    store.SetString(keys::PerSpot(srNo, keys::UnlockedSuffix), keys::UnlockedMark);
     Reveal();
     if (auto* a = audioManager.Get()) a->Play(names::UnlockSound);
     if (eng::GameObject* unlocked = objectToUnlock.Get())

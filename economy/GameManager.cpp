@@ -18,17 +18,15 @@ void GameManager::Reflect(eng::Reflector<GameManager>& r) {
 
 void GameManager::Start() {
     hud = scene().FindFirst<CanvasUiManager>();
-    if (auto* store = scene().Service<eng::KeyValueStore>()) collectedMoney = store->GetInt(keys::MoneyKey, 0);
+    collectedMoney = scene().Service<eng::KeyValueStore>().GetInt(keys::MoneyKey, 0);
     if (auto* h = hud.Get()) h->SetMoneyText(collectedMoney);
 }
 
 void GameManager::Update() {
-    const eng::Input* input = scene().Service<eng::Input>();
-    if (!input) return;
-    if (input->GetKeyDown('p'))
-        if (auto* store = scene().Service<eng::KeyValueStore>()) store->DeleteAll();
-    if (input->GetKeyDown('r')) scene().RequestReload();
-    if (input->GetKeyDown('m')) {
+    const eng::Input& input = scene().Service<eng::Input>();
+    if (input.GetKeyDown('p')) scene().Service<eng::KeyValueStore>().DeleteAll();
+    if (input.GetKeyDown('r')) scene().RequestReload();
+    if (input.GetKeyDown('m')) {
         collectedMoney = SaturatingAdd(collectedMoney, kDeveloperBonus);
         ShowAndSave();
     }
@@ -53,7 +51,7 @@ void GameManager::LessMoneyInBunch(int amount) {
 
 void GameManager::ShowAndSave() {
     if (auto* h = hud.Get()) h->SetMoneyText(collectedMoney);
-    if (auto* store = scene().Service<eng::KeyValueStore>()) store->SetInt(keys::MoneyKey, collectedMoney);
+    scene().Service<eng::KeyValueStore>().SetInt(keys::MoneyKey, collectedMoney);
 }
 
 }  // namespace game

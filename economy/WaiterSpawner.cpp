@@ -34,10 +34,9 @@ void WaiterSpawner::Reflect(eng::Reflector<WaiterSpawner>& r) {
 
 void WaiterSpawner::Start() {
     gameManager = scene().FindFirst<GameManager>();
-    if (auto* store = scene().Service<eng::KeyValueStore>()) {
-        waiterPrice = store->GetInt(keys::PerSpot(srNo, keys::WaiterPriceSuffix), waiterPrice);
-        hiredCount = store->GetInt(keys::PerSpot(srNo, keys::WaitersHiredSuffix), hiredCount);
-    }
+    auto& store = scene().Service<eng::KeyValueStore>();
+    waiterPrice = store.GetInt(keys::PerSpot(srNo, keys::WaiterPriceSuffix), waiterPrice);
+    hiredCount = store.GetInt(keys::PerSpot(srNo, keys::WaitersHiredSuffix), hiredCount);
     eng::Log::Debug(gameObject().name, ": ", hiredCount, " waiters hired");
     if (hiredCount > 9)
         if (auto* b = buyButton.Get()) b->gameObject().SetActive(false);
@@ -48,8 +47,7 @@ void WaiterSpawner::Start() {
 }
 
 void WaiterSpawner::Update() {
-    const eng::Input* input = scene().Service<eng::Input>();
-    if (input && input->GetKeyDown('s')) SpawnWaiter();
+    if (scene().Service<eng::Input>().GetKeyDown('s')) SpawnWaiter();
 }
 
 void WaiterSpawner::Spawn() {
@@ -72,11 +70,11 @@ void WaiterSpawner::SpawnWaiter() {
     Spawn();
     ledger->collectedMoney = SaturatingAdd(ledger->collectedMoney, -waiterPrice);
     ledger->ShowAndSave();
-    auto* store = scene().Service<eng::KeyValueStore>();
+    auto& store = scene().Service<eng::KeyValueStore>();
     waiterPrice = SaturatingAdd(waiterPrice, priceStep);
-    if (store) store->SetInt(keys::PerSpot(srNo, keys::WaiterPriceSuffix), waiterPrice);
+    store.SetInt(keys::PerSpot(srNo, keys::WaiterPriceSuffix), waiterPrice);
     ++hiredCount;
-    if (store) store->SetInt(keys::PerSpot(srNo, keys::WaitersHiredSuffix), hiredCount);
+    store.SetInt(keys::PerSpot(srNo, keys::WaitersHiredSuffix), hiredCount);
     eng::Log::Debug(gameObject().name, ": ", hiredCount, " waiters hired");
     ShowPrice();
     CheckButtonActive();

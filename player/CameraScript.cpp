@@ -13,9 +13,9 @@ void CameraScript::Start() {
     eng::SpriteRenderer* sprite = rink.Get();
     eng::Camera* cam = eng::Camera::Main(scene());
     if (!sprite || !cam) return;
-    const eng::Input* input = scene().Service<eng::Input>();
-    float w = static_cast<float>(input ? input->ScreenWidth() : 720);
-    float h = static_cast<float>(input ? input->ScreenHeight() : 1280);
+    const eng::Input& input = scene().Service<eng::Input>();
+    float w = static_cast<float>(input.ScreenWidth());
+    float h = static_cast<float>(input.ScreenHeight());
     float screenRatio = w / h;
     eng::Vec3 extents = sprite->Bounds().extents;
     float sx = extents.x * 2, sy = extents.y * 2;

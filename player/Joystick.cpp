@@ -33,8 +33,7 @@ void Joystick::Place(eng::RectElement* e, eng::Vec3 p) {
 void Joystick::Start() { Show(false); }
 
 void Joystick::Update() {
-    const eng::Input* input = scene().Service<eng::Input>();
-    if (!input) return;
+    const eng::Input* input = &scene().Service<eng::Input>();
     eng::Vec2 pp = input->PointerPosition();
     eng::Vec3 P{pp.x, pp.y, 0};
     eng::RectElement* c = center.Get();

@@ -86,8 +86,8 @@ void PlayerManager::Money(eng::GameObject& note) {
 
         eng::Vec3 screen{};
         if (auto* cam = eng::Camera::Main(scene())) {
-            const eng::Input* input = scene().Service<eng::Input>();
-            int w = input ? input->ScreenWidth() : 720, h = input ? input->ScreenHeight() : 1280;
+            const eng::Input& input = scene().Service<eng::Input>();
+            int w = input.ScreenWidth(), h = input.ScreenHeight();
             screen = cam->WorldToScreenPoint(transform().Position(), w, h);
         }
         eng::GameObject* icon = eng::Instantiate(scene(), moneySprite, screen, eng::Quat::Identity(), nullptr);

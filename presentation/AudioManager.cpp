@@ -20,8 +20,7 @@ void AudioManager::Reflect(eng::Reflector<AudioManager>& r) {
 }
 
 void AudioManager::Awake() {
-    auto* store = scene().Service<eng::KeyValueStore>();
-    if (store && store->HasKey(keys::SoundOffKey)) SoundToggle();
+    if (scene().Service<eng::KeyValueStore>().HasKey(keys::SoundOffKey)) SoundToggle();
 }
 
 void AudioManager::Play(const std::string& name) {
@@ -40,18 +39,18 @@ void AudioManager::Play(const std::string& name) {
 void AudioManager::SoundToggle() {
     bool wasOn = soundOn;
     soundOn = !soundOn;
-    auto* store = scene().Service<eng::KeyValueStore>();
+    auto& store = scene().Service<eng::KeyValueStore>();
     auto* image = audioBtnImage.Get();
     if (wasOn) {
         if (image) image->SetSprite(audioOff);
         if (auto* s = audioSource.Get()) s->SetMute(true);
         if (auto* s = bgAudioSource.Get()) s->SetMute(true);
-        if (store) store->SetString(keys::SoundOffKey, "");
+        store.SetString(keys::SoundOffKey, "");
     } else {
         if (image) image->SetSprite(audioOn);
         if (auto* s = audioSource.Get()) s->SetMute(false);
         if (auto* s = bgAudioSource.Get()) s->SetMute(false);
-        if (store) store->DeleteKey(keys::SoundOffKey);
+        store.DeleteKey(keys::SoundOffKey);
     }
 }
 

@@ -17,16 +17,15 @@ void CanvasUiManager::Reflect(eng::Reflector<CanvasUiManager>& r) {
 }
 
 void CanvasUiManager::Start() {
-    auto* store = scene().Service<eng::KeyValueStore>();
-    if (store && store->HasKey(keys::TutorialDoneKey))
+    if (scene().Service<eng::KeyValueStore>().HasKey(keys::TutorialDoneKey))
         if (eng::GameObject* hint = dragToMoveWindow.Get()) scene().Destroy(hint);
 }
 
 void CanvasUiManager::Update() {
-    const eng::Input* input = scene().Service<eng::Input>();
+    const eng::Input& input = scene().Service<eng::Input>();
     eng::GameObject* hint = dragToMoveWindow.Get();
-    if (!input || !input->GetPointer() || !hint || hint->IsBeingDestroyed()) return;
-    if (auto* store = scene().Service<eng::KeyValueStore>()) store->SetString(keys::TutorialDoneKey, "");
+    if (!input.GetPointer() || !hint || hint->IsBeingDestroyed()) return;
+    scene().Service<eng::KeyValueStore>().SetString(keys::TutorialDoneKey, "");
     scene().Destroy(hint);
 }
 

@@ -26,9 +26,9 @@ void ShopManager::Apply(size_t skin) {
 }
 
 void ShopManager::Start() {
-    auto* store = scene().Service<eng::KeyValueStore>();
-    if (!store || !store->HasKey(keys::SelectedSkinKey)) return;
-    int i = store->GetInt(keys::SelectedSkinKey, 0);
+    auto& store = scene().Service<eng::KeyValueStore>();
+    if (!store.HasKey(keys::SelectedSkinKey)) return;
+    int i = store.GetInt(keys::SelectedSkinKey, 0);
     // A number from a scene that had more skins: keep the scene's look rather than index past.
     if (i < 0 || static_cast<size_t>(i) >= playerMaterials.size()) {
         eng::Log::Debug("stored skin ", i, " is not in the list; keeping the scene's look");
@@ -46,7 +46,7 @@ void ShopManager::Buy(int btnId) {
     Apply(static_cast<size_t>(btnId));
     if (static_cast<size_t>(btnId) < tickImages.size())
         if (auto* tick = tickImages[static_cast<size_t>(btnId)].Get()) tick->SetActive(true);
-    if (auto* store = scene().Service<eng::KeyValueStore>()) store->SetInt(keys::SelectedSkinKey, btnId);
+    scene().Service<eng::KeyValueStore>().SetInt(keys::SelectedSkinKey, btnId);
 }
 
 void ShopManager::OpenShop() {

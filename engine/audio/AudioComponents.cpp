@@ -15,7 +15,7 @@ void RegisterAudioComponents() {
     Registry::Instance().Register<AudioSource>("AudioSource");
     // A misspelt clip name would otherwise only show as a missing sound at play time.
     AddSceneValidator([](Scene& scene, LoadContext& ctx) {
-        const AudioClips* clips = scene.Service<AudioClips>();
+        const AudioClips* clips = &scene.Service<AudioClips>();
         if (!clips) return;
         for (AudioSource* source : scene.FindAll<AudioSource>(true))
             if (!source->Clip().empty() && !clips->Contains(source->Clip()))

@@ -1,6 +1,10 @@
 #include "engine/audio/AudioDevice.h"
 
+#include "engine/audio/SilentAudioDevice.h"
+
 namespace eng {
+
+std::unique_ptr<AudioDevice> AudioDevice::MakeFallback() { return std::make_unique<SilentAudioDevice>(); }
 
 void AudioDevice::Play(const PlayRequest& request) {
     PlayRecord r;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace eng {
 class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
+    /// What a scene without a provided device uses: a silent one.
+    static std::unique_ptr<AudioDevice> MakeFallback();
 
     /// Records the request, then starts the source's voice, replacing one it had.
     void Play(const PlayRequest& request);

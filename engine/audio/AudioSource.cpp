@@ -31,7 +31,7 @@ uint64_t AudioSource::Id() const {
 
 double AudioSource::Now() const { return scene().time.time; }
 
-AudioDevice* AudioSource::Device() const { return scene().Service<AudioDevice>(); }
+AudioDevice* AudioSource::Device() const { return &scene().Service<AudioDevice>(); }
 
 VoiceParams AudioSource::Params() const {
     VoiceParams p;
@@ -53,7 +53,7 @@ void AudioSource::SetClip(const std::string& name) {
 
 void AudioSource::Play() {
     if (clip_.empty()) return;
-    auto* library = scene().Service<AudioClips>();
+    auto* library = &scene().Service<AudioClips>();
     std::shared_ptr<const AudioClip> clip = library ? library->Find(clip_) : nullptr;
     if (!clip) {
         Log::Debug("AudioSource ", gameObject().Path(), ": no clip named \"", clip_, "\"");

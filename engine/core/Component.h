@@ -1,9 +1,12 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/MethodKey.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Scheduler.h"
 
 namespace eng {
 
@@ -12,16 +15,21 @@ class Scene;
 
 /// Base of every behaviour attached to a scene object. Lifecycle calls are empty by default.
 /// Order: Awake at creation (load, instantiation or first activation), Start once before the
-/// first Update, then Update / FixedUpdate / LateUpdate each frame.
+/// first Update, then Update / FixedUpdate / LateUpdate each frame. Nothing reaches a component
+/// before its Start: no phase call, no trigger contact, no scheduled call.
+///
+/// The base versions of Update, FixedUpdate and LateUpdate tell the scene that the class does
+/// not override them, so it stops calling that phase on this component; an override must not
+/// call them.
 class Component : public Object {
 public:
     ~Component() override = default;
 
     virtual void Awake() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    virtual void Update() { phases_ &= ~kUpdatePhase; }
+    virtual void FixedUpdate() { phases_ &= ~kFixedPhase; }
+    virtual void LateUpdate() { phases_ &= ~kLatePhase; }
     virtual void OnTriggerEnter(Collider& /*other*/) {}
     virtual void OnTriggerStay(Collider& /*other*/) {}
     virtual void OnTriggerExit(Collider& /*other*/) {}
@@ -54,13 +62,13 @@ public:
     /// Calls `method` on this component once, `delay` seconds of game time from now.
     template <class C>
     void Invoke(void (C::*method)(), float delay) {
-        Schedule(MethodKey::Of(method), MakeCall(method), delay, -1.0f);
+        Schedule(MethodKey::Of(method), &CallMethod<C>, delay, -1.0f);
     }
     /// Calls `method` first after `first` seconds, then every `period` seconds. A period shorter
     /// than a frame fires as often as it fell due (catch-up).
     template <class C>
     void InvokeRepeating(void (C::*method)(), float first, float period) {
-        Schedule(MethodKey::Of(method), MakeCall(method), first, period);
+        Schedule(MethodKey::Of(method), &CallMethod<C>, first, period);
     }
     /// Drops every pending call of `method` on this component.
     template <class C>
@@ -69,27 +77,33 @@ public:
     bool IsInvoking(void (C::*method)()) const { return Pending(MethodKey::Of(method)); }
     /// Runs `step` at once and again every frame (after Update) while it returns true.
     void StartRoutine(std::function<bool()> step);
-    /// A routine whose whole work is `body`, run at once; it ends on the next frame.
-    void StartOneFrameRoutine(std::function<void()> body);
+    /// A routine whose whole work is `body`: it runs at once and nothing is left of it to
+    /// resume on the next frame, so it is a plain call (and allocates nothing).
+    template <class F>
+    void StartOneFrameRoutine(F&& body) {
+        std::forward<F>(body)();
+    }
 
 private:
     friend class GameObject;
     friend class Scene;
+    static constexpr uint8_t kUpdatePhase = 1, kFixedPhase = 2, kLatePhase = 4;
+
     template <class C>
-    std::function<void()> MakeCall(void (C::*method)()) {
-        Ref<Component> self(this);
-        return [self, method] {
-            if (auto* c = self.Get()) (static_cast<C*>(c)->*method)();
-        };
+    static void CallMethod(Object& owner, const MethodKey& key) {
+        (static_cast<C&>(static_cast<Component&>(owner)).*key.As<void (C::*)()>())();
     }
-    void Schedule(const MethodKey& key, std::function<void()> call, float delay, float period);
+    void Schedule(const MethodKey& key, Scheduler::Thunk thunk, float delay, float period);
     void Cancel(const MethodKey& key);
     bool Pending(const MethodKey& key) const;
 
     GameObject* owner_ = nullptr;
     bool awoken_ = false;
     bool started_ = false;
+    uint8_t phases_ = kUpdatePhase | kFixedPhase | kLatePhase;  // phases it may override
+    int order_ = 0;                                             // ExecutionOrder(), kept at creation
     uint64_t sequence_ = 0;
+    void* bucket_ = nullptr;  // the scene's list of components of this exact class
 };
 
 }  // namespace eng

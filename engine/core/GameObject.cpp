@@ -1,7 +1,5 @@
 #include "engine/core/GameObject.h"
 
-#include <algorithm>
-
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 
@@ -11,16 +9,19 @@ GameObject::GameObject(Scene& scene, std::string name_) : name(std::move(name_))
 
 GameObject::~GameObject() = default;
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
-}
+void GameObject::SetActive(bool active) { scene_.SetActive(*this, active); }
 
-void GameObject::SetActive(bool active) {
-    if (activeSelf_ == active) return;
-    activeSelf_ = active;
-    if (active && ActiveInHierarchy()) scene_.AwakeTree(*this);
+void GameObject::RefreshActiveInHierarchy() {
+    // Iterative: a file may nest objects deeper than the stack would allow recursion.
+    std::vector<GameObject*> todo{this};
+    while (!todo.empty()) {
+        GameObject* o = todo.back();
+        todo.pop_back();
+        bool now = o->activeSelf_ && (!o->parent_ || o->parent_->activeInHierarchy_);
+        if (o != this && now == o->activeInHierarchy_) continue;  // its subtree is current
+        o->activeInHierarchy_ = now;
+        for (GameObject* c : o->children_) todo.push_back(c);
+    }
 }
 
 void GameObject::SetParent(GameObject* parent, bool keepWorld) {
@@ -30,11 +31,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     Vec3 pos = transform.Position();
     Quat rot = transform.Rotation();
     Vec3 scale = transform.LossyScale();
-    bool wasActive = ActiveInHierarchy();
-    auto& from = parent_ ? parent_->children_ : scene_.roots_;
-    from.erase(std::remove(from.begin(), from.end(), this), from.end());
-    parent_ = parent;
-    (parent_ ? parent_->children_ : scene_.roots_).push_back(this);
+    const bool shown = scene_.Reparent(*this, parent);
     if (keepWorld) {
         transform.SetPosition(pos);
         transform.SetRotation(rot);
@@ -42,7 +39,8 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
         auto div = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
         transform.localScale = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
     }
-    if (!wasActive && ActiveInHierarchy()) scene_.AwakeTree(*this);
+    // Moved from under an inactive parent to an active one: its creation calls run now.
+    if (shown) scene_.AwakeShown(*this);
 }
 
 std::string GameObject::Path() const {
@@ -52,25 +50,11 @@ std::string GameObject::Path() const {
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
-    Component* c = component.get();
-    c->owner_ = this;
-    components_.push_back(std::move(component));
-    scene_.RegisterComponent(*c);
-    if (scene_.batchDepth_ == 0 && ActiveInHierarchy()) scene_.AwakeComponent(*c);
-    return c;
+    return scene_.AttachComponent(*this, std::move(component));
 }
 
 void GameObject::RemoveComponentNow(Component* component) {
-    auto it = std::find_if(components_.begin(), components_.end(),
-                           [&](auto& c) { return c.get() == component; });
-    if (it == components_.end()) return;
-    if (component->awoken_) component->OnDestroy();
-    scene_.scheduler_.DropOwner(component->GetHandle());
-    auto& ord = scene_.ordered_;
-    ord.erase(std::remove(ord.begin(), ord.end(), component), ord.end());
-    // Find again: OnDestroy may have changed the list.
-    it = std::find_if(components_.begin(), components_.end(), [&](auto& c) { return c.get() == component; });
-    if (it != components_.end()) components_.erase(it);
+    if (component) scene_.RemoveComponentNow(*component);
 }
 
 }  // namespace eng

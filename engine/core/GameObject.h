@@ -29,7 +29,8 @@ public:
     Scene& GetScene() const { return scene_; }
 
     bool ActiveSelf() const { return activeSelf_; }
-    bool ActiveInHierarchy() const;
+    /// Active itself and every ancestor too (kept current on every activation and re-parenting).
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
     /// Showing an object for the first time runs its (and its descendants') creation calls now.
     void SetActive(bool active);
     /// True from Destroy until the object is gone at the end of the frame.
@@ -84,6 +85,9 @@ public:
 
 private:
     friend class Scene;
+    /// Sets activeInHierarchy_ of this object and its descendants from their own flags.
+    void RefreshActiveInHierarchy();
+
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) return;
@@ -94,7 +98,11 @@ private:
 
     Scene& scene_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
+    bool batchMark_ = false;  // touched by the running creation batch
+    bool doomed_ = false;     // being freed
+    size_t slot_ = 0;         // index in the scene's object list
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -36,7 +36,11 @@ private:
         Object* object = nullptr;
         uint32_t generation = 1;
     };
-    static std::vector<Slot>& Slots();
+    // Inline, so a look-up is a bounds check and a compare, not a call.
+    static std::vector<Slot>& Slots() {
+        static std::vector<Slot> slots(1);  // slot 0 stays null
+        return slots;
+    }
     static std::vector<uint32_t>& FreeList();
 };
 

@@ -17,6 +17,14 @@ struct MethodKey {
         std::memcpy(k.bytes, &method, sizeof(method));
         return k;
     }
+    /// The member-function pointer this key was made from (M must be its exact type).
+    template <class M>
+    M As() const {
+        static_assert(sizeof(M) <= sizeof(bytes));
+        M m;
+        std::memcpy(&m, bytes, sizeof(m));
+        return m;
+    }
     bool operator==(const MethodKey& o) const {
         return (type == o.type || (type && o.type && *type == *o.type)) &&
                std::memcmp(bytes, o.bytes, sizeof(bytes)) == 0;

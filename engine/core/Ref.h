@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Handle.h"
 
 namespace eng {
@@ -19,8 +20,17 @@ public:
 
     /// The object, or nullptr when unset or destroyed.
     T* Get() const { return static_cast<T*>(HandleTable::Resolve(handle_)); }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    /// Only on a handle known to be live: an empty or stale one is a broken invariant.
+    T* operator->() const {
+        T* p = Get();
+        ENG_ASSERT(p, "dereferenced an empty or destroyed handle");
+        return p;
+    }
+    T& operator*() const {
+        T* p = Get();
+        ENG_ASSERT(p, "dereferenced an empty or destroyed handle");
+        return *p;
+    }
     explicit operator bool() const { return Get() != nullptr; }
     bool IsSet() const { return !handle_.IsNull(); }
     Handle GetHandle() const { return handle_; }

@@ -1,7 +1,6 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace eng {
 
@@ -21,57 +20,157 @@ Scene::~Scene() { Clear(); }
 void Scene::Clear() {
     // Components may reach systems from OnDestroy, so objects go before systems.
     for (auto& o : objects_)
-        for (auto& c : o->components_)
-            if (c->awoken_) c->OnDestroy();
+        if (o)
+            for (auto& c : o->components_)
+                if (c->awoken_) c->OnDestroy();
     batchDepth_ = 0;
-    ordered_.clear();
+    batched_.clear();
+    for (auto& list : phases_) list.clear();
+    for (auto& list : arrivals_) list.clear();
+    startQueue_.clear();
+    startWaiting_.clear();
+    buckets_.clear();
+    bucketList_.clear();
+    queries_.clear();
     roots_.clear();
     objects_.clear();
+    liveObjects_ = 0;
     routines_.clear();
     destroyQueue_.clear();
     componentDestroyQueue_.clear();
     delayedDestroys_.clear();
-    systemOrder_.clear();
+    for (auto& stage : stages_) stage.clear();
     systems_.clear();
+    // Systems may keep data of the scene, so they go first, newest first.
+    while (!ownedSystems_.empty()) ownedSystems_.pop_back();
+    data_.clear();
 }
 
+// ---- Objects and components ------------------------------------------------------------------
+
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
+    ENG_ASSERT(!parent || &parent->GetScene() == this, "parent belongs to another scene");
+    ENG_ASSERT(!parent || !parent->destroyPending_, "created under an object being destroyed");
     auto obj = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* raw = obj.get();
+    raw->slot_ = objects_.size();
     objects_.push_back(std::move(obj));
+    ++liveObjects_;
     raw->parent_ = parent;
+    raw->activeInHierarchy_ = !parent || parent->activeInHierarchy_;
     (parent ? parent->children_ : roots_).push_back(raw);
+    if (batchDepth_ > 0) NoteBatched(*raw);
     return raw;
 }
 
-void Scene::BeginBatch() { ++batchDepth_; }
-
-void Scene::EndBatch() {
-    if (--batchDepth_ > 0) return;
-    batchDepth_ = 0;
-    // Snapshot: Awake may create or re-parent objects.
-    std::vector<Ref<GameObject>> roots(roots_.begin(), roots_.end());
-    for (auto& r : roots)
-        if (auto* o = r.Get()) AwakeTree(*o);
+Component* Scene::AttachComponent(GameObject& object, std::unique_ptr<Component> component) {
+    ENG_ASSERT(&object.GetScene() == this, "component added to another scene's object");
+    ENG_ASSERT(component && !component->owner_, "component is null or already attached");
+    Component* c = component.get();
+    c->owner_ = &object;
+    object.components_.push_back(std::move(component));
+    RegisterComponent(*c);
+    if (batchDepth_ > 0) NoteBatched(object);
+    else if (object.activeInHierarchy_) AwakeComponent(*c);
+    return c;
 }
 
 void Scene::RegisterComponent(Component& c) {
     c.sequence_ = nextSequence_++;
-    int order = c.ExecutionOrder();
-    // Keep ordered_ sorted by (order, sequence); the new one has the highest sequence.
-    auto it = std::upper_bound(ordered_.begin(), ordered_.end(), order,
-                               [](int o, const Component* x) { return o < x->ExecutionOrder(); });
-    ordered_.insert(it, &c);
+    c.order_ = c.ExecutionOrder();
+    for (auto& a : arrivals_) a.push_back({&c, c.GetHandle()});
+    AddToIndex(c);
+}
+
+void Scene::RemoveComponentNow(Component& component) {
+    GameObject& owner = component.gameObject();
+    auto has = [&] {
+        return std::find_if(owner.components_.begin(), owner.components_.end(),
+                            [&](auto& c) { return c.get() == &component; });
+    };
+    ENG_ASSERT(has() != owner.components_.end(), "component is not on its object's list");
+    if (has() == owner.components_.end()) return;
+    if (component.awoken_) component.OnDestroy();
+    scheduler_.DropOwner(component.GetHandle());
+    // Find again: OnDestroy may have changed the list. Phase lists drop it by its handle.
+    auto it = has();
+    if (it == owner.components_.end()) return;
+    RemoveFromIndex(component);
+    owner.components_.erase(it);
+}
+
+void Scene::SetActive(GameObject& object, bool active) {
+    if (object.activeSelf_ == active) return;
+    object.activeSelf_ = active;
+    const bool was = object.activeInHierarchy_;
+    object.RefreshActiveInHierarchy();
+    if (!was && object.activeInHierarchy_) AwakeShown(object);
+}
+
+bool Scene::Reparent(GameObject& object, GameObject* parent) {
+    ENG_ASSERT(!parent || &parent->GetScene() == this, "parent belongs to another scene");
+    const bool was = object.activeInHierarchy_;
+    auto& from = object.parent_ ? object.parent_->children_ : roots_;
+    auto it = std::find(from.begin(), from.end(), &object);
+    ENG_ASSERT(it != from.end(), "object is missing from its parent's children");
+    if (it != from.end()) from.erase(it);
+    object.parent_ = parent;
+    (parent ? parent->children_ : roots_).push_back(&object);
+    object.RefreshActiveInHierarchy();
+    return !was && object.activeInHierarchy_;
+}
+
+void Scene::AwakeShown(GameObject& object) {
+    if (batchDepth_ > 0) NoteBatched(object);
+    else AwakeTree(object);
+}
+
+void Scene::AddRoutine(Component& owner, std::function<bool()> step) {
+    routines_.push_back({Ref<Component>(&owner), std::move(step), time.frameCount});
+}
+
+// ---- Creation calls ----------------------------------------------------------------------------
+
+void Scene::BeginBatch() { ++batchDepth_; }
+
+void Scene::NoteBatched(GameObject& o) {
+    if (o.batchMark_) return;
+    o.batchMark_ = true;
+    batched_.emplace_back(&o);
+}
+
+void Scene::EndBatch() {
+    ENG_ASSERT(batchDepth_ > 0, "EndBatch without BeginBatch");
+    if (--batchDepth_ > 0) return;
+    batchDepth_ = 0;
+    // Only what the batch touched wakes: the topmost touched objects, in hierarchy order (their
+    // descendants follow in AwakeTree). Everything else already awoke when it was shown.
+    std::vector<Ref<GameObject>> touched;
+    touched.swap(batched_);
+    std::vector<GameObject*> tops;
+    for (auto& r : touched) {
+        GameObject* o = r.Get();
+        if (!o) continue;
+        bool covered = false;
+        for (GameObject* p = o->parent_; p && !covered; p = p->parent_) covered = p->batchMark_;
+        if (!covered) tops.push_back(o);
+    }
+    for (auto& r : touched)
+        if (GameObject* o = r.Get()) o->batchMark_ = false;
+    std::sort(tops.begin(), tops.end(), [this](GameObject* a, GameObject* b) { return ComesBefore(*a, *b); });
+    std::vector<Ref<GameObject>> order(tops.begin(), tops.end());
+    for (auto& r : order)
+        if (auto* o = r.Get()) AwakeTree(*o);
 }
 
 void Scene::AwakeComponent(Component& c) {
     if (c.awoken_) return;
     c.awoken_ = true;
+    startQueue_.emplace_back(&c);
     c.Awake();
 }
 
 void Scene::AwakeTree(GameObject& root) {
-    if (batchDepth_ > 0) return;
     Ref<GameObject> self(&root);
     if (!root.ActiveInHierarchy()) return;
     std::vector<Ref<Component>> comps;
@@ -85,14 +184,22 @@ void Scene::AwakeTree(GameObject& root) {
             if (child->Parent() == &root) AwakeTree(*child);
 }
 
+// ---- Destruction -------------------------------------------------------------------------------
+
 void Scene::MarkDestroyed(GameObject& o) {
-    o.destroyPending_ = true;
-    for (auto& c : o.components_) scheduler_.DropOwner(c->GetHandle());
-    for (auto* child : o.children_) MarkDestroyed(*child);
+    std::vector<GameObject*> todo{&o};
+    while (!todo.empty()) {
+        GameObject* x = todo.back();
+        todo.pop_back();
+        x->destroyPending_ = true;
+        for (auto& c : x->components_) scheduler_.DropOwner(c->GetHandle());
+        for (auto* child : x->children_) todo.push_back(child);
+    }
 }
 
 void Scene::Destroy(GameObject* object) {
     if (!object || object->destroyPending_) return;
+    ENG_ASSERT(&object->GetScene() == this, "destroyed through another scene");
     MarkDestroyed(*object);
     destroyQueue_.emplace_back(object);
 }
@@ -109,143 +216,10 @@ void Scene::DestroyComponent(Component* component) {
     componentDestroyQueue_.emplace_back(component);
 }
 
-void Scene::ForEachObject(const std::function<void(GameObject&)>& visit) const {
-    ForEachUntil([&](GameObject& o) {
-        visit(o);
-        return false;
-    });
-}
-
-bool Scene::ForEachUntil(const std::function<bool(GameObject&)>& visit) const {
-    std::function<bool(GameObject&)> walk = [&](GameObject& o) {
-        if (visit(o)) return true;
-        for (auto* c : o.children_)
-            if (walk(*c)) return true;
-        return false;
-    };
-    for (auto* r : roots_)
-        if (walk(*r)) return true;
-    return false;
-}
-
-GameObject* Scene::FindBySceneId(const std::string& id) const {
-    GameObject* found = nullptr;
-    ForEachUntil([&](GameObject& o) {
-        if (o.sceneId == id) { found = &o; return true; }
-        return false;
-    });
-    return found;
-}
-
-GameObject* Scene::FindByPath(const std::string& path) const {
-    GameObject* found = nullptr;
-    ForEachUntil([&](GameObject& o) {
-        if (o.Path() == path) { found = &o; return true; }
-        return false;
-    });
-    return found;
-}
-
-void Scene::SortSystems() {
-    systemOrder_.clear();
-    for (auto& [k, s] : systems_) systemOrder_.push_back(s.get());
-    std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
-                     [](SceneSystem* a, SceneSystem* b) { return a->Order() < b->Order(); });
-}
-
-void Scene::RunPhase(void (Component::*phase)()) {
-    std::vector<Ref<Component>> snapshot(ordered_.begin(), ordered_.end());
-    for (auto& r : snapshot) {
-        Component* c = r.Get();
-        if (!c || !c->started_ || !c->IsActiveAndEnabled()) continue;
-        (c->*phase)();
-    }
-}
-
-void Scene::RunStarts() {
-    std::vector<Ref<Component>> snapshot;
-    for (auto* c : ordered_)
-        if (c->awoken_ && !c->started_) snapshot.emplace_back(c);
-    for (auto& r : snapshot) {
-        Component* c = r.Get();
-        if (!c || c->started_ || !c->IsActiveAndEnabled()) continue;
-        c->started_ = true;
-        c->Start();
-    }
-}
-
-void Scene::RunRoutines() {
-    // Routines started during this frame resume from the next one.
-    std::vector<size_t> due;
-    for (size_t i = 0; i < routines_.size(); ++i)
-        if (routines_[i].startedFrame < time.frameCount) due.push_back(i);
-    std::vector<std::pair<Ref<Component>, std::function<bool()>*>> work;
-    std::vector<bool> finished(routines_.size(), false);
-    for (size_t i : due) {
-        Routine& r = routines_[i];
-        Component* c = r.owner.Get();
-        if (!c || c->gameObject().IsBeingDestroyed() || !c->gameObject().ActiveInHierarchy()) {
-            finished[i] = true;
-            continue;
-        }
-        // Copy the step: a step may start routines, which grows the vector.
-        auto step = r.step;
-        bool more = step();
-        routines_[i].step = std::move(step);
-        if (!more) finished[i] = true;
-    }
-    size_t n = finished.size();
-    std::vector<Routine> kept;
-    kept.reserve(routines_.size());
-    for (size_t i = 0; i < routines_.size(); ++i)
-        if (i >= n || !finished[i]) kept.push_back(std::move(routines_[i]));
-    routines_ = std::move(kept);
-}
-
-void Scene::StepLogic(float dt) {
-    time.time += dt;
-    ++time.frameCount;
-
-    // Set-up runs before anything else can reach a new component: a contact of this frame's
-    // physics step must find an object already set up (a dish created last frame under its
-    // counter and touched now still knows its counter).
-    RunStarts();
-    fixedAccumulator_ += dt;
-    const double fixed = time.fixedDeltaTime;
-    while (fixed > 0 && fixedAccumulator_ + kTimeEpsilon >= fixed) {
-        fixedAccumulator_ -= fixed;
-        time.deltaTime = time.fixedDeltaTime;
-        inFixed_ = true;
-        RunPhase(&Component::FixedUpdate);
-        for (auto* s : std::vector<SceneSystem*>(systemOrder_)) s->FixedStep(time.fixedDeltaTime);
-        inFixed_ = false;
-    }
-    time.deltaTime = dt;
-
-    RunStarts();
-    RunPhase(&Component::Update);
-    scheduler_.RunDue(time.time + kTimeEpsilon, [](Handle h) {
-        auto* c = static_cast<Component*>(HandleTable::Resolve(h));
-        return c && !c->gameObject().IsBeingDestroyed();
-    });
-    RunRoutines();
-    for (auto* s : std::vector<SceneSystem*>(systemOrder_)) s->LateStep(dt);
-    RunPhase(&Component::LateUpdate);
-}
-
-void Scene::Step(float dt) {
-    StepLogic(dt);
-    EndFrame();
-}
-
-void Scene::EndFrame() {
-    for (auto& d : delayedDestroys_)
-        if (d.at <= time.time + kTimeEpsilon)
-            if (auto* o = d.object.Get()) Destroy(o);
-    delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
-                                          [&](auto& d) { return !d.object || d.at <= time.time + kTimeEpsilon; }),
-                           delayedDestroys_.end());
-    FlushDestroyed();
+void Scene::DestroyImmediate(GameObject* object) {
+    if (!object) return;
+    MarkDestroyed(*object);
+    RemoveTrees({object});
 }
 
 void Scene::FlushDestroyed() {
@@ -253,7 +227,7 @@ void Scene::FlushDestroyed() {
         auto queue = std::move(componentDestroyQueue_);
         componentDestroyQueue_.clear();
         for (auto& r : queue)
-            if (auto* c = r.Get()) c->gameObject().RemoveComponentNow(c);
+            if (auto* c = r.Get()) RemoveComponentNow(*c);
     }
     // OnDestroy may destroy more; loop until nothing is queued.
     while (!destroyQueue_.empty()) {
@@ -266,40 +240,374 @@ void Scene::FlushDestroyed() {
     }
 }
 
-void Scene::DestroyImmediate(GameObject* object) {
-    if (!object) return;
-    MarkDestroyed(*object);
-    RemoveTrees({object});
-}
-
 void Scene::RemoveTrees(const std::vector<GameObject*>& roots) {
-    std::unordered_set<GameObject*> doomed;
     std::vector<GameObject*> order;
-    std::function<void(GameObject&)> collect = [&](GameObject& o) {
-        if (!doomed.insert(&o).second) return;
-        order.push_back(&o);
-        for (auto* c : o.children_) collect(*c);
-    };
-    for (auto* o : roots) collect(*o);
+    for (auto* root : roots) {
+        // Depth first, as the hierarchy runs; an object met twice (a root under another) once.
+        std::vector<GameObject*> todo{root};
+        while (!todo.empty()) {
+            GameObject* o = todo.back();
+            todo.pop_back();
+            if (o->doomed_) continue;
+            o->doomed_ = true;
+            order.push_back(o);
+            for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) todo.push_back(*it);
+        }
+    }
     if (order.empty()) return;
     // Everything is still in place while OnDestroy runs.
     for (auto* o : order)
         for (auto& c : o->components_)
             if (c->awoken_) c->OnDestroy();
     for (auto* o : order) {
-        if (doomed.count(o->parent_)) continue;
+        if (o->parent_ && o->parent_->doomed_) continue;
         auto& from = o->parent_ ? o->parent_->children_ : roots_;
         from.erase(std::remove(from.begin(), from.end(), o), from.end());
     }
-    std::unordered_set<Component*> deadComps;
-    for (auto* o : order)
-        for (auto& c : o->components_) deadComps.insert(c.get());
-    ordered_.erase(std::remove_if(ordered_.begin(), ordered_.end(),
-                                  [&](Component* c) { return deadComps.count(c) > 0; }),
-                   ordered_.end());
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [&](auto& o) { return doomed.count(o.get()) > 0; }),
-                   objects_.end());
+    for (auto* o : order) FreeObject(*o);
+    // Freed slots are compacted once they are many, keeping creation order.
+    if (objects_.size() > 64 && liveObjects_ < objects_.size() / 2) {
+        objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+        for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
+    }
+}
+
+void Scene::FreeObject(GameObject& o) {
+    for (auto& c : o.components_) RemoveFromIndex(*c);
+    ENG_ASSERT(o.slot_ < objects_.size() && objects_[o.slot_].get() == &o, "object list out of step");
+    --liveObjects_;
+    objects_[o.slot_].reset();
+}
+
+// ---- Index by class ----------------------------------------------------------------------------
+
+size_t Scene::NextQueryId() {
+    static size_t next = 0;
+    return next++;
+}
+
+void Scene::AddToIndex(Component& c) {
+    auto& slot = buckets_[std::type_index(typeid(c))];
+    if (!slot) {
+        slot = std::make_unique<TypeBucket>();
+        bucketList_.push_back(slot.get());
+    }
+    TypeBucket* b = slot.get();
+    c.bucket_ = b;
+    b->members.push_back(&c);
+    // Answer the class queries this bucket could not answer while it was empty (or new).
+    if (b->isA.size() < queries_.size()) b->isA.resize(queries_.size(), -1);
+    for (size_t q = 0; q < queries_.size(); ++q) {
+        if (b->isA[q] != -1 || !queries_[q].test) continue;
+        b->isA[q] = queries_[q].test(&c) ? 1 : 0;
+        if (b->isA[q] == 1) queries_[q].matches.push_back(b);
+    }
+}
+
+void Scene::RemoveFromIndex(Component& c) {
+    auto* b = static_cast<TypeBucket*>(c.bucket_);
+    if (!b) return;
+    auto it = std::find(b->members.begin(), b->members.end(), &c);
+    if (it != b->members.end()) b->members.erase(it);
+    c.bucket_ = nullptr;
+}
+
+const std::vector<Scene::TypeBucket*>& Scene::Matches(size_t query, bool (*test)(const Component*)) const {
+    if (queries_.size() <= query) queries_.resize(query + 1);
+    ClassQuery& q = queries_[query];
+    if (!q.test) {
+        q.test = test;
+        for (TypeBucket* b : bucketList_) {
+            if (b->isA.size() <= query) b->isA.resize(query + 1, -1);
+            if (b->members.empty()) continue;  // answered when it gains a member
+            b->isA[query] = test(b->members.front()) ? 1 : 0;
+            if (b->isA[query] == 1) q.matches.push_back(b);
+        }
+    }
+    return q.matches;
+}
+
+bool Scene::ComesBefore(const GameObject& a, const GameObject& b) const {
+    if (&a == &b) return false;
+    // Chains from the top level down; the first level where they part decides.
+    const GameObject* ca[64];
+    const GameObject* cb[64];
+    std::vector<const GameObject*> la, lb;
+    size_t na = 0, nb = 0;
+    for (const GameObject* p = &a; p; p = p->parent_) {
+        if (na < 64) ca[na] = p;
+        else la.push_back(p);
+        ++na;
+    }
+    for (const GameObject* p = &b; p; p = p->parent_) {
+        if (nb < 64) cb[nb] = p;
+        else lb.push_back(p);
+        ++nb;
+    }
+    auto at = [](const GameObject* const* fast, const std::vector<const GameObject*>& slow, size_t n, size_t depth) {
+        size_t i = n - 1 - depth;  // index from the object upward
+        return i < 64 ? fast[i] : slow[i - 64];
+    };
+    for (size_t d = 0;; ++d) {
+        if (d == na) return true;   // a is an ancestor of b
+        if (d == nb) return false;  // b is an ancestor of a
+        const GameObject* x = at(ca, la, na, d);
+        const GameObject* y = at(cb, lb, nb, d);
+        if (x == y) continue;
+        const auto& siblings = x->parent_ ? x->parent_->children_ : roots_;
+        for (const GameObject* s : siblings) {
+            if (s == x) return true;
+            if (s == y) return false;
+        }
+        return x < y;  // not reached in a consistent hierarchy
+    }
+}
+
+bool Scene::ComesBefore(const Component& a, const Component& b) const {
+    const GameObject& oa = a.gameObject();
+    const GameObject& ob = b.gameObject();
+    if (&oa != &ob) return ComesBefore(oa, ob);
+    for (auto& c : oa.components_) {
+        if (c.get() == &a) return &a != &b;
+        if (c.get() == &b) return false;
+    }
+    return false;
+}
+
+void Scene::SortInHierarchyOrder(std::vector<Component*>& list) const {
+    if (list.size() < 2) return;
+    std::stable_sort(list.begin(), list.end(),
+                     [this](const Component* a, const Component* b) { return ComesBefore(*a, *b); });
+}
+
+// ---- Look-ups by walking -----------------------------------------------------------------------
+
+void Scene::ForEachObject(const std::function<void(GameObject&)>& visit) const {
+    ForEachUntil([&](GameObject& o) {
+        visit(o);
+        return false;
+    });
+}
+
+bool Scene::ForEachUntil(const std::function<bool(GameObject&)>& visit) const {
+    // Depth first without recursion: a file may nest deeper than the stack allows.
+    std::vector<GameObject*> todo(roots_.rbegin(), roots_.rend());
+    while (!todo.empty()) {
+        GameObject* o = todo.back();
+        todo.pop_back();
+        if (visit(*o)) return true;
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) todo.push_back(*it);
+    }
+    return false;
+}
+
+GameObject* Scene::FindBySceneId(const std::string& id) const {
+    GameObject* found = nullptr;
+    ForEachUntil([&](GameObject& o) {
+        if (o.sceneId == id) {
+            found = &o;
+            return true;
+        }
+        return false;
+    });
+    return found;
+}
+
+GameObject* Scene::FindByPath(const std::string& path) const {
+    GameObject* found = nullptr;
+    ForEachUntil([&](GameObject& o) {
+        if (o.Path() == path) {
+            found = &o;
+            return true;
+        }
+        return false;
+    });
+    return found;
+}
+
+// ---- The frame ---------------------------------------------------------------------------------
+
+void Scene::RunPhase(PhaseIndex phase) {
+    static constexpr void (Component::*kCalls[kPhaseCount])() = {&Component::FixedUpdate, &Component::Update,
+                                                                 &Component::LateUpdate};
+    static constexpr uint8_t kBits[kPhaseCount] = {Component::kFixedPhase, Component::kUpdatePhase,
+                                                   Component::kLatePhase};
+    auto& list = phases_[phase];
+    auto& arrivals = arrivals_[phase];
+    if (!arrivals.empty()) {
+        // Newcomers have the highest creation numbers: ordering them by ExecutionOrder alone
+        // and merging keeps the list sorted by (order, creation).
+        size_t mid = list.size();
+        std::stable_sort(arrivals.begin(), arrivals.end(),
+                         [](const Entry& a, const Entry& b) { return a.component->order_ < b.component->order_; });
+        for (const Entry& e : arrivals)
+            if (HandleTable::Resolve(e.handle) == e.component) list.push_back(e);
+        arrivals.clear();
+        std::inplace_merge(list.begin(), list.begin() + static_cast<long>(mid), list.end(),
+                           [](const Entry& a, const Entry& b) {
+                               return a.component->order_ != b.component->order_
+                                          ? a.component->order_ < b.component->order_
+                                          : a.component->sequence_ < b.component->sequence_;
+                           });
+    }
+    // No snapshot: components added during the pass wait in `arrivals`, and one freed during it
+    // is told by its handle. The list itself does not change until the pass is over.
+    const auto call = kCalls[phase];
+    const uint8_t bit = kBits[phase];
+    bool stale = false;
+    for (size_t i = 0, n = list.size(); i < n; ++i) {
+        const Entry e = list[i];
+        if (HandleTable::Resolve(e.handle) != e.component) {
+            stale = true;
+            continue;
+        }
+        Component* c = e.component;
+        if (!c->started_ || !c->IsActiveAndEnabled()) continue;
+        (c->*call)();
+        // Read through the handle again: the call may have freed it.
+        if (HandleTable::Resolve(e.handle) != e.component || !(c->phases_ & bit)) stale = true;
+    }
+    if (stale)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [bit](const Entry& e) {
+                                      return HandleTable::Resolve(e.handle) != e.component ||
+                                             !(e.component->phases_ & bit);
+                                  }),
+                   list.end());
+}
+
+void Scene::RunStarts() {
+    // In rounds: a Start that creates components has them started in the next round, so nothing
+    // made during set-up meets a contact or a call before its own Start. Components awoken but
+    // not active and enabled wait, and are looked at again each time.
+    for (;;) {
+        if (startQueue_.empty()) {
+            bool any = false;
+            for (auto& r : startWaiting_)
+                if (Component* c = r.Get(); c && !c->started_ && c->IsActiveAndEnabled()) any = true;
+            if (!any) return;
+        }
+        startRound_.clear();
+        for (auto* from : {&startWaiting_, &startQueue_}) {
+            for (auto& r : *from)
+                if (Component* c = r.Get(); c && !c->started_) startRound_.push_back(r);
+            from->clear();
+        }
+        std::sort(startRound_.begin(), startRound_.end(), [](const Ref<Component>& x, const Ref<Component>& y) {
+            const Component* a = x.Get();
+            const Component* b = y.Get();
+            return a->order_ != b->order_ ? a->order_ < b->order_ : a->sequence_ < b->sequence_;
+        });
+        // By index: a Start may start nothing here, but its creations append to startQueue_.
+        for (size_t i = 0; i < startRound_.size(); ++i) {
+            Component* c = startRound_[i].Get();
+            // An earlier Start may have hidden, disabled or destroyed it.
+            if (!c || c->started_) continue;
+            if (!c->IsActiveAndEnabled()) {
+                startWaiting_.push_back(startRound_[i]);
+                continue;
+            }
+            c->started_ = true;
+            c->Start();
+        }
+        if (startQueue_.empty()) return;
+    }
+}
+
+void Scene::RunRoutines() {
+    // Routines started during this pass (appended) resume from the next frame.
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Routine& r = routines_[i];
+        if (!r.step || r.startedFrame >= time.frameCount) continue;
+        Component* c = r.owner.Get();
+        if (!c || c->gameObject().IsBeingDestroyed() || !c->gameObject().ActiveInHierarchy()) {
+            r.step = nullptr;
+            continue;
+        }
+        // Moved out for the call: a step may start routines, which may move the vector.
+        auto step = std::move(r.step);
+        bool more = step();
+        if (more) routines_[i].step = std::move(step);
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const Routine& r) { return !r.step; }),
+                    routines_.end());
+}
+
+void Scene::StepStage(FrameStage stage, float dt) {
+    auto& systems = stages_[static_cast<size_t>(stage)];
+    // By index: a system's step may create another system (of a later stage).
+    for (size_t i = 0; i < systems.size(); ++i) {
+        if (stage == FrameStage::Physics) systems[i]->FixedStep(dt);
+        else systems[i]->LateStep(dt);
+    }
+}
+
+void Scene::StepLogic(float dt) {
+    time.time += dt;
+    ++time.frameCount;
+
+    // The frame, in order (input was read before this call, rendering comes after it):
+    //  1. Start of every component awoken since the last frame, before anything can reach it.
+    RunStarts();
+    //  2. Fixed steps, as many as the accumulated time holds (none, one or several a frame).
+    fixedAccumulator_ += dt;
+    const double fixed = time.fixedDeltaTime;
+    while (fixed > 0 && fixedAccumulator_ + kTimeEpsilon >= fixed) {
+        fixedAccumulator_ -= fixed;
+        time.deltaTime = time.fixedDeltaTime;
+        //  2a. Start of what the previous fixed step created (a contact handler's new dish), so
+        //      it is set up before this step can touch it.
+        RunStarts();
+        //  2b. FixedUpdate.
+        RunPhase(kFixed);
+        //  2c. Start of what FixedUpdate created: it takes part in this physics step.
+        RunStarts();
+        //  2d. Physics: colliders placed, contacts found, then delivered (exits, enters, stays).
+        StepStage(FrameStage::Physics, time.fixedDeltaTime);
+    }
+    time.deltaTime = dt;
+
+    //  3. Start of what the last fixed step created.
+    RunStarts();
+    //  4. Update.
+    RunPhase(kUpdate);
+    //  5. Scheduled calls that are due, earliest first; calls of a component not yet started
+    //     (created during Update) wait for its Start.
+    scheduler_.RunDue(time.time + kTimeEpsilon, [](Handle h) {
+        auto* c = static_cast<Component*>(HandleTable::Resolve(h));
+        if (!c || c->gameObject().IsBeingDestroyed()) return Scheduler::OwnerState::Gone;
+        return c->HasStarted() ? Scheduler::OwnerState::Ready : Scheduler::OwnerState::NotStarted;
+    });
+    //  6. Routines resumed (those started this frame wait for the next).
+    RunRoutines();
+    //  7. HUD: this frame's pointer events press and click buttons, so a click's effects show
+    //     in this frame's navigation and tweens.
+    StepStage(FrameStage::Hud, dt);
+    //  8. Navigation: agents step and move their objects.
+    StepStage(FrameStage::Navigation, dt);
+    //  9. Tweens advance; the one started last on an object is applied last and decides.
+    StepStage(FrameStage::Tweens, dt);
+    // 10. LateUpdate (cameras follow what moved).
+    RunPhase(kLate);
+}
+
+void Scene::Step(float dt) {
+    StepLogic(dt);
+    EndFrame();
+}
+
+void Scene::EndFrame() {
+    // 11. Delayed destroys that fell due join the queue; then removed components and destroyed
+    //     objects go (OnDestroy first, while everything is still in place). A reload asked for
+    //     during the frame happens after this, in the runtime.
+    for (auto& d : delayedDestroys_)
+        if (d.at <= time.time + kTimeEpsilon)
+            if (auto* o = d.object.Get()) Destroy(o);
+    delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                          [&](auto& d) { return !d.object || d.at <= time.time + kTimeEpsilon; }),
+                           delayedDestroys_.end());
+    FlushDestroyed();
 }
 
 }  // namespace eng

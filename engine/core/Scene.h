@@ -6,7 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Component.h"
+#include "engine/core/FrameStage.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneSystem.h"
@@ -23,10 +25,7 @@ struct Time {
     uint64_t frameCount = 0;
 };
 
-/// Owns every scene object and runs one frame in the fixed order:
-/// Start of components created since the last frame, fixed steps (FixedUpdate, systems'
-/// FixedStep), Start of any created by them, Update, scheduled calls and routines, systems'
-/// LateStep, LateUpdate, then destroyed objects go.
+/// Owns every scene object and runs one frame in the fixed order written out in StepLogic.
 class Scene {
 public:
     explicit Scene(Services* services = nullptr);
@@ -39,7 +38,8 @@ public:
     GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
 
     /// While batching (loading a file, instantiating a template), Awake is held back and then
-    /// run in hierarchy order for every object that is active in the hierarchy. Nestable.
+    /// run in hierarchy order for the objects created, shown or given components meanwhile
+    /// (not the rest of the scene), where they are active in the hierarchy. Nestable.
     void BeginBatch();
     void EndBatch();
 
@@ -57,25 +57,27 @@ public:
     const std::vector<GameObject*>& Roots() const { return roots_; }
     /// Every object in hierarchy order (depth first, children in order), active or not.
     void ForEachObject(const std::function<void(GameObject&)>& visit) const;
+    /// The first component of class T (or derived) on an object active in the hierarchy, in
+    /// hierarchy order. Served from the scene's index of components by class: no scene walk.
     template <class T>
     T* FindFirst() const {
-        T* found = nullptr;
-        ForEachUntil([&](GameObject& o) {
-            if (!o.ActiveInHierarchy()) return false;
-            for (auto& c : o.Components())
-                if (auto* t = dynamic_cast<T*>(c.get())) { found = t; return true; }
-            return false;
-        });
-        return found;
+        const Component* best = nullptr;
+        for (TypeBucket* b : Matches(QueryId<T>(), &IsA<T>))
+            for (Component* c : b->members)
+                if (c->gameObject().ActiveInHierarchy() && (!best || ComesBefore(*c, *best))) best = c;
+        return static_cast<T*>(const_cast<Component*>(best));
     }
+    /// Every component of class T (or derived), in hierarchy order; from the same index.
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const {
+        std::vector<Component*> found;
+        for (TypeBucket* b : Matches(QueryId<T>(), &IsA<T>))
+            for (Component* c : b->members)
+                if (includeInactive || c->gameObject().ActiveInHierarchy()) found.push_back(c);
+        SortInHierarchyOrder(found);
         std::vector<T*> out;
-        ForEachObject([&](GameObject& o) {
-            if (!includeInactive && !o.ActiveInHierarchy()) return;
-            for (auto& c : o.Components())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        });
+        out.reserve(found.size());
+        for (Component* c : found) out.push_back(static_cast<T*>(c));
         return out;
     }
     GameObject* FindBySceneId(const std::string& id) const;
@@ -92,25 +94,56 @@ public:
     Time time;
     Random& random() { return *random_; }
     Services* services() const { return services_; }
+    /// The service of class T the owner provided; without one, a working stand-in kept by this
+    /// scene (an in-memory store, a silent audio device, input with no events, haptics that
+    /// drive nothing). Never null. A class with a static MakeFallback() makes its stand-in so.
     template <class T>
-    T* Service() const { return services_ ? services_->Get<T>() : nullptr; }
+    T& Service() {
+        if (T* provided = FindService<T>()) return *provided;
+        size_t id = Services::TypeId<T>();
+        if (fallbacks_.size() <= id) fallbacks_.resize(id + 1);
+        if (!fallbacks_[id]) {
+            if constexpr (requires { T::MakeFallback(); }) fallbacks_[id] = std::shared_ptr<T>(T::MakeFallback());
+            else fallbacks_[id] = std::make_shared<T>();
+        }
+        return *static_cast<T*>(fallbacks_[id].get());
+    }
+    /// The provided service only, or nullptr (for engine parts that work differently without one).
+    template <class T>
+    T* FindService() const { return services_ ? services_->Get<T>() : nullptr; }
 
-    /// The per-scene system of class S, created on first use.
+    /// The per-scene system of class S, created on first use; it steps at its Stage().
     template <class S>
     S& System() {
-        auto key = std::type_index(typeid(S));
-        auto it = systems_.find(key);
-        if (it != systems_.end()) return *static_cast<S*>(it->second.get());
-        auto made = std::make_unique<S>(*this);
-        S& ref = *made;
-        systems_.emplace(key, std::move(made));
-        SortSystems();
-        return ref;
+        size_t id = Services::TypeId<S>();
+        if (systems_.size() <= id) systems_.resize(id + 1, nullptr);
+        if (!systems_[id]) {
+            auto made = std::make_unique<S>(*this);
+            systems_[id] = made.get();
+            stages_[static_cast<size_t>(made->Stage())].push_back(made.get());
+            ownedSystems_.push_back(std::move(made));
+        }
+        return *static_cast<S*>(systems_[id]);
     }
     template <class S>
     S* FindSystem() const {
-        auto it = systems_.find(std::type_index(typeid(S)));
-        return it == systems_.end() ? nullptr : static_cast<S*>(it->second.get());
+        size_t id = Services::TypeId<S>();
+        return id < systems_.size() ? static_cast<S*>(systems_[id]) : nullptr;
+    }
+
+    /// Per-scene data of class D that never steps (the file's description, the materials),
+    /// made from the scene on first use and freed with it.
+    template <class D>
+    D& Data() {
+        size_t id = Services::TypeId<D>();
+        if (data_.size() <= id) data_.resize(id + 1);
+        if (!data_[id]) data_[id] = std::make_shared<D>(*this);
+        return *static_cast<D*>(data_[id].get());
+    }
+    template <class D>
+    D* FindData() const {
+        size_t id = Services::TypeId<D>();
+        return id < data_.size() ? static_cast<D*>(data_[id].get()) : nullptr;
     }
 
     /// Asks for the scene to be loaded afresh at the end of this frame (the runtime does it).
@@ -120,23 +153,37 @@ public:
 
     Scheduler& scheduler() { return scheduler_; }
     /// Live objects (for tests and the state dump).
-    size_t ObjectCount() const { return objects_.size(); }
+    size_t ObjectCount() const { return liveObjects_; }
+
+    // The scene's own operations on its containers; GameObject and Component forward to them.
+
+    /// Adds a component to `object` (Awake now unless batching or hidden).
+    Component* AttachComponent(GameObject& object, std::unique_ptr<Component> component);
+    /// Removes and frees a component at once (not while its object's list is being walked).
+    void RemoveComponentNow(Component& component);
+    /// Shows or hides an object; showing it the first time runs its creation calls now.
+    void SetActive(GameObject& object, bool active);
+    /// Moves `object` under `parent` (nullptr: top level), keeping local values. True when it
+    /// became active in the hierarchy by the move (the caller then runs AwakeShown).
+    bool Reparent(GameObject& object, GameObject* parent);
+    /// Creation calls of an object just shown, and of its descendants.
+    void AwakeShown(GameObject& object);
+    /// Keeps a routine that has more steps; it resumes from the next frame on.
+    void AddRoutine(Component& owner, std::function<bool()> step);
 
 private:
-    friend class GameObject;
-    friend class Component;
-    bool ForEachUntil(const std::function<bool(GameObject&)>& visit) const;
-    void RegisterComponent(Component& c);
-    void AwakeTree(GameObject& root);
-    void AwakeComponent(Component& c);
-    void RunPhase(void (Component::*phase)());
-    void RunStarts();
-    void RunRoutines();
-    void FlushDestroyed();
-    void RemoveTrees(const std::vector<GameObject*>& roots);
-    void MarkDestroyed(GameObject& o);
-    void SortSystems();
-
+    struct TypeBucket {
+        std::vector<Component*> members;  // creation order
+        std::vector<int8_t> isA;          // per class query: 1 yes, 0 no, -1 not known yet
+    };
+    struct ClassQuery {
+        bool (*test)(const Component*) = nullptr;
+        std::vector<TypeBucket*> matches;
+    };
+    struct Entry {  // a component in a phase list
+        Component* component;
+        Handle handle;
+    };
     struct Routine {
         Ref<Component> owner;
         std::function<bool()> step;
@@ -146,26 +193,79 @@ private:
         Ref<GameObject> object;
         double at;
     };
+    enum PhaseIndex { kFixed, kUpdate, kLate, kPhaseCount };
+
+    template <class T>
+    static bool IsA(const Component* c) {
+        return dynamic_cast<const T*>(c) != nullptr;
+    }
+    template <class T>
+    static size_t QueryId() {
+        static const size_t id = NextQueryId();
+        return id;
+    }
+    static size_t NextQueryId();
+    const std::vector<TypeBucket*>& Matches(size_t query, bool (*test)(const Component*)) const;
+    /// Hierarchy order: depth first, children in order, components in their object's order.
+    bool ComesBefore(const Component& a, const Component& b) const;
+    bool ComesBefore(const GameObject& a, const GameObject& b) const;
+    void SortInHierarchyOrder(std::vector<Component*>& list) const;
+    void AddToIndex(Component& c);
+    void RemoveFromIndex(Component& c);
+
+    bool ForEachUntil(const std::function<bool(GameObject&)>& visit) const;
+    void RegisterComponent(Component& c);
+    void AwakeTree(GameObject& root);
+    void AwakeComponent(Component& c);
+    void NoteBatched(GameObject& o);
+    void RunPhase(PhaseIndex phase);
+    void RunStarts();
+    void RunRoutines();
+    void StepStage(FrameStage stage, float dt);
+    void FlushDestroyed();
+    void RemoveTrees(const std::vector<GameObject*>& roots);
+    void MarkDestroyed(GameObject& o);
+    void FreeObject(GameObject& o);
 
     Services* services_;
     std::unique_ptr<Random> ownRandom_;
     Random* random_;
-    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::shared_ptr<void>> fallbacks_;  // by service type id
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null where freed
+    size_t liveObjects_ = 0;
     std::vector<GameObject*> roots_;
-    std::vector<Component*> ordered_;  // by (ExecutionOrder, creation)
+
+    // Phase lists, each sorted by (ExecutionOrder, creation). Components added meanwhile wait
+    // in `arrivals_` and join at the start of the next pass of that phase; entries whose
+    // component is gone (or does not override the phase) are dropped after a pass.
+    std::vector<Entry> phases_[kPhaseCount];
+    std::vector<Entry> arrivals_[kPhaseCount];
+    // Awoken, not yet started: new ones, and ones waiting to be active and enabled.
+    std::vector<Ref<Component>> startQueue_;
+    std::vector<Ref<Component>> startWaiting_;
+    std::vector<Ref<Component>> startRound_;
+
+    // Components by exact class, and the class queries of FindFirst / FindAll.
+    std::unordered_map<std::type_index, std::unique_ptr<TypeBucket>> buckets_;
+    std::vector<TypeBucket*> bucketList_;
+    mutable std::vector<ClassQuery> queries_;
+
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Routine> routines_;
-    std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
-    std::vector<SceneSystem*> systemOrder_;
+
+    std::vector<SceneSystem*> systems_;  // by system type id
+    std::vector<std::unique_ptr<SceneSystem>> ownedSystems_;  // creation order
+    std::vector<SceneSystem*> stages_[kFrameStageCount];
+    std::vector<std::shared_ptr<void>> data_;  // by data type id
+
     Scheduler scheduler_;
     uint64_t nextSequence_ = 1;
     int batchDepth_ = 0;
-    std::vector<Ref<GameObject>> batchRoots_;
+    std::vector<Ref<GameObject>> batched_;  // created, shown or given components while batching
     double fixedAccumulator_ = 0;
     bool reloadRequested_ = false;
-    bool inFixed_ = false;
 };
 
 }  // namespace eng

@@ -1,17 +1,18 @@
 #pragma once
+#include "engine/core/FrameStage.h"
 
 namespace eng {
 
-/// A per-scene engine service stepped by the frame loop (physics, navigation, tweens).
-/// Created on first use through Scene::System<T>(), freed with the scene.
+/// A per-scene engine service stepped by the frame loop (physics, HUD, navigation, tweens).
+/// Created on first use through Scene::System<T>(), freed with the scene. Where it steps is
+/// its stage; systems of one stage step in the order they were created.
 class SceneSystem {
 public:
     virtual ~SceneSystem() = default;
-    /// Systems run in this order within a phase; lower first.
-    virtual int Order() const { return 0; }
-    /// After every component's FixedUpdate, once per fixed step.
+    virtual FrameStage Stage() const = 0;
+    /// Once per fixed step, for a system of the Physics stage.
     virtual void FixedStep(float /*dt*/) {}
-    /// After scheduled calls and routines, once per frame.
+    /// Once per frame, for a system of a frame stage (Hud, Navigation, Tweens).
     virtual void LateStep(float /*dt*/) {}
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-#include <typeindex>
-#include <unordered_map>
+#include <cstddef>
+#include <vector>
 
 namespace eng {
 
@@ -9,15 +9,30 @@ namespace eng {
 class Services {
 public:
     template <class T>
-    void Provide(T* service) { map_[std::type_index(typeid(T))] = service; }
+    void Provide(T* service) {
+        size_t id = TypeId<T>();
+        if (map_.size() <= id) map_.resize(id + 1, nullptr);
+        map_[id] = service;
+    }
     template <class T>
     T* Get() const {
-        auto it = map_.find(std::type_index(typeid(T)));
-        return it == map_.end() ? nullptr : static_cast<T*>(it->second);
+        size_t id = TypeId<T>();
+        return id < map_.size() ? static_cast<T*>(map_[id]) : nullptr;
+    }
+
+    /// A small number per service class, the same in every scene (no hashing per look-up).
+    template <class T>
+    static size_t TypeId() {
+        static const size_t id = NextTypeId();
+        return id;
     }
 
 private:
-    std::unordered_map<std::type_index, void*> map_;
+    static size_t NextTypeId() {
+        static size_t next = 0;
+        return next++;
+    }
+    std::vector<void*> map_;
 };
 
 }  // namespace eng

@@ -36,7 +36,7 @@ void CheckAgent(LoadContext& ctx, const NavMeshAgent& a) {
 }
 
 void CheckNavigation(Scene& scene, LoadContext& ctx) {
-    if (SceneInfo* info = scene.FindSystem<SceneInfo>()) {
+    if (SceneInfo* info = scene.FindData<SceneInfo>()) {
         if (info->settings.is_object() && info->settings.contains("navigation")) {
             NavBakeSettings::FromJson(info->settings["navigation"], [&](const std::string& key, const std::string& what) {
                 ctx.Fail("/settings/navigation" + (key.empty() ? std::string() : "/" + key), what);

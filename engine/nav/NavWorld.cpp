@@ -100,7 +100,7 @@ struct NavWorld::Impl {
     void ReadSettings() {
         if (overridden) return;
         settings = NavBakeSettings{};
-        SceneInfo* info = scene.FindSystem<SceneInfo>();
+        SceneInfo* info = scene.FindData<SceneInfo>();
         if (!info || !info->settings.is_object() || !info->settings.contains("navigation")) return;
         // Files are checked at load (RegisterNavComponents); settings set from code fall back here.
         settings = NavBakeSettings::FromJson(info->settings["navigation"], [](const std::string& key,

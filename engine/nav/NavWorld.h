@@ -28,7 +28,7 @@ public:
     NavWorld(const NavWorld&) = delete;
     NavWorld& operator=(const NavWorld&) = delete;
 
-    int Order() const override { return 10; }
+    FrameStage Stage() const override { return FrameStage::Navigation; }
     /// Updates the crowd, then moves and turns every agent's object.
     void LateStep(float dt) override;
 

@@ -53,7 +53,7 @@ bool PhysicsWorld::TakesPart(const Collider& c) const {
     return c.physicsId_ != 0 && c.slot_ != kNoSlot && c.IsActiveAndEnabled() && !c.gameObject().IsBeingDestroyed();
 }
 
-bool PhysicsWorld::LayersMeet(int a, int b) const { return Meet(scene_.FindSystem<SceneInfo>(), a, b); }
+bool PhysicsWorld::LayersMeet(int a, int b) const { return Meet(scene_.FindData<SceneInfo>(), a, b); }
 
 bool PhysicsWorld::Meet(const SceneInfo* info, int a, int b) { return !info || info->LayersMeet(a, b); }
 
@@ -65,7 +65,7 @@ void PhysicsWorld::SetCellSize(float cellSize) {
 void PhysicsWorld::ReadSettings() {
     if (cellSizeChosen_) return;
     cellSizeChosen_ = true;
-    const SceneInfo* info = scene_.FindSystem<SceneInfo>();
+    const SceneInfo* info = scene_.FindData<SceneInfo>();
     if (!info || !info->settings.is_object()) return;
     auto it = info->settings.find("physicsCellSize");
     if (it != info->settings.end() && it->is_number() && it->get<double>() > 0)
@@ -91,7 +91,7 @@ void PhysicsWorld::FixedStep(float /*dt*/) {
 
     // live_ is in registration order and the pairs come sorted, so next_ is sorted by id.
     grid_.FindPairs(bounds_, triggers_, pairs_);
-    const SceneInfo* info = scene_.FindSystem<SceneInfo>();
+    const SceneInfo* info = scene_.FindData<SceneInfo>();
     next_.clear();
     for (auto [i, j] : pairs_) {
         Collider* a = live_[i];
@@ -186,7 +186,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, ui
 
 void PhysicsWorld::GatherSolids(const Aabb& region, const Collider& mover, std::vector<WorldShape>& out) const {
     const GameObject& self = mover.gameObject();
-    const SceneInfo* info = scene_.FindSystem<SceneInfo>();
+    const SceneInfo* info = scene_.FindData<SceneInfo>();
     for (auto& r : registry_) {
         Collider* c = r.Get();
         if (!c || c == &mover || c->isTrigger || !TakesPart(*c)) continue;

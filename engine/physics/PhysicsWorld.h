@@ -34,7 +34,7 @@ class PhysicsWorld : public SceneSystem {
 public:
     explicit PhysicsWorld(Scene& scene);
 
-    int Order() const override { return 0; }
+    FrameStage Stage() const override { return FrameStage::Physics; }
     void FixedStep(float dt) override;
 
     /// A layer mask: bit n stands for layer n.

@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/SceneSystem.h"
 #include "engine/render/Material.h"
 
 namespace eng {
@@ -14,7 +13,7 @@ namespace eng {
 class LoadContext;
 class Scene;
 
-/// The scene's materials and textures by name (per-scene system: scene.System<MaterialLibrary>()).
+/// The scene's materials and textures by name (per-scene data: scene.Data<MaterialLibrary>()).
 /// A scene file declares them in its settings:
 ///   "settings": {
 ///     "textures":  {"textures/wood.png": {"wrapMode": "Repeat"}},
@@ -22,7 +21,7 @@ class Scene;
 ///   }
 /// A texture is an asset path (checked at load) or "@name" for a generated one; textures that
 /// materials name without a "textures" entry start with wrap mode Clamp.
-class MaterialLibrary : public SceneSystem {
+class MaterialLibrary {
 public:
     explicit MaterialLibrary(Scene&) {}
 

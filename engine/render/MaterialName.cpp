@@ -10,7 +10,7 @@ void FieldCodec<MaterialName>::Load(const Json& j, MaterialName& v, LoadContext&
     if (!j.is_string()) ctx.Expected(p, "a material name (text)", j);
     v.name = j.get<std::string>();
     if (v.name.empty() || !ctx.info) return;
-    MaterialLibrary& library = ctx.GetScene().System<MaterialLibrary>();
+    MaterialLibrary& library = ctx.GetScene().Data<MaterialLibrary>();
     library.LoadSettings(ctx.info->settings, ctx);
     if (!library.Find(v.name)) {
         std::string known;

@@ -25,7 +25,7 @@ void Require(bool ok, LoadContext& ctx, const Component* c, const char* field, c
 // dropped before these checks run.
 void CheckRenderValues(Scene& scene, LoadContext& ctx) {
     if (ctx.info && (ctx.info->settings.contains("materials") || ctx.info->settings.contains("textures")))
-        scene.System<MaterialLibrary>().LoadSettings(ctx.info->settings, ctx);
+        scene.Data<MaterialLibrary>().LoadSettings(ctx.info->settings, ctx);
     for (Camera* c : scene.FindAll<Camera>(true)) {
         Require(c->fieldOfView > 0 && c->fieldOfView < 180, ctx, c, "fieldOfView", "must be between 0 and 180 degrees");
         Require(c->nearClip > 0, ctx, c, "nearClip", "must be above 0");

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Ref.h"
-#include "engine/core/SceneSystem.h"
 
 namespace eng {
 
@@ -16,8 +15,9 @@ class GameObject;
 class Scene;
 
 /// What a scene file holds besides its objects: templates, layers and the layer pairs that never
-/// meet, the ids of its objects, free settings, and where it came from.
-class SceneInfo : public SceneSystem {
+/// meet, the ids of its objects, free settings, and where it came from (per-scene data:
+/// scene.Data<SceneInfo>()).
+class SceneInfo {
 public:
     explicit SceneInfo(Scene&) {}
 

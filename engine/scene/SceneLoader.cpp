@@ -156,7 +156,7 @@ void LoadSceneJson(Scene& scene, const Json& doc, const std::string& fileLabel, 
     if (scene.ObjectCount() != 0) throw LoadError(fileLabel + ": a scene is loaded only into an empty scene");
     try {
         scene.BeginBatch();
-        SceneInfo& info = scene.System<SceneInfo>();
+        SceneInfo& info = scene.Data<SceneInfo>();
         info.file = fileLabel;
         info.assetsDir = options.assetsDir;
         LoadContext ctx(scene, fileLabel);
@@ -222,7 +222,7 @@ void LoadSceneFile(Scene& scene, const std::string& path, const LoadOptions& opt
 }
 
 GameObject* Instantiate(Scene& scene, const Prefab& prefab, Vec3 position, Quat rotation, GameObject* parent) {
-    SceneInfo* info = scene.FindSystem<SceneInfo>();
+    SceneInfo* info = scene.FindData<SceneInfo>();
     if (!info) return nullptr;
     auto it = info->templates.find(prefab.name);
     if (it == info->templates.end()) return nullptr;
@@ -249,7 +249,7 @@ GameObject* Instantiate(Scene& scene, const Prefab& prefab, Vec3 position, Quat 
 }
 
 Vec3 TemplatePosition(Scene& scene, const Prefab& prefab) {
-    SceneInfo* info = scene.FindSystem<SceneInfo>();
+    SceneInfo* info = scene.FindData<SceneInfo>();
     if (!info) return {};
     auto it = info->templates.find(prefab.name);
     if (it == info->templates.end() || !it->second.contains("position")) return {};
@@ -258,7 +258,7 @@ Vec3 TemplatePosition(Scene& scene, const Prefab& prefab) {
 }
 
 const Json* FindTemplateComponent(Scene& scene, const Prefab& prefab, const std::string& type) {
-    SceneInfo* info = scene.FindSystem<SceneInfo>();
+    SceneInfo* info = scene.FindData<SceneInfo>();
     if (!info) return nullptr;
     auto it = info->templates.find(prefab.name);
     if (it == info->templates.end() || !it->second.contains("components")) return nullptr;

@@ -49,6 +49,8 @@ public:
     /// read, is read-only, is damaged or is not a progress file; such a file is left exactly
     /// as it was. Also throws when a new file or its folder cannot be created.
     static std::unique_ptr<KeyValueStore> Open(const std::string& path, Clock clock = {});
+    /// What a scene without a provided store uses: in memory, keeping nothing.
+    static std::unique_ptr<KeyValueStore> MakeFallback() { return Open(":memory:"); }
 
     /// `$XDG_DATA_HOME/restaurant/progress.db`, else `$HOME/.local/share/restaurant/progress.db`,
     /// else `restaurant/progress.db` relative to the working folder.

@@ -11,7 +11,7 @@ namespace eng {
 
 class Scene;
 
-/// Steps the scene's tweens once per frame, after navigation (Order 20). Reached through
+/// Steps the scene's tweens once per frame, after navigation (stage Tweens). Reached through
 /// `scene.System<TweenSystem>()`; the tween factories (Tweens.h) register with it.
 ///
 /// Tweens apply in the order they were last started, so when several drive the same property
@@ -25,7 +25,7 @@ public:
     TweenSystem(const TweenSystem&) = delete;
     TweenSystem& operator=(const TweenSystem&) = delete;
 
-    int Order() const override { return 20; }
+    FrameStage Stage() const override { return FrameStage::Tweens; }
     /// Advances every playing tween by `dt` seconds and applies its values.
     void LateStep(float dt) override;
 

@@ -9,14 +9,14 @@
 namespace eng {
 
 UiSystem::UiSystem(Scene& scene) : scene_(scene) {
-    if (const Input* input = scene.Service<Input>()) {
+    if (const Input* input = scene.FindService<Input>()) {
         width_ = input->ScreenWidth();
         height_ = input->ScreenHeight();
     }
 }
 
 void UiSystem::LateStep(float) {
-    const Input* input = scene_.Service<Input>();
+    const Input* input = scene_.FindService<Input>();
     if (!input) return;
     if (input->ScreenWidth() != width_ || input->ScreenHeight() != height_)
         SetScreenSize(input->ScreenWidth(), input->ScreenHeight());

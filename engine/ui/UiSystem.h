@@ -26,8 +26,7 @@ class UiSystem : public SceneSystem {
 public:
     explicit UiSystem(Scene& scene);
 
-    /// Before navigation and tweens, so a click's effects show in the same frame.
-    int Order() const override { return -100; }
+    FrameStage Stage() const override { return FrameStage::Hud; }
     void LateStep(float dt) override;
 
     int ScreenWidth() const { return width_; }

@@ -1,7 +1,7 @@
 #pragma once
 // A whole game world for tests: the engine with a real store (in memory unless a file is
 // given), every component class registered, a scene file loaded, and frames stepped at a fixed
-// 1/60 s with scripted input.
+// frame time (1/60 s unless given) with scripted input.
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +22,7 @@ inline std::string Source(const std::string& relative) { return std::string(REST
 class TestWorld {
 public:
     explicit TestWorld(const std::string& scenePath, const std::string& savePath = ":memory:", uint64_t seed = 1,
-                       const std::string& assetsDir = "") {
+                       const std::string& assetsDir = "", float frameTime = 1.0f / 60.0f) {
         eng::RegisterEngineComponents();
         game::RegisterGameComponents();
         eng::EngineConfig config;
@@ -30,6 +30,7 @@ public:
         config.savePath = savePath;
         config.seed = seed;
         config.assetsDir = assetsDir;
+        config.frameTime = frameTime;
         engine = std::make_unique<eng::Engine>(config);
         game::AddGameSounds(engine->Clips());
         engine->LoadScene();
@@ -52,10 +53,13 @@ public:
             engine->Frame(events);
         }
     }
-    void StepSeconds(double seconds) { Step(static_cast<int>(seconds * 60.0 + 0.5)); }
+    float FrameTime() const { return engine->Config().frameTime; }
+    /// The frames that make up `seconds` at this world's frame time.
+    int Frames(double seconds) const { return static_cast<int>(seconds / FrameTime() + 0.5); }
+    void StepSeconds(double seconds) { Step(Frames(seconds)); }
     /// Steps frame by frame until `done` holds; false when it did not within `seconds`.
     bool StepUntil(const std::function<bool()>& done, double seconds) {
-        int frames = static_cast<int>(seconds * 60.0 + 0.5);
+        int frames = Frames(seconds);
         for (int i = 0; i < frames; ++i) {
             if (done()) return true;
             Step();

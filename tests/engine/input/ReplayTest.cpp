@@ -27,7 +27,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 class InputProbe : public Component {
 public:
     void Update() override {
-        const Input* in = scene().Service<Input>();
+        const Input* in = &scene().Service<Input>();
         std::string flags;
         if (in->GetPointerDown()) flags += " down";
         if (in->GetPointer()) flags += " held";

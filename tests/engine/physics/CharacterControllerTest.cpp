@@ -184,7 +184,7 @@ TEST(CharacterControllerTest, LongMovesDoNotPassThroughThinWalls) {
 
 TEST(CharacterControllerTest, TriggersIgnoredLayersAndOwnPartsDoNotBlock) {
     Stage s;
-    SceneInfo& info = s.scene.System<SceneInfo>();
+    SceneInfo& info = s.scene.Data<SceneInfo>();
     info.layers = {"Default", "Player", "Decor"};
     info.ignoredLayerPairs.insert({1, 2});
     s.Floor(20);

@@ -64,7 +64,7 @@ TEST_F(MaterialLibraryTest, RenderersShareMaterialsAndTexturesFromTheSettings) {
     EXPECT_EQ(wood.texture->wrapMode, WrapMode::Repeat);
 
     // A wrap-mode change through one material holds for every user of the texture.
-    MaterialLibrary& lib = scene.System<MaterialLibrary>();
+    MaterialLibrary& lib = scene.Data<MaterialLibrary>();
     lib.FindTexture("textures/wood.png")->wrapMode = WrapMode::Clamp;
     EXPECT_EQ(dark.texture->wrapMode, WrapMode::Clamp);
     EXPECT_TRUE(lib.Find("Tiles")->texture->IsGenerated());

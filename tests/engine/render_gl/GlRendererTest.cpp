@@ -99,7 +99,7 @@ public:  // the table-driven cases build scenes through these from lambdas
 };
 
 TEST_F(GlRendererTest, CubeShowsItsLitColourTheBackgroundFillsTheRestAndHudTextInks) {
-    scene_.System<MaterialLibrary>().Add("Red", {1, 0, 0, 1});
+    scene_.Data<MaterialLibrary>().Add("Red", {1, 0, 0, 1});
     Cube("Red", {0, 0, 0}, {2, 2, 2});
     GameObject* label = Hud({60, static_cast<float>(height_) - 25}, {110, 40});
     auto* text = label->AddComponent<UiText>();
@@ -128,7 +128,7 @@ TEST_F(GlRendererTest, CubeShowsItsLitColourTheBackgroundFillsTheRestAndHudTextI
 TEST_F(GlRendererTest, WithoutCameraOnlyBackgroundAndHudAreDrawn) {
     scene_.Destroy(&camera_->gameObject());
     scene_.EndFrame();
-    scene_.System<MaterialLibrary>().Add("Red", {1, 0, 0, 1});
+    scene_.Data<MaterialLibrary>().Add("Red", {1, 0, 0, 1});
     Cube("Red", {0, 0, 5}, {2, 2, 2});
     Hud({20, 20}, {20, 20})->AddComponent<UiImage>()->color = {0, 1, 0, 1};
 
@@ -138,7 +138,7 @@ TEST_F(GlRendererTest, WithoutCameraOnlyBackgroundAndHudAreDrawn) {
 }
 
 TEST_F(GlRendererTest, HiddenDisabledAndOutOfViewMeshesAreNotDrawn) {
-    scene_.System<MaterialLibrary>().Add("Red", {1, 0, 0, 1});
+    scene_.Data<MaterialLibrary>().Add("Red", {1, 0, 0, 1});
     struct Case {
         const char* name;
         std::function<void(GlRendererTest&)> build;
@@ -187,7 +187,7 @@ int CheckerEdges(const std::vector<std::uint8_t>& px, int width, int height) {
 }
 
 TEST_F(GlRendererTest, TextureWrapModeAndUvsEditedInPlaceShowOnTheFace) {
-    auto& lib = scene_.System<MaterialLibrary>();
+    auto& lib = scene_.Data<MaterialLibrary>();
     lib.Add("Checker", {1, 1, 1, 1}, "@checker");
     GameObject* cube = Cube("Checker", {0, 0, 0}, {1.2f, 1.2f, 0.1f});
 
@@ -215,7 +215,7 @@ TEST_F(GlRendererTest, TextureWrapModeAndUvsEditedInPlaceShowOnTheFace) {
 }
 
 TEST_F(GlRendererTest, EqualPerObjectCopiesShareOneUploadAndOneDrawCall) {
-    scene_.System<MaterialLibrary>().Add("Red", {1, 0, 0, 1});
+    scene_.Data<MaterialLibrary>().Add("Red", {1, 0, 0, 1});
     for (int i = 0; i < 10; ++i) {
         GameObject* o = Cube("Red", {static_cast<float>(i % 5) - 2.0f, static_cast<float>(i / 5) - 0.5f, 3}, {0.5f, 0.5f, 0.5f});
         o->GetComponent<MeshFilter>()->GetMesh();  // its own, unchanged copy
@@ -227,7 +227,7 @@ TEST_F(GlRendererTest, EqualPerObjectCopiesShareOneUploadAndOneDrawCall) {
 }
 
 TEST_F(GlRendererTest, SeeThroughMaterialBlendsOverWhatIsBehind) {
-    auto& lib = scene_.System<MaterialLibrary>();
+    auto& lib = scene_.Data<MaterialLibrary>();
     lib.Add("Red", {1, 0, 0, 1});
     lib.Add("Glass", {0, 0, 1, 0.5f});
     Cube("Red", {0, 0, 2}, {3, 3, 0.1f});

@@ -132,7 +132,10 @@ TEST(SdlAudioDevice, FallsBackToTheDummyDriverWhenOpeningFails) {
     // The disk driver starts, but cannot open its file: the same shape as a machine without
     // a sound card, where SDL's audio starts and opening the device fails.
     env.Set("SDL_AUDIODRIVER", "disk");
-    env.Set("SDL_DISKAUDIOFILE", "/nonexistent/folder/out.raw");
+    // A path under a plain file can never be opened, not even by root.
+    const std::string blocker = TempFile("not_a_folder");
+    std::ofstream(blocker) << "x";
+    env.Set("SDL_DISKAUDIOFILE", blocker + "/out.raw");
     std::string error;
     auto device = SdlAudioDevice::Open(&error);
     ASSERT_NE(device, nullptr) << error;
