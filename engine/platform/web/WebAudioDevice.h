@@ -12,8 +12,8 @@ namespace eng {
 /// Sound through the browser's Web Audio: the voices are mixed by the same Mixer as the window
 /// build's, pulled by a script processor node on the page's thread, so no lock is needed.
 /// Browsers start audio only after a user gesture: the context is made suspended and resumed
-/// on the first touch, click or key; until then the mixer stands still. Records plays like every
-/// device. One at a time (the page's node calls back into the open device).
+/// on the first touch, click or key; until then the mixer stands still. Keeps no play records
+/// unless asked to (SetKeepRecords). One at a time (the page's node calls back into the open device).
 class WebAudioDevice : public AudioDevice {
 public:
     /// The page's audio context; nullptr, with the reason in `error`, when it has none.

@@ -6,9 +6,10 @@
 namespace eng {
 
 /// Haptics through navigator.vibrate where the browser has it (phones, mostly); elsewhere it
-/// only records, like the base.
+/// does nothing. A live device: it keeps no records unless asked to (SetKeepRecords).
 class WebHaptics : public Haptics {
 public:
+    WebHaptics() { SetKeepRecords(false); }
     /// The browser has a vibration motor to ask for.
     static bool Available();
     /// Requests passed to the browser so far.
