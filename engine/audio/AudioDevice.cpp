@@ -7,6 +7,8 @@ namespace eng {
 std::unique_ptr<AudioDevice> AudioDevice::MakeFallback() { return std::make_unique<SilentAudioDevice>(); }
 
 void AudioDevice::Play(const PlayRequest& request) {
+    // A device that is heard needs the samples whether or not it keeps records.
+    if (request.clip && Audible()) request.clip->MakeSamples();
     if (!keepRecords_) return StartVoice(request);
     PlayRecord r;
     r.time = request.time;
@@ -18,7 +20,6 @@ void AudioDevice::Play(const PlayRequest& request) {
     r.volume = request.params.volume;
     r.pitch = request.params.pitch;
     records_.push_back(std::move(r));
-    if (request.clip && Audible()) request.clip->MakeSamples();
     StartVoice(request);
 }
 
