@@ -42,7 +42,7 @@ void CameraFollow::LateUpdate() {
 }
 
 // Where the ray through a pixel meets the ground, relative to the camera's position: with the
-// camera's rotation fixed this offset does not change as the camera moves (orthographic view).
+// camera's rotation and height fixed this offset does not change as the camera moves.
 static bool GroundOffset(const eng::Camera& cam, eng::Vec2 pixel, int w, int h, float groundY, eng::Vec3& out) {
     eng::Camera::Ray ray = cam.ScreenPointToRay(pixel, w, h);
     if (std::fabs(ray.direction.y) < 1e-4f) return false;
@@ -55,7 +55,7 @@ eng::Vec3 CameraFollow::Bounded(eng::Vec3 goal) const {
     if (boundsObjects.empty()) return goal;
     const eng::Camera* cam = GetComponent<eng::Camera>();
     const eng::Input* input = &scene().Service<eng::Input>();
-    if (!cam || !cam->orthographic || !input) return goal;
+    if (!cam || !input) return goal;
     bool any = false;
     eng::Vec3 lo, hi;
     for (const auto& ref : boundsObjects) {

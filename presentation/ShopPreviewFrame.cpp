@@ -22,26 +22,28 @@ void ShopPreviewFrame::LateUpdate() {
     const eng::RectElement* rect = window.Get();
     const eng::Camera* cam = eng::Camera::Main(scene());
     const eng::Input* input = &scene().Service<eng::Input>();
-    if (!rect || !cam || !cam->orthographic || !input || cam->orthographicSize <= 0) return;
-    float w = static_cast<float>(input->ScreenWidth()), h = static_cast<float>(input->ScreenHeight());
-    float unitsPerPixel = 2 * cam->orthographicSize / h;
+    if (!rect || !cam || !input) return;
+    int w = input->ScreenWidth(), h = input->ScreenHeight();
     eng::Vec2 c = rect->ScreenPosition();
     eng::Vec2 size = rect->ScaledSize();
-    eng::Vec3 centre{(c.x - w / 2) * unitsPerPixel, (c.y - h / 2) * unitsPerPixel, 0};
-    // This object sits at the camera with its rotation: local axes are the view's.
     const eng::Transform& view = cam->transform();
-    auto place = [&](eng::GameObject* o, eng::Vec3 local) {
-        o->transform.SetPosition(view.Position() + view.Rotation() * local);
+    // World units a pixel covers at a depth, for either projection.
+    auto unitsPerPixel = [&](float depth) {
+        eng::Vec3 a = cam->ScreenToWorldPoint({c.x, c.y, depth}, w, h);
+        eng::Vec3 b = cam->ScreenToWorldPoint({c.x, c.y + 100, depth}, w, h);
+        return (b - a).Length() / 100;
     };
     if (eng::GameObject* b = backdrop.Get()) {
-        place(b, {centre.x, centre.y, backdropDepth});
+        float upp = unitsPerPixel(backdropDepth);
+        b->transform.SetPosition(cam->ScreenToWorldPoint({c.x, c.y, backdropDepth}, w, h));
         b->transform.SetRotation(view.Rotation());
-        b->transform.localScale = {size.x * unitsPerPixel, size.y * unitsPerPixel, 0.05f};
+        b->transform.localScale = {size.x * upp, size.y * upp, 0.05f};
     }
     if (eng::GameObject* ch = character.Get()) {
         // The character's origin is at its feet, about its own height below its top.
-        float tall = size.y * unitsPerPixel * characterHeight;
-        place(ch, {centre.x, centre.y - tall / 2, characterDepth});
+        float upp = unitsPerPixel(characterDepth);
+        float tall = size.y * upp * characterHeight;
+        ch->transform.SetPosition(cam->ScreenToWorldPoint({c.x, c.y, characterDepth}, w, h) - view.Rotation() * eng::Vec3{0, tall / 2, 0});
         float s = tall / 4.65f;  // the preview model, feet to cap, at scale 1
         ch->transform.localScale = {s, s, s};
     }

@@ -8,8 +8,8 @@ class RectElement;
 
 namespace game {
 
-/// Fits the shop's 3D preview into a window of the shop panel: on an object under the
-/// (orthographic) main camera, it places `character` at the window's centre and stretches
+/// Fits the shop's 3D preview into a window of the shop panel: on an object under the main
+/// camera, it places `character` at the window's centre and stretches
 /// `backdrop` over the window, in front of the game, every frame it is shown.
 class ShopPreviewFrame : public eng::Component {
 public:

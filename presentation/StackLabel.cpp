@@ -8,7 +8,6 @@ namespace game {
 void StackLabel::Reflect(eng::Reflector<StackLabel>& r) {
     r.Ref("player", &StackLabel::player)
         .Ref("label", &StackLabel::label)
-        .Field("capacity", &StackLabel::capacity)
         .Field("heightAboveTop", &StackLabel::heightAboveTop)
         .Field("facing", &StackLabel::facing)
         .Field("text", &StackLabel::text)
@@ -26,7 +25,7 @@ void StackLabel::LateUpdate() {
     PlayerManager* p = player.Get();
     eng::WorldText* t = label.Get();
     if (!p || !t) return;
-    bool full = capacity > 0 && static_cast<int>(p->collectedFood.size()) >= capacity;
+    bool full = p->StackFull();
     if (full != shown) {
         shown = full;
         t->gameObject().SetActive(full);

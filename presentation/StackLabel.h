@@ -12,13 +12,12 @@ namespace game {
 
 class PlayerManager;
 
-/// Shows a label ("MAX") over the player's carried stack while it holds `capacity` dishes or
-/// more; hidden otherwise, and always with a capacity of 0.
+/// Shows a label ("MAX") over the player's carried stack while it is full (as many dishes as
+/// its capacity); hidden otherwise, and always when the stack has no capacity.
 class StackLabel : public eng::Component {
 public:
     eng::Ref<PlayerManager> player;
     eng::Ref<eng::WorldText> label;
-    int capacity = 0;             // dishes; 0: never shown
     float heightAboveTop = 0.9f;  // units over the top dish
     eng::Vec3 facing{55, 0, 0};   // the label's world rotation, euler degrees (toward the camera)
     std::string text = "MAX";

@@ -742,11 +742,11 @@ scene["settings"]["materials"]["ShopBackdrop"] = {"color": [0.78, 0.86, 0.95, 1]
 # A bought pad pushes the player off in a short glide.
 component(feel_ids["player"], "PlayerController")["sidePushSeconds"] = 0.3
 
-# "MAX" over the carried stack when it is full (capacity 0 until the stack has one).
+# "MAX" over the carried stack when it is full.
 scene["objects"].append(obj("StackMaxLabel", id="stack-max", active=False, comps=[
     {"type": "WorldText", "text": "MAX", "fontSize": 0.9, "color": [1, 0.25, 0.2, 1]}]))
 next(o for o in scene["objects"] if o["name"] == "Services")["children"].append(obj("StackLabel", comps=[{
-    "type": "StackLabel", "player": ref("player", "PlayerManager"), "label": ref("stack-max", "WorldText"), "capacity": 0}]))
+    "type": "StackLabel", "player": ref("player", "PlayerManager"), "label": ref("stack-max", "WorldText")}]))
 
 # The drag hint sits low, over the pavement, covering no table or pad.
 hint = feel_ids["hint"]

@@ -105,11 +105,10 @@ TEST(ShippedScene, ThePlayerCannotWalkOutOfTheDoor) {
 TEST(StackLabel, ShowsMaxOverAFullStackOnly) {
     TestWorld w(kShipped);
     w.Step(2);
-    auto* label = w.scene().FindFirst<game::StackLabel>();
-    ASSERT_TRUE(label);
-    label->capacity = 2;
+    ASSERT_TRUE(w.scene().FindFirst<game::StackLabel>());
     eng::GameObject& text = *w.ById("stack-max");
     auto* manager = w.scene().FindFirst<game::PlayerManager>();
+    manager->stackCapacity = 2;
     eng::GameObject& player = *w.ById("player");
     // Along the counter: each taking point gives one dish.
     player.transform.SetPosition(w.ById("room1-counter-take0")->transform.Position());
@@ -124,7 +123,7 @@ TEST(StackLabel, ShowsMaxOverAFullStackOnly) {
     eng::Vec3 anchor = player.Children()[1]->transform.Position();
     EXPECT_GT(text.transform.Position().y, anchor.y);
     EXPECT_NEAR(text.transform.Position().x, anchor.x, 1e-4f);
-    label->capacity = 0;
+    manager->stackCapacity = 0;
     w.Step();
     EXPECT_FALSE(text.ActiveSelf()) << "no capacity, no label";
 }
