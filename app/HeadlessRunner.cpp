@@ -63,6 +63,7 @@ int RunHeadless(const Options& options, eng::Engine& engine) {
     double seconds = options.seconds.value_or(10.0);
     long frames = std::lround(seconds * options.fps);
     float dt = engine.Config().frameTime;
+    const std::vector<eng::ReplayFrame>& recorded = input.Frames();
     std::unique_ptr<BalanceReport> report;
     if (!options.report.empty()) report = std::make_unique<BalanceReport>();
     // Long runs say how far they are, once a minute of game time.
@@ -73,12 +74,25 @@ int RunHeadless(const Options& options, eng::Engine& engine) {
         bot.reserve(static_cast<size_t>(frames));
     }
     std::vector<eng::InputEvent> events;
-    for (long f = 0; f < frames && !g_stopRequested; ++f) {
+    for (long f = 0; !g_stopRequested; ++f) {
+        // A recorded window run steps with its own frame times and ends where it ended (or at
+        // --seconds of game time, as the window counts them); past its frames, the fixed time.
+        const size_t uf = static_cast<size_t>(f);
+        if (recorded.empty() ? f >= frames
+                             : (options.seconds ? engine.GameTime() >= *options.seconds : uf >= recorded.size()))
+            break;
+        const float step = uf < recorded.size() ? recorded[uf].seconds : dt;
         events.clear();
         const double t0 = options.bench ? ThreadCpuSeconds() : 0;
-        input.Gather(engine, engine.GameTime() + dt, events);
+        input.Gather(engine, engine.GameTime() + step, events);
         const double t1 = options.bench ? ThreadCpuSeconds() : 0;
-        engine.Frame(events);  // logic, end of frame, store tick
+        if (recorded.empty()) {
+            engine.Frame(events);  // logic, end of frame, store tick
+        } else {
+            engine.BeginFrame(events, step);
+            input.RecordFrame(engine.GameTime(), step);  // a recording of this replay replays alike
+            engine.EndFrame();
+        }
         if (options.bench) {
             const double t2 = ThreadCpuSeconds();
             bot.push_back(t1 - t0);
@@ -115,7 +129,7 @@ bool WriteStateOut(const Options& options, eng::Engine& engine) {
             std::fprintf(stderr, "restaurant: --state-out: cannot write %s\n", options.stateOut.c_str());
             return false;
         }
-        out << engine.DumpState().dump(1) << '\n';
+        out << engine.DumpState().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         if (!out) {
             std::fprintf(stderr, "restaurant: --state-out: writing %s failed\n", options.stateOut.c_str());
             return false;

@@ -173,7 +173,7 @@ void Customer::SitDown() {
 
 void Customer::Eat() {
     // Only the first dish counts; a second call would pay twice.
-    if (eating_ || left_) return;
+    if (!WillEat()) return;
     eating_ = true;
     if (auto* sprite = orderedFoodSprite.Get()) scene().Destroy(&sprite->gameObject());
     if (auto* an = anim.Get()) an->SetBool(names::EatFlag, true);

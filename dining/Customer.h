@@ -44,6 +44,8 @@ public:
     void GotoExit();
     bool HasArrived() const;
     bool IsEating() const { return eating_; }
+    /// Whether Eat() would start eating now (only the first dish counts).
+    bool WillEat() const { return !eating_ && !left_; }
     bool HasLeft() const { return left_; }
 
     /// Seconds between looks for a free table when the room had none.

@@ -25,7 +25,8 @@ namespace game {
 void PlayerManager::Reflect(eng::Reflector<PlayerManager>& r) {
     r.Field("collectedFood", &PlayerManager::collectedFood)
         .Field("moneySprite", &PlayerManager::moneySprite)
-        .Ref("moneyUiPos", &PlayerManager::moneyUiPos);
+        .Ref("moneyUiPos", &PlayerManager::moneyUiPos)
+        .Field("stackCapacity", &PlayerManager::stackCapacity);
 }
 
 void PlayerManager::Start() {

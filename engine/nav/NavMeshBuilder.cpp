@@ -20,6 +20,10 @@ void NavMeshDeleter::operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
 
 namespace {
 
+const std::atomic<bool>* g_cancelBake = nullptr;
+
+bool BakeCancelled() { return g_cancelBake && g_cancelBake->load(std::memory_order_relaxed); }
+
 // Walkable polygons carry this flag; Detour's default filter skips polygons without any flag.
 constexpr unsigned short kWalkFlag = 1;
 // Reference bits left for tile and polygon indices once Detour's salt has its share (32-bit refs).
@@ -68,6 +72,35 @@ std::vector<Vec2> Hull(std::vector<Vec2> p) {
     h.resize(k - 1);
     return h;
 }
+
+double CellsOfBounds(double minX, double maxX, double minZ, double maxZ, float cellSize) {
+    double w = std::ceil((maxX - minX) / cellSize), h = std::ceil((maxZ - minZ) / cellSize);
+    return std::max(w, 1.0) * std::max(h, 1.0);
+}
+
+}  // namespace
+
+void SetNavBakeCancelFlag(const std::atomic<bool>* flag) { g_cancelBake = flag; }
+
+double NavBakeCells(const std::vector<NavBox>& walkables, const NavBakeSettings& settings) {
+    if (walkables.empty()) return 0;
+    double minX = INFINITY, maxX = -INFINITY, minZ = INFINITY, maxZ = -INFINITY;
+    for (const NavBox& b : walkables) {
+        for (int corner = 0; corner < 8; ++corner) {
+            Vec3 local{(corner & 1) ? b.halfExtents.x : -b.halfExtents.x, (corner & 2) ? b.halfExtents.y : -b.halfExtents.y,
+                       (corner & 4) ? b.halfExtents.z : -b.halfExtents.z};
+            Vec3 p = b.center + b.rotation * local;
+            if (!std::isfinite(p.x) || !std::isfinite(p.z)) return INFINITY;
+            minX = std::min<double>(minX, p.x);
+            maxX = std::max<double>(maxX, p.x);
+            minZ = std::min<double>(minZ, p.z);
+            maxZ = std::max<double>(maxZ, p.z);
+        }
+    }
+    return CellsOfBounds(minX, maxX, minZ, maxZ, settings.cellSize);
+}
+
+namespace {
 
 struct TileGrid {
     float bmin[3];
@@ -144,6 +177,12 @@ NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
     // number of cells (just under) from the lowest floor puts that floor, the usual one, exactly.
     grid.bmin[1] -= (std::ceil(1.0f / ch) - 0.01f) * ch;
     grid.bmax[1] += s.agentHeight + 1.0f;
+    // Scenes are checked at load; markup moved in play since then is checked here.
+    const double cells = CellsOfBounds(grid.bmin[0], grid.bmax[0], grid.bmin[2], grid.bmax[2], cs);
+    if (!(cells <= kMaxNavBakeCells)) {
+        Log::Debug("navmesh bake: the walkable area needs ", cells, " cells, over the ", kMaxNavBakeCells, " allowed");
+        return finish(nullptr);
+    }
     int gw = 0, gh = 0;
     rcCalcGridSize(grid.bmin, grid.bmax, cs, &gw, &gh);
     gw = std::max(gw, 1);
@@ -321,12 +360,19 @@ NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
     };
 
     std::atomic<int> nextTile{0};
+    std::atomic<bool> cancelled{false};
     auto worker = [&] {
         BuildContext ctx;
         std::vector<int> tileTris;
         std::vector<unsigned char> areas;
-        for (int i = nextTile++; i < tileCount; i = nextTile++)
+        for (int i = nextTile++; i < tileCount; i = nextTile++) {
+            // A signal ends a long bake between tiles.
+            if (BakeCancelled()) {
+                cancelled = true;
+                return;
+            }
             results[static_cast<size_t>(i)] = bakeTile(i % grid.tilesX, i / grid.tilesX, ctx, tileTris, areas);
+        }
     };
     int threads = 1;
 #ifndef __EMSCRIPTEN__
@@ -338,7 +384,8 @@ NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
     worker();
     for (std::thread& t : pool) t.join();
 
-    bool failed = false;
+    bool failed = cancelled;
+    if (cancelled) Log::Debug("navmesh bake: stopped by a signal");
     for (int i = 0; i < tileCount; ++i) {
         TileResult& r = results[static_cast<size_t>(i)];
         const int tx = i % grid.tilesX, tz = i / grid.tilesX;

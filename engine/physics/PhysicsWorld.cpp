@@ -180,7 +180,7 @@ void PhysicsWorld::Deliver(Phase phase, const Ref<Collider>& self, const Ref<Col
         Collider* o = other.Get();
         if (!o || o->gameObject().IsBeingDestroyed()) break;
         Component* c = receiver.Get();
-        if (!c || !c->HasAwoken()) continue;
+        if (!c || !c->HasStarted()) continue;  // nothing reaches a component before its Start
         switch (phase) {
             case Phase::Enter: c->OnTriggerEnter(*o); break;
             case Phase::Stay: c->OnTriggerStay(*o); break;

@@ -21,7 +21,7 @@ class SceneInfo;
 /// Each fixed step it places every collider that takes part (registered, enabled, on an object
 /// that is active and not being destroyed), finds the overlapping pairs through a uniform grid,
 /// and keeps as contacts the pairs on different objects of which at least one is a trigger and
-/// whose layers meet. After the step the changes are delivered to every awoken component of both
+/// whose layers meet. After the step the changes are delivered to every started component of both
 /// objects, exits first, then enters, then stays, each in collider registration order:
 /// OnTriggerEnter once when a contact begins, OnTriggerStay once per step while it lasts,
 /// OnTriggerExit when the two stop overlapping. A contact whose collider was disabled, or whose

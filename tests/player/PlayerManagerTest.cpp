@@ -323,3 +323,73 @@ TEST(PlayerManagerTest, DishCarriedThroughASeatedCustomersZoneFeedsNobody) {
 
 }  // namespace
 }  // namespace player_test
+
+namespace player_test {
+namespace {
+
+// A second dish placed on the table of a customer who already eats stays there: the customer
+// eats and clears away the first one only.
+TEST(PlayerManagerTest, ASecondDishPlacedForAnEatingCustomerLeavesTheFirstOneItsMeal) {
+    ServeWorld s(true);
+    s.w.Get<game::CustomerSpawner>("Room/Source")->foodNames = {"Burger"};
+    Table* t = s.w.Get<Table>("Room/Table");
+    s.w.Step();
+    Food* first = s.Take(0);
+    Food* second = s.Take(0);
+    ASSERT_NE(first, second);
+    ASSERT_TRUE(s.StepUntil([&] { return t->isCustomerSit; }, 6));
+    game::Customer* c = t->_Customer.Get();
+    s.IntoZone("Room/Table");
+    s.Away();
+    s.w.Step(2);
+    ASSERT_TRUE(c->IsEating());
+    eng::Ref<eng::GameObject> meal = c->food;
+    ASSERT_EQ(meal.Get(), &second->gameObject()) << "the top of the stack was served";
+
+    Food* other = first;
+    eng::Ref<eng::GameObject> extra(&other->gameObject());
+    other->PayCash(t->tableTopTramsform.Get());
+    s.w.Step(3);
+    EXPECT_EQ(c->food.Get(), meal.Get()) << "the refused dish must not become the meal";
+    s.w.StepSeconds(c->eatingTime + 0.1);
+    EXPECT_FALSE(meal) << "the meal is cleared away";
+    EXPECT_TRUE(extra) << "the second dish stays on the table";
+}
+
+}  // namespace
+}  // namespace player_test
+
+namespace player_test {
+namespace {
+
+// Standing at a counter slot the player takes dish after dish: without a capacity without end,
+// with one up to it; serving a dish makes room for the next one taken.
+TEST(PlayerManagerTest, TheStackTakesDishesUpToItsCapacity) {
+    struct Case {
+        int capacity;
+        size_t carried;
+    } cases[] = {{0, 7}, {5, 5}, {1, 1}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        ServeWorld s;
+        s.Player()->stackCapacity = c.capacity;
+        s.w.Step();
+        s.PlaceOnFloor(s.Slot(0));
+        s.w.StepSeconds(0.3 * 7 + 0.2);
+        if (c.capacity == 0) EXPECT_GE(s.Stack().size(), c.carried);
+        else EXPECT_EQ(s.Stack().size(), c.carried);
+        EXPECT_EQ(s.Player()->StackFull(), c.capacity > 0);
+        s.Away();
+        s.w.StepSeconds(0.4);
+        if (c.capacity == 0) continue;
+        s.Order(s.Spare(), "Burger");
+        s.IntoZone("SpareTable");
+        ASSERT_EQ(s.Stack().size(), c.carried - 1) << "served one";
+        s.PlaceOnFloor(s.Slot(0));
+        s.w.StepSeconds(0.2);
+        EXPECT_EQ(s.Stack().size(), c.carried) << "room for one more";
+    }
+}
+
+}  // namespace
+}  // namespace player_test
