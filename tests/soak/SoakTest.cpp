@@ -1,6 +1,7 @@
 // Hours of play with the bot and hired waiters on the shipped scene, in process, checking the
 // game's invariants every half second of game time. Each broken invariant is reported with
-// what broke and when; the run goes on so that one report names every invariant that fails.
+// what broke and when; the run goes on (until play stops) so that one report names every
+// invariant that fails.
 //
 // RESTAURANT_SOAK_HOURS sets the simulated hours (default 2, 0.5 under the sanitizers, 24 with
 // RESTAURANT_SOAK_LONG=1). Invariants broken by faults not yet mended are reported but only
@@ -105,7 +106,7 @@ public:
     void Run(double hours) {
         const double end = hours * 3600.0;
         const auto wall0 = std::chrono::steady_clock::now();
-        double lastHour = 0, rssAtHour = 0;
+        double lastLine = 0, rssAtLine = 0;
         while (w_.Time() < end) {
             // Once play has stopped, notes only pile up and every frame costs more: the rest of
             // the run would test nothing new.
@@ -119,20 +120,20 @@ public:
                 baselineRss_ = ResidentMegabytes();
                 baselineTime_ = w_.Time();
                 baselineObjects_ = maxObjects_;
-                rssAtHour = baselineRss_;
-                lastHour = w_.Time();
+                rssAtLine = baselineRss_;
+                lastLine = w_.Time();
                 maxObjects_ = 0;
             }
-            if (baselineRss_ > 0 && w_.Time() - lastHour >= kReportSeconds) {
+            if (baselineRss_ > 0 && w_.Time() - lastLine >= kReportSeconds) {
                 double rss = ResidentMegabytes();
                 std::printf("soak: %s simulated, %.0f s wall, resident %.1f MB (+%.2f MB since the last line), objects up to %zu, "
                             "notes collected %ld, waiters %zu\n",
                             Clock(w_.Time()).c_str(),
                             std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(), rss,
-                            rss - rssAtHour, maxObjects_, notesGone_, w_.All<game::Waiter>().size());
+                            rss - rssAtLine, maxObjects_, notesGone_, w_.All<game::Waiter>().size());
                 std::fflush(stdout);
-                rssAtHour = rss;
-                lastHour = w_.Time();
+                rssAtLine = rss;
+                lastLine = w_.Time();
             }
         }
         wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
@@ -147,8 +148,7 @@ public:
                     "%ld notes collected; %ld M presses; device records cleared: %ld plays, %ld vibrations\n",
                     w_.Time() / 3600.0, wallSeconds_, baselineRss_, finalRss_, growth, maxObjects_, baselineObjects_,
                     w_.All<game::Waiter>().size(), notesGone_, mPresses_, playsCleared_, vibrationsCleared_);
-        // Memory: a fifth of a megabyte an hour would be a leak of a note's worth every few
-        // seconds; growth from device records is taken out above.
+        // The device records are cleared at every check, so what grows here is the game's own.
         memory_.Check(hours < 1 || growth < 0.2, w_.Time(),
                       "resident memory grows " + std::to_string(growth) + " MB per simulated hour");
         CheckObjectTrend();
