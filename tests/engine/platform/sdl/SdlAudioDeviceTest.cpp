@@ -84,6 +84,7 @@ TEST(SdlAudioDevice, MixesIntoSdlsDiskDriver) {
     EXPECT_FALSE(device->UsedFallback());
     EXPECT_TRUE(device->SampleRate() == 44100 || device->SampleRate() == 48000) << device->SampleRate();
 
+    device->SetKeepRecords(true);  // a live device keeps none unless a test asks
     device->Play(ToneRequest(7, 0.25));
     ASSERT_EQ(device->Records().size(), 1u);
     EXPECT_EQ(device->Records()[0].clip, "tone");
@@ -141,6 +142,9 @@ TEST(SdlAudioDevice, FallsBackToTheDummyDriverWhenOpeningFails) {
     ASSERT_NE(device, nullptr) << error;
     EXPECT_TRUE(device->UsedFallback());
     EXPECT_EQ(device->DriverName(), "dummy");
+    device->Play(ToneRequest(3, 0.1));
+    EXPECT_TRUE(device->Records().empty()) << "a live device keeps no records";
+    device->SetKeepRecords(true);
     device->Play(ToneRequest(3, 0.1));
     EXPECT_EQ(device->Records().size(), 1u);
     device.reset();

@@ -1,0 +1,368 @@
+// The game in a browser: the same engine, scene and runners' frame order as the window build,
+// on the page's canvas (WebGL2), Web Audio, navigator.vibrate and IndexedDB. The command line
+// comes from the page's address (web/pre.js); --headless runs fixed frames as fast as the page
+// goes, as the native headless runner does, drawing the latest one.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/HeadlessRunner.h"
+#include "app/Options.h"
+#include "app/RunInput.h"
+#include "app/RunSetup.h"
+#include "engine/audio/AudioError.h"
+#include "engine/input/ReplayError.h"
+#include "engine/platform/web/WebAudioDevice.h"
+#include "engine/platform/web/WebCanvas.h"
+#include "engine/platform/web/WebHaptics.h"
+#include "engine/platform/web/WebSaveSync.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/RenderError.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/LoadError.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/StoreError.h"
+#include "engine/ui/RectElement.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiText.h"
+
+namespace {
+
+constexpr const char* kScene = "/scenes/default.json";
+constexpr const char* kAssets = "/assets";
+// The HUD is laid out for a phone held upright, 1280 pixels high, as in the window build.
+constexpr float kLogicalHeight = 1280.0f;
+// Real time drives live play; a long stall is not replayed as one huge step.
+constexpr double kMaxFrameSeconds = 0.1;
+// Fixed frames of a --headless run per page frame, within this much real time (drawing on a
+// software renderer costs far more than a frame of logic).
+constexpr double kHeadlessBudgetMs = 100.0;
+
+struct LogicalScreen {
+    int width = 720, height = 1280;
+    float scaleX = 1, scaleY = 1;  // logical pixels per drawable pixel
+};
+
+LogicalScreen ScreenFor(int drawableW, int drawableH) {
+    LogicalScreen s;
+    s.height = static_cast<int>(kLogicalHeight);
+    s.width = std::max(16, static_cast<int>(kLogicalHeight * drawableW / std::max(1, drawableH) + 0.5f));
+    s.scaleX = static_cast<float>(s.width) / std::max(1, drawableW);
+    s.scaleY = static_cast<float>(s.height) / std::max(1, drawableH);
+    return s;
+}
+
+bool IsDeveloperKey(int key) { return key == 'p' || key == 'r' || key == 'm' || key == 's'; }
+
+struct WebGame {
+    app::Options options;
+    eng::WebCanvas canvas;
+    std::unique_ptr<eng::WebAudioDevice> audio;
+    eng::WebHaptics haptics;
+    std::unique_ptr<eng::Engine> engine;
+    eng::GlRenderer renderer;
+    app::RunInput input;
+    LogicalScreen screen;
+    bool overlay = false;
+    bool hidden = false;
+    bool finished = false;
+    double lastNow = 0;  // ms, performance.now()
+    // Page-side figures for the status.
+    double firstFrameMs = -1;
+    uint64_t drawn = 0;
+    double fps = 0;
+    double fpsSince = 0;
+    uint64_t fpsFrames = 0;
+    double drawMs = 0;
+    std::string saveError;
+};
+
+std::unique_ptr<WebGame> g_game;
+std::string g_error;  // the one line that stopped the game, if one did
+
+void Fail(const std::string& message) {
+    g_error = message;
+    std::fprintf(stderr, "restaurant: %s\n", message.c_str());
+}
+
+void ApplyScreen(WebGame& g) {
+    int w = g.options.headless ? g.options.screenWidth : g.screen.width;
+    int h = g.options.headless ? g.options.screenHeight : g.screen.height;
+    g.engine->GetInput().SetScreenSize(w, h);
+    g.engine->GetScene().System<eng::UiSystem>().SetScreenSize(w, h);
+}
+
+void ShowOverlay(WebGame& g, const std::string& text) {
+    eng::Scene& scene = g.engine->GetScene();
+    eng::GameObject* o = scene.FindByPath("DevOverlay");
+    if (!o) {
+        if (!g.overlay) return;
+        o = scene.CreateObject("DevOverlay");
+        auto* rect = o->AddComponent<eng::RectElement>();
+        rect->anchor = eng::Anchor::BottomLeft;
+        rect->position = {230, 40};
+        rect->size = {440, 50};
+        rect->Layout(g.screen.width, g.screen.height);
+        o->AddComponent<eng::UiImage>()->color = {0, 0, 0, 0.6f};
+        o->AddComponent<eng::UiText>()->fontSize = 26;
+    }
+    o->SetActive(g.overlay);
+    if (auto* label = o->GetComponent<eng::UiText>()) label->SetText(text);
+}
+
+// Ends a frame: the store writes what is due, and a write is followed by a sync to IndexedDB.
+void EndFrame(WebGame& g) {
+    eng::KeyValueStore& store = g.engine->Store();
+    bool pending = store.HasPendingChanges();
+    int reloads = g.engine->ReloadCount();
+    g.engine->EndFrame();
+    bool wrote = pending && (!store.HasPendingChanges() || g.engine->ReloadCount() != reloads);
+    if (wrote && store.Path() != eng::KeyValueStore::kInMemory) eng::WebSaveSync::Request();
+    if (g.engine->ReloadCount() != reloads) ApplyScreen(g);
+}
+
+void SaveNow(WebGame& g) {
+    g.engine->FlushStore();
+    if (g.engine->Store().Path() != eng::KeyValueStore::kInMemory) eng::WebSaveSync::Request();
+}
+
+void Draw(WebGame& g) {
+    double t0 = emscripten_get_now();
+    g.renderer.Draw(g.engine->GetScene(), g.canvas.DrawableWidth(), g.canvas.DrawableHeight());
+    double now = emscripten_get_now();
+    g.drawMs = now - t0;
+    ++g.drawn;
+    if (g.firstFrameMs < 0) g.firstFrameMs = now;
+    ++g.fpsFrames;
+    if (now - g.fpsSince >= 1000.0) {
+        g.fps = g.fpsFrames * 1000.0 / (now - g.fpsSince);
+        g.fpsFrames = 0;
+        g.fpsSince = now;
+    }
+}
+
+void Finish(WebGame& g) {
+    g.finished = true;
+    SaveNow(g);
+    emscripten_cancel_main_loop();
+}
+
+void LiveFrame(WebGame& g, double now) {
+    double dt = std::min(kMaxFrameSeconds, (now - g.lastNow) / 1000.0);
+    g.lastNow = now;
+    if (dt <= 0) dt = 1e-4;
+    double due = g.engine->GameTime() + dt;
+
+    std::vector<eng::InputEvent> events;
+    for (auto e : g.canvas.TakeEvents()) {
+        // A player's stray key must never wipe their progress: developer keys need --dev-keys.
+        if (e.kind == eng::InputEventKind::Key && IsDeveloperKey(e.key) && !g.options.devKeys) continue;
+        if (e.kind == eng::InputEventKind::Key && e.key == 'f') {
+            g.overlay = !g.overlay;
+            continue;
+        }
+        e.time = due;
+        e.x *= g.screen.scaleX;
+        e.y *= g.screen.scaleY;
+        events.push_back(e);
+    }
+    g.input.Gather(*g.engine, due, events);
+
+    char text[96];
+    std::snprintf(text, sizeof(text), "logic %.2f ms  frame %.1f ms", g.engine->LastLogicSeconds() * 1000.0, dt * 1000.0);
+    ShowOverlay(g, text);
+    g.engine->BeginFrame(events, static_cast<float>(dt));
+    Draw(g);
+    EndFrame(g);
+    if (g.options.seconds && g.engine->GameTime() >= *g.options.seconds) Finish(g);
+}
+
+// --headless: the native headless runner's frames (fixed time, the replay's events), as many as
+// fit in a page frame, then the latest is drawn.
+void HeadlessFrames(WebGame& g) {
+    double seconds = g.options.seconds.value_or(10.0);
+    long frames = std::lround(seconds * g.options.fps);
+    float dt = g.engine->Config().frameTime;
+    double start = emscripten_get_now();
+    g.canvas.TakeEvents();  // the page's own input plays no part
+    while (static_cast<long>(g.engine->FrameCount()) < frames && emscripten_get_now() - start < kHeadlessBudgetMs) {
+        std::vector<eng::InputEvent> events;
+        g.input.Gather(*g.engine, g.engine->GameTime() + dt, events);
+        g.engine->BeginFrame(events, dt);
+        EndFrame(g);
+    }
+    Draw(g);
+    if (static_cast<long>(g.engine->FrameCount()) >= frames) Finish(g);
+}
+
+void Tick() {
+    WebGame& g = *g_game;
+    if (g.hidden || g.finished) return;
+    if (g.canvas.UpdateSize()) {
+        g.screen = ScreenFor(g.canvas.DrawableWidth(), g.canvas.DrawableHeight());
+        ApplyScreen(g);
+    }
+    double now = emscripten_get_now();
+    if (g.options.headless) HeadlessFrames(g);
+    else LiveFrame(g, now);
+}
+
+// Hidden: the game stops (the browser stops the page's frames anyway), saves, and goes quiet.
+// Shown again: it goes on from where it stopped, without catching up the time away.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (!g_game) return EM_FALSE;
+    WebGame& g = *g_game;
+    bool hidden = e->hidden != 0;
+    if (hidden == g.hidden) return EM_FALSE;
+    g.hidden = hidden;
+    if (hidden) {
+        g.canvas.ReleasePointer();
+        SaveNow(g);
+        if (g.audio) g.audio->SetPaused(true);
+        if (!g.finished) emscripten_pause_main_loop();
+    } else {
+        if (g.audio) g.audio->SetPaused(false);
+        g.lastNow = emscripten_get_now();
+        if (!g.finished) emscripten_resume_main_loop();
+    }
+    return EM_FALSE;
+}
+
+int Start(int argc, char** argv) {
+    auto game = std::make_unique<WebGame>();
+    WebGame& g = *game;
+    try {
+        g.options = app::ParseOptions(argc, argv);
+    } catch (const app::UsageError& e) {
+        Fail(std::string("the page's address: ") + e.what());
+        return 2;
+    }
+    // Options that write files: a page has no folder of the player's to put them in.
+    for (const auto& [given, name] : {std::pair{!g.options.record.empty(), "--record"},
+                                      {!g.options.stateOut.empty(), "--state-out"},
+                                      {!g.options.screenshot.empty(), "--screenshot"},
+                                      {!g.options.log.empty(), "--log"},
+                                      {!g.options.prepareScene.empty(), "--prepare-scene"},
+                                      {g.options.bench, "--bench"}}) {
+        if (given) {
+            Fail(std::string(name) + " writes files, which a page cannot; the state dump is window.restaurant.state()");
+            return 2;
+        }
+    }
+    std::string scene = g.options.scene.empty() ? kScene : g.options.scene;
+    std::string loadError = eng::WebSaveSync::LoadError();
+    if (g.options.save.empty()) {
+        if (loadError.empty()) {
+            g.options.save = eng::WebSaveSync::DefaultPath();
+        } else {
+            // Nothing was read from the browser's storage, so nothing is written over it.
+            g.saveError = "progress cannot be kept in this browser (" + loadError + "); playing without saving";
+            std::fprintf(stderr, "restaurant: %s\n", g.saveError.c_str());
+            g.options.save = eng::KeyValueStore::kInMemory;
+        }
+    }
+
+    try {
+        g.canvas.Open("#canvas");
+        std::string audioError;
+        g.audio = eng::WebAudioDevice::Open(&audioError);
+        if (!g.audio) std::fprintf(stderr, "restaurant: no sound: %s\n", audioError.c_str());
+        g.screen = ScreenFor(g.canvas.DrawableWidth(), g.canvas.DrawableHeight());
+        app::Options opts = g.options;
+        if (!g.options.headless) {
+            opts.screenWidth = g.screen.width;
+            opts.screenHeight = g.screen.height;
+        }
+        g.engine = app::MakeEngine(opts, scene, kAssets, g.audio.get(), &g.haptics);
+        ApplyScreen(g);
+        g.renderer.Init(kAssets);
+        std::string recordError;
+        if (!g.input.Open(g.options, recordError)) {
+            Fail("--record: " + recordError);
+            return 2;
+        }
+    } catch (const eng::LoadError& e) {
+        Fail(e.what());
+        return 2;
+    } catch (const eng::ReplayError& e) {
+        Fail(std::string("--input: ") + e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        // A save it refuses, no WebGL2, a shader that does not build: said once, nothing touched.
+        Fail(e.what());
+        return 1;
+    }
+    g.lastNow = emscripten_get_now();
+    g.fpsSince = g.lastNow;
+    g_game = std::move(game);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    emscripten_set_main_loop(Tick, 0, false);
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+/// The page's read-only status (JSON), for tests and the curious.
+EMSCRIPTEN_KEEPALIVE const char* restaurant_web_status() {
+    static std::string text;
+    nlohmann::json s;
+    s["error"] = g_error;
+    s["running"] = g_game != nullptr;
+    if (g_game) {
+        WebGame& g = *g_game;
+        eng::Engine& e = *g.engine;
+        s["frame"] = e.FrameCount();
+        s["time"] = e.GameTime();
+        s["drawn"] = g.drawn;
+        s["firstFrameMs"] = g.firstFrameMs;
+        s["fps"] = g.fps;
+        s["drawMs"] = g.drawMs;
+        s["logicMs"] = e.LastLogicSeconds() * 1000.0;
+        s["hidden"] = g.hidden;
+        s["finished"] = g.finished;
+        s["canvas"] = {g.canvas.DrawableWidth(), g.canvas.DrawableHeight()};
+        s["pixelRatio"] = g.canvas.PixelRatio();
+        s["screen"] = {e.GetInput().ScreenWidth(), e.GetInput().ScreenHeight()};
+        s["money"] = e.Store().GetInt("money", 0);
+        s["save"] = {{"path", e.Store().Path()},
+                     {"pending", e.Store().HasPendingChanges()},
+                     {"syncs", eng::WebSaveSync::Completed()},
+                     {"syncing", eng::WebSaveSync::Busy()},
+                     {"error", g.saveError.empty() ? eng::WebSaveSync::LastError() : g.saveError}};
+        s["audio"] = {{"driver", e.Audio().DriverName()},
+                      {"state", eng::WebAudioDevice::State()},
+                      {"mixedFrames", g.audio ? g.audio->MixedFrames() : 0},
+                      {"peak", g.audio ? g.audio->Peak() : 0.0f},
+                      {"plays", e.Audio().Records().size()}};
+        s["haptics"] = {{"requests", g.haptics.Records().size()}, {"driven", g.haptics.Driven()}};
+        const auto& r = g.renderer.Stats();
+        s["render"] = {{"drawCalls", r.drawCalls}, {"meshes", r.meshInstances}, {"quads", r.quads}};
+    }
+    text = s.dump();
+    return text.c_str();
+}
+
+/// The game's state dump, as --state-out writes it.
+EMSCRIPTEN_KEEPALIVE const char* restaurant_web_state() {
+    static std::string text;
+    text = g_game ? g_game->engine->DumpState().dump(1) + "\n" : std::string();
+    return text.c_str();
+}
+
+/// The page is going away (pagehide): progress is written now.
+EMSCRIPTEN_KEEPALIVE void restaurant_web_hide() {
+    if (g_game) SaveNow(*g_game);
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) { return Start(argc, argv); }
