@@ -6,8 +6,10 @@
 // That last bound is exact, not estimated: the bot's input is recorded as it happens (each
 // event line is flushed), so the test knows a game time the run had certainly reached at a
 // given wall-clock moment. Play is deterministic from a save and a seed, so replaying the
-// same start to that game time gives the progress the game held then; everything it held
-// half a second (plus a frame and a write) before the kill must be on disk.
+// same start to that game time gives the progress the game held then. A change is written by
+// the first frame after its window ends; once a frame has demonstrably run after that (two
+// newer event lines appeared), the change must be on disk. A machine too busy to run the game
+// in time therefore weakens the bound but never fails it.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -112,14 +114,15 @@ TEST(KillLoopTest, SaveSurvivesSigkillAtRandomMoments) {
     std::uniform_real_distribution<double> playFor(0.0, 1.5), startFraction(0.0, 1.0);
     std::bernoulli_distribution duringStart(0.2);
     double startUp = 0.05;  // wall time to the first input, as last measured
-    // A change is on disk at most this long after it was made: the window, a frame and a write.
-    const double window = eng::KeyValueStore::kWriteBehindSeconds + (soak::kSanitized ? 0.5 : 0.25);
+    // The write-behind window, and a little for the clocks of two processes.
+    const double window = eng::KeyValueStore::kWriteBehindSeconds + 0.02;
 
     std::string dirTemplate = ::testing::TempDir() + "/kill_loop_XXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate.data()), nullptr);
     const std::string dir = dirTemplate;
     const std::string save = dir + "/progress.db", start = dir + "/start.db";
     const std::string record = dir + "/run.replay", out = dir + "/out.txt", err = dir + "/err.txt";
+    const std::string runErr = dir + "/run-err.txt";
     const soak::SceneSpots spots = soak::ReadSceneSpots(std::string(RESTAURANT_SOURCE_DIR) + "/scenes/default.json");
     ASSERT_FALSE(spots.buyPointPrice.empty());
 
@@ -140,13 +143,13 @@ TEST(KillLoopTest, SaveSurvivesSigkillAtRandomMoments) {
         {
             soak::Process run({"--headless", "--autoplay", "--seconds", "100000", "--seed", std::to_string(gameSeed),
                                "--save", save, "--record", record},
-                              out, err);
+                              out, runErr);
             ASSERT_TRUE(run.Started());
             const auto began = Clock::now();
             double moment = early ? fraction * startUp : 1e9;
             while (Since(began) < moment) {
                 ASSERT_FALSE(run.Exited()) << "the run ended before it was killed (" << soak::DescribeStatus(run.Status())
-                                           << "): " << soak::Slurp(err);
+                                           << "): " << soak::Slurp(runErr);
                 double t = LastRecordedTime(soak::Slurp(record));
                 if (t > 0) {
                     if (reached.empty() && !early) {
@@ -155,19 +158,33 @@ TEST(KillLoopTest, SaveSurvivesSigkillAtRandomMoments) {
                     }
                     reached.emplace_back(Since(began), t);
                 }
-                ASSERT_LT(Since(began), 60.0) << "no input from the bot within a minute: " << soak::Slurp(err);
+                ASSERT_LT(Since(began), 60.0) << "no input from the bot within a minute: " << soak::Slurp(runErr);
                 std::this_thread::sleep_for(std::chrono::milliseconds(4));
             }
             const double killedAt = Since(began);
             run.Kill();
             int status = run.Wait();
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-                << "the run was not killed but " << soak::DescribeStatus(status) << ": " << soak::Slurp(err);
-            // Everything reached this long before the kill has been written.
-            double safeGameTime = -1;
-            for (auto& [wall, game] : reached)
-                if (wall <= killedAt - window) safeGameTime = game;
-            reached.assign(1, {killedAt, safeGameTime});
+                << "the run was not killed but " << soak::DescribeStatus(status) << ": " << soak::Slurp(runErr);
+            // The latest game time whose changes a later frame must have written: the window
+            // from seeing it ended, and then two newer lines showed a whole frame running.
+            double safeGameTime = -1, safeWall = -1;
+            for (size_t a = reached.size(); a-- > 0 && safeGameTime < 0;) {
+                size_t f = a;
+                while (f < reached.size() && reached[f].first < reached[a].first + window) ++f;
+                int newer = 0;
+                double last = f < reached.size() ? reached[f].second : 1e18;
+                for (size_t i = f + 1; i < reached.size(); ++i)
+                    if (reached[i].second > last) {
+                        last = reached[i].second;
+                        ++newer;
+                    }
+                if (newer >= 2) {
+                    safeGameTime = reached[a].second;
+                    safeWall = reached[a].first;
+                }
+            }
+            reached.assign(1, {killedAt - safeWall, safeGameTime});
             if (early) ++startKills;
         }
 
@@ -215,8 +232,9 @@ TEST(KillLoopTest, SaveSurvivesSigkillAtRandomMoments) {
                     soak::ProgressOf(soak::EntriesOfState(nlohmann::json::parse(soak::Slurp(state))), spots);
                 EXPECT_GE(saved.Total(), then.Total())
                     << "after kill " << k << " the save lost progress older than the write-behind window: at game time "
-                    << frames / 60.0 << " s (reached " << window << " s before the kill) the game held "
-                    << then.Describe() << ", the save holds " << saved.Describe();
+                    << frames / 60.0 << " s (reached " << reached.front().first
+                    << " s before the kill, and frames ran after its window) the game held " << then.Describe()
+                    << ", the save holds " << saved.Describe() << "; the run said: " << soak::Slurp(runErr);
                 mostEarnedInWindow = std::max(mostEarnedInWindow, saved.Total() - then.Total());
                 ++bounded;
             }

@@ -1,6 +1,7 @@
 // Hours of play with the bot and hired waiters on the shipped scene, in process, checking the
 // game's invariants every half second of game time. Each broken invariant is reported with
-// what broke and when; the run goes on so that one report names every invariant that fails.
+// what broke and when; the run goes on (until play stops) so that one report names every
+// invariant that fails.
 //
 // RESTAURANT_SOAK_HOURS sets the simulated hours (default 2, 0.5 under the sanitizers, 24 with
 // RESTAURANT_SOAK_LONG=1). Invariants broken by faults not yet mended are reported but only
@@ -18,6 +19,7 @@
 #include <unordered_set>
 
 #include "app/AutoplayBot.h"
+#include "dining/CashBatch.h"
 #include "dining/Customer.h"
 #include "dining/Food.h"
 #include "dining/SceneNames.h"
@@ -43,6 +45,8 @@ constexpr double kIdleBotSeconds = 120.0;   // the bot this long without collect
 constexpr int kWaitersPerSpot = 3;
 constexpr double kReportSeconds = 600.0;  // a progress line this often
 constexpr long kDevMoney = 50000;  // what the M key adds
+constexpr long kNotesPerPile = 4;
+constexpr long kNoteValue = 2;  // what one note adds to the total
 
 // Invariants that faults being mended still break; RESTAURANT_SOAK_STRICT=1 makes them count.
 // Today customers stand blocked behind seated ones, and the bot stalls after about an hour and a
@@ -105,7 +109,7 @@ public:
     void Run(double hours) {
         const double end = hours * 3600.0;
         const auto wall0 = std::chrono::steady_clock::now();
-        double lastHour = 0, rssAtHour = 0;
+        double lastLine = 0, rssAtLine = 0;
         while (w_.Time() < end) {
             // Once play has stopped, notes only pile up and every frame costs more: the rest of
             // the run would test nothing new.
@@ -119,20 +123,20 @@ public:
                 baselineRss_ = ResidentMegabytes();
                 baselineTime_ = w_.Time();
                 baselineObjects_ = maxObjects_;
-                rssAtHour = baselineRss_;
-                lastHour = w_.Time();
+                rssAtLine = baselineRss_;
+                lastLine = w_.Time();
                 maxObjects_ = 0;
             }
-            if (baselineRss_ > 0 && w_.Time() - lastHour >= kReportSeconds) {
+            if (baselineRss_ > 0 && w_.Time() - lastLine >= kReportSeconds) {
                 double rss = ResidentMegabytes();
                 std::printf("soak: %s simulated, %.0f s wall, resident %.1f MB (+%.2f MB since the last line), objects up to %zu, "
                             "notes collected %ld, waiters %zu\n",
                             Clock(w_.Time()).c_str(),
                             std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(), rss,
-                            rss - rssAtHour, maxObjects_, notesGone_, w_.All<game::Waiter>().size());
+                            rss - rssAtLine, maxObjects_, notesGone_, w_.All<game::Waiter>().size());
                 std::fflush(stdout);
-                rssAtHour = rss;
-                lastHour = w_.Time();
+                rssAtLine = rss;
+                lastLine = w_.Time();
             }
         }
         wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
@@ -147,8 +151,7 @@ public:
                     "%ld notes collected; %ld M presses; device records cleared: %ld plays, %ld vibrations\n",
                     w_.Time() / 3600.0, wallSeconds_, baselineRss_, finalRss_, growth, maxObjects_, baselineObjects_,
                     w_.All<game::Waiter>().size(), notesGone_, mPresses_, playsCleared_, vibrationsCleared_);
-        // Memory: a fifth of a megabyte an hour would be a leak of a note's worth every few
-        // seconds; growth from device records is taken out above.
+        // The device records are cleared at every check, so what grows here is the game's own.
         memory_.Check(hours < 1 || growth < 0.2, w_.Time(),
                       "resident memory grows " + std::to_string(growth) + " MB per simulated hour");
         CheckObjectTrend();
@@ -187,27 +190,6 @@ private:
             keys_.Check(std::labs(after - before - kDevMoney) < 100, w_.Time(),
                         "M changed the total by " + std::to_string(after - before));
         }
-        TrackNotes();
-    }
-
-    // Notes only vanish by being collected, each worth 2: count them frame by frame.
-    void TrackNotes() {
-        for (size_t i = 0; i < notes_.size();) {
-            if (!notes_[i].first.Get()) {
-                live_.erase(notes_[i].second);
-                notes_[i] = notes_.back();
-                notes_.pop_back();
-                ++notesGone_;
-                lastCollect_ = w_.Time();
-            } else {
-                ++i;
-            }
-        }
-        static const std::string money = game::names::MoneyTag, collected = game::names::CollectedMoneyTag;
-        w_.scene().ForEachObject([&](eng::GameObject& o) {
-            if (o.tag != money && o.tag != collected) return;
-            if (live_.insert(&o).second) notes_.emplace_back(eng::Ref<eng::GameObject>(&o), &o);
-        });
     }
 
     void CheckAll() {
@@ -218,6 +200,29 @@ private:
         vibrationsCleared_ += static_cast<long>(w_.engine->GetHaptics().Records().size());
         w_.engine->Audio().ClearRecords();
         w_.engine->GetHaptics().ClearRecords();
+
+        // Every customer that leaves drops a pile of four notes; piles may merge, so what still
+        // lies about is their worth, not their count.
+        for (size_t i = 0; i < leftRefs_.size();) {
+            if (!leftRefs_[i].first.Get()) {
+                left_.erase(leftRefs_[i].second);
+                leftRefs_[i] = leftRefs_.back();
+                leftRefs_.pop_back();
+            } else {
+                ++i;
+            }
+        }
+        for (auto* c : scene.FindAll<game::Customer>()) {
+            if (c->HasLeft() && left_.insert(c).second) {
+                leftRefs_.emplace_back(eng::Ref<game::Customer>(c), c);
+                ++customersLeft_;
+            }
+        }
+        long lying = 0;
+        for (auto* pile : scene.FindAll<game::CashBatch>()) lying += pile->Worth();
+        long picked = kNotesPerPile * customersLeft_ - lying;
+        if (picked > notesGone_) lastCollect_ = now;
+        notesGone_ = picked;
 
         // Money: collected (notes and the M key) = spent (buy points, waiters) + held.
         auto* ledger = scene.FindFirst<game::GameManager>();
@@ -232,7 +237,7 @@ private:
         }
         std::string problems;
         soak::Progress p = soak::ProgressOf(entries, spots_, &problems);
-        long collected = 2 * notesGone_ + kDevMoney * mPresses_;
+        long collected = kNoteValue * notesGone_ + kDevMoney * mPresses_;
         money_.Check(collected == p.Total() && problems.empty(), now,
                      "collected " + std::to_string(collected) + " (" + std::to_string(notesGone_) + " notes, " +
                          std::to_string(mPresses_) + " M) but saved " + p.Describe() + " " + problems);
@@ -335,7 +340,8 @@ private:
             inside_.Check(onFloor && p.y > -0.5f, now, "the player is at " + Where(p));
         }
         if (now > warmUp_) {
-            size_t lying = live_.size();
+            long lying = 0;
+            for (auto* pile : scene.FindAll<game::CashBatch>()) lying += pile->Worth();
             eng::Vec3 at = player ? player->transform().Position() : eng::Vec3{};
             collecting_.Check(now - lastCollect_ < kIdleBotSeconds, now,
                               "no note collected since " + Clock(lastCollect_) + "; the player is at " + Where(at) +
@@ -385,8 +391,10 @@ private:
     long notesGone_ = 0;
     double lastCollect_ = 0;
     long playsCleared_ = 0, vibrationsCleared_ = 0;
-    std::vector<std::pair<eng::Ref<eng::GameObject>, const eng::GameObject*>> notes_;
-    std::unordered_set<const eng::GameObject*> live_;
+    // Customers seen leaving and not yet gone, so each counts once.
+    std::vector<std::pair<eng::Ref<game::Customer>, const game::Customer*>> leftRefs_;
+    std::unordered_set<const game::Customer*> left_;
+    long customersLeft_ = 0;
     std::map<const void*, Progressing> stuck_;
     std::map<const void*, double> noTableSince_;
     std::unordered_map<const game::Food*, ServedDish> served_;
