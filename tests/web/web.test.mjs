@@ -132,7 +132,8 @@ test("the first frame shows the restaurant", async () => {
   await page.setViewportSize({ width: 405, height: 720 });
   await until(page, (x) => x.canvas[0] === 810 && x.screen[0] === 720, "the canvas upright again", 5000);
   const nav = await page.evaluate(() => performance.getEntriesByType("navigation")[0].loadEventEnd);
-  console.log(`first frame at ${s.firstFrameMs.toFixed(0)} ms after the page was asked for (load event at ${nav.toFixed(0)} ms)`);
+  console.log(`first frame at ${s.firstFrameMs.toFixed(0)} ms after the page was asked for ` +
+              `(load event at ${nav.toFixed(0)} ms, the game's main at ${s.mainMs.toFixed(0)} ms)`);
   assert.deepEqual(errors, []);
   await context.close();
 });
