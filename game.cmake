@@ -21,8 +21,14 @@ add_library(game STATIC
   presentation/AudioManager.cpp
   presentation/CanvasUiManager.cpp
   presentation/GameSounds.cpp
+  presentation/GrowIn.cpp
+  presentation/Guide.cpp
+  presentation/MoneyFly.cpp
   presentation/NoticePopUp.cpp
+  presentation/PadProgress.cpp
   presentation/ShopManager.cpp
+  presentation/ShopPreviewFrame.cpp
+  presentation/StackLabel.cpp
   presentation/TextureManager.cpp
   staff/GameEvents.cpp
   staff/Waiter.cpp

@@ -1,16 +1,21 @@
 #include "app/AutoplayBot.h"
 
+#include <algorithm>
 #include <limits>
 
+#include "dining/CashBatch.h"
 #include "dining/Food.h"
 #include "dining/FoodSpawner.h"
 #include "dining/SceneNames.h"
 #include "dining/Table.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
+#include "economy/WaiterSpawner.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavWorld.h"
 #include "engine/runtime/Engine.h"
+#include "engine/ui/RectElement.h"
+#include "engine/ui/UiButton.h"
 #include "player/PlayerManager.h"
 
 namespace app {
@@ -22,59 +27,117 @@ float FlatDistance(eng::Vec3 a, eng::Vec3 b) {
     return std::sqrt(dx * dx + dz * dz);
 }
 
+// Seconds without getting nearer before backing off; back-offs before giving a target up, and
+// for how long; a patch of floor the player must leave within the watch time while walking.
+constexpr double kStallSeconds = 1.0;
+constexpr int kBackOffsBeforeGivingUp = 3;
+constexpr double kAvoidSeconds = 12.0;
+constexpr float kPatch = 1.5f;
+constexpr double kWatchSeconds = 5.0;
+
+template <class T>
+void Keep(std::vector<eng::Ref<T>>& into, const std::vector<T*>& found) {
+    into.clear();
+    for (T* t : found) into.emplace_back(t);
+}
+
 }  // namespace
 
-bool AutoplayBot::ChooseTarget(eng::Engine& engine, eng::Vec3& target, bool& stay) {
+void AutoplayBot::Refresh(eng::Engine& engine) {
+    if (loadedScene_ == engine.ReloadCount() && player_) return;
+    loadedScene_ = engine.ReloadCount();
     eng::Scene& scene = engine.GetScene();
-    auto* player = scene.FindFirst<game::PlayerManager>();
+    player_ = scene.FindFirst<game::PlayerManager>();
+    ledger_ = scene.FindFirst<game::GameManager>();
+    // Locked tables, rooms and spots are found too: they are shown later, not created.
+    Keep(tables_, scene.FindAll<game::Table>(true));
+    Keep(buyPoints_, scene.FindAll<game::BuyPoint>(true));
+    Keep(counters_, scene.FindAll<game::FoodSpawner>(true));
+    Keep(spots_, scene.FindAll<game::WaiterSpawner>(true));
+    avoided_.clear();
+    pressed_ = false;
+    tapping_ = false;
+}
+
+bool AutoplayBot::IsAvoided(eng::Vec3 p, double now) const {
+    for (auto& a : avoided_)
+        if (a.until > now && FlatDistance(a.position, p) < 0.5f) return true;
+    return false;
+}
+
+bool AutoplayBot::ChooseTarget(eng::Engine& engine, Target& target) {
+    eng::Scene& scene = engine.GetScene();
+    game::PlayerManager* player = player_.Get();
     if (!player) return false;
+    double now = engine.GameTime();
     eng::Vec3 me = player->transform().Position();
     float best = std::numeric_limits<float>::max();
     bool found = false;
-    auto consider = [&](eng::Vec3 p) {
-        float d = FlatDistance(me, p);
+    auto consider = [&](eng::Vec3 p, Goal goal, game::WaiterSpawner* spot = nullptr) {
+        if (IsAvoided(p, now)) return;
+        // The target of the last frames wins a near tie, so two at about the same distance
+        // do not make the bot turn back and forth between them.
+        float d = FlatDistance(me, p) - (FlatDistance(p, lastTarget_) < 0.5f ? 1.0f : 0.0f);
         if (d < best) {
             best = d;
-            target = p;
+            target = {p, goal, spot};
             found = true;
         }
     };
-    stay = false;
 
-    // Notes first: they are money lying on the floor.
-    scene.ForEachObject([&](eng::GameObject& o) {
-        if (o.tag == game::names::MoneyTag && o.ActiveInHierarchy() && !o.IsBeingDestroyed()) consider(o.transform.Position());
-    });
+    // Notes first: they are money lying on the floor. Piles lie at the top level of the scene.
+    for (eng::GameObject* root : scene.Roots()) {
+        if (!root->GetComponent<game::CashBatch>() || root->IsBeingDestroyed()) continue;
+        for (eng::GameObject* note : root->Children())
+            if (note->tag == game::names::MoneyTag && note->ActiveInHierarchy() && !note->IsBeingDestroyed())
+                consider(note->transform.Position(), Goal::Walk);
+    }
     if (found) return true;
 
     // A carried dish that someone ordered: serve it.
     std::vector<game::Table*> waiting;
-    for (auto* t : scene.FindAll<game::Table>())
-        if (t->isCustomerSit && !t->isFoodDelivered) waiting.push_back(t);
+    for (auto& ref : tables_)
+        if (game::Table* t = ref.Get())
+            if (t->gameObject().ActiveInHierarchy() && t->isCustomerSit && !t->isFoodDelivered) waiting.push_back(t);
     for (auto& ref : player->collectedFood)
         if (game::Food* dish = ref.Get())
             for (auto* t : waiting)
-                if (t->orderedFoodName == dish->foodName && !dish->IsJumping()) consider(t->transform().Position());
+                if (t->orderedFoodName == dish->foodName && !dish->IsJumping()) consider(t->transform().Position(), Goal::Walk);
     if (found) return true;
 
     // A buy point the total covers: stand on it until it is paid.
-    auto* ledger = scene.FindFirst<game::GameManager>();
+    game::GameManager* ledger = ledger_.Get();
     int money = ledger ? ledger->collectedMoney : 0;
-    for (auto* bp : scene.FindAll<game::BuyPoint>())
-        if (!bp->IsPaid() && bp->purchaseAmount <= money && money > 0) consider(bp->transform().Position());
-    if (found) {
-        stay = true;
-        return true;
-    }
+    for (auto& ref : buyPoints_)
+        if (game::BuyPoint* bp = ref.Get())
+            if (bp->gameObject().ActiveInHierarchy() && !bp->IsPaid() && bp->purchaseAmount <= money && money > 0)
+                consider(bp->transform().Position(), Goal::Stand);
+    if (found) return true;
 
-    // Fetch a dish for an order nobody carries yet.
+    // A waiter the total covers, at a spot that still sells one.
+    for (auto& ref : spots_) {
+        game::WaiterSpawner* spot = ref.Get();
+        if (!spot || !spot->gameObject().ActiveInHierarchy() || spot->AtCap() || money < spot->WaiterPrice()) continue;
+        eng::UiButton* button = spot->buyButton.Get();
+        if (!button || !button->gameObject().ActiveSelf()) continue;
+        consider(spot->transform().Position(), Goal::Hire, spot);
+    }
+    if (found) return true;
+
+    // Fetch a dish for an order nobody carries yet, unless the hands are full.
+    if (player->StackFull()) return false;
     for (auto* t : waiting) {
         bool carried = false;
         for (auto& ref : player->collectedFood)
             if (game::Food* dish = ref.Get()) carried = carried || dish->foodName == t->orderedFoodName;
         if (carried) continue;
-        for (auto* dish : scene.FindAll<game::Food>())
-            if (dish->canPickUp && dish->foodName == t->orderedFoodName) consider(dish->transform().Position());
+        for (auto& ref : counters_) {
+            game::FoodSpawner* counter = ref.Get();
+            if (!counter || !counter->gameObject().ActiveInHierarchy()) continue;
+            for (eng::GameObject* child : counter->gameObject().Children())
+                if (auto* dish = child->GetComponent<game::Food>())
+                    if (dish->canPickUp && dish->foodName == t->orderedFoodName) consider(dish->transform().Position(), Goal::Walk);
+        }
     }
     return found;
 }
@@ -96,46 +159,112 @@ eng::Vec3 AutoplayBot::SteerPoint(eng::Engine& engine, eng::Vec3 from, eng::Vec3
     return to;
 }
 
+void AutoplayBot::Release(std::vector<eng::InputEvent>& events, double t) {
+    if (pressed_) events.push_back(eng::InputEvent::Up(t));
+    pressed_ = false;
+}
+
+bool AutoplayBot::Tap(eng::Engine& engine, game::WaiterSpawner& spot, std::vector<eng::InputEvent>& events, double t) {
+    eng::GameObject* menu = spot.buyWaiterMenu.Get();
+    eng::UiButton* button = spot.buyButton.Get();
+    if (!menu || !menu->ActiveInHierarchy() || !button || !button->interactable) return false;
+    auto* rect = button->gameObject().GetComponent<eng::RectElement>();
+    if (!rect) return false;
+    (void)engine;
+    eng::Vec2 at = rect->ScreenPosition();
+    // A finger lifted from the joystick, then down and up on the button a frame apart.
+    if (pressed_) {
+        Release(events, t);
+        return true;
+    }
+    if (!tapping_) {
+        events.push_back(eng::InputEvent::Down(t, at.x, at.y));
+        tapping_ = true;
+    } else {
+        events.push_back(eng::InputEvent::Up(t));
+        tapping_ = false;
+    }
+    return true;
+}
+
 std::vector<eng::InputEvent> AutoplayBot::NextEvents(eng::Engine& engine) {
     std::vector<eng::InputEvent> events;
-    eng::Scene& scene = engine.GetScene();
-    auto* player = scene.FindFirst<game::PlayerManager>();
-    eng::Vec3 target;
-    bool stay = false;
-    bool go = player && ChooseTarget(engine, target, stay);
+    Refresh(engine);
     double t = engine.GameTime() + engine.Config().frameTime;
-    eng::Vec3 me = player ? player->transform().Position() : eng::Vec3{};
-    float reach = stay ? 0.25f : 0.4f;
-    if (!go || FlatDistance(me, target) < reach) {
-        if (pressed_) events.push_back(eng::InputEvent::Up(t));
-        pressed_ = false;
+    if (tapping_) {
+        // Finish the tap whatever happened meanwhile.
+        events.push_back(eng::InputEvent::Up(t));
+        tapping_ = false;
         return events;
     }
+    game::PlayerManager* player = player_.Get();
+    Target target;
+    bool go = player && ChooseTarget(engine, target);
+    eng::Vec3 me = player ? player->transform().Position() : eng::Vec3{};
+    float reach = target.goal == Goal::Walk ? 0.4f : 0.25f;
     double now = engine.GameTime();
-    float distance = FlatDistance(me, target);
-    if (FlatDistance(target, lastTarget_) > 0.5f) {
-        lastTarget_ = target;
+    if (!go) {
+        Release(events, t);
+        return events;
+    }
+    float distance = FlatDistance(me, target.position);
+    if (distance < reach) {
+        if (target.goal == Goal::Hire && target.spot && Tap(engine, *target.spot, events, t)) return events;
+        Release(events, t);
+        return events;
+    }
+
+    auto giveUp = [&] {
+        avoided_.erase(std::remove_if(avoided_.begin(), avoided_.end(), [&](const Avoided& a) { return a.until <= now; }),
+                       avoided_.end());
+        avoided_.push_back({target.position, now + kAvoidSeconds});
+        ++giveUps_;
+        backOffs_ = 0;
+        bestDistance_ = 1e9f;
+        lastProgress_ = now;
+        backOffUntil_ = -1;
+    };
+    if (FlatDistance(target.position, lastTarget_) > 0.5f) {
+        lastTarget_ = target.position;
         bestDistance_ = distance;
         lastProgress_ = now;
+        backOffs_ = 0;
     } else if (distance < bestDistance_ - 0.05f) {
         bestDistance_ = distance;
         lastProgress_ = now;
-    } else if (now - lastProgress_ > 1.0 && now > backOffUntil_) {
+    } else if (now - lastProgress_ > kStallSeconds && now > backOffUntil_) {
+        if (++backOffs_ > kBackOffsBeforeGivingUp) {
+            // Nearer it does not get: choose something else for a while.
+            giveUp();
+            return events;
+        }
         // Sideways, alternating: stepping straight back could push into a corner.
-        eng::Vec3 toward = eng::Normalized(eng::Vec3{target.x - me.x, 0, target.z - me.z});
+        eng::Vec3 toward = eng::Normalized(eng::Vec3{target.position.x - me.x, 0, target.position.z - me.z});
         backOffSide_ = -backOffSide_;
         backOffUntil_ = now + 0.7;
         backOffDirection_ = eng::Vec3{-toward.z * backOffSide_, 0, toward.x * backOffSide_} - toward * 0.5f;
         lastProgress_ = backOffUntil_;
         bestDistance_ = 1e9f;
     }
-    eng::Vec3 aim = now < backOffUntil_ ? me + backOffDirection_ * 2.0f : SteerPoint(engine, me, target);
+    // However the targets come and go, walking must not keep the player on one patch of floor.
+    if (!pressed_ || FlatDistance(me, watchFrom_) > kPatch) {
+        watchFrom_ = me;
+        watchSince_ = now;
+    } else if (now - watchSince_ > kWatchSeconds) {
+        giveUp();
+        watchFrom_ = me;
+        watchSince_ = now;
+        return events;
+    }
+
+    eng::Vec3 aim = now < backOffUntil_ ? me + backOffDirection_ * 2.0f : SteerPoint(engine, me, target.position);
     eng::Vec3 d{aim.x - me.x, 0, aim.z - me.z};
     float len = std::sqrt(d.x * d.x + d.z * d.z);
     if (len < 1e-4f) return events;
     const eng::Input& input = engine.GetInput();
     if (!pressed_) {
-        base_ = {input.ScreenWidth() * 0.5f, input.ScreenHeight() * 0.25f};
+        // Low on the screen, below the hiring menu, so a drag never starts on its button.
+        base_ = {input.ScreenWidth() * 0.5f, input.ScreenHeight() * 0.12f};
         events.push_back(eng::InputEvent::Down(t, base_.x, base_.y));
         last_ = base_;
         pressed_ = true;

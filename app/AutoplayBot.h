@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/input/InputEvent.h"
 
 namespace eng {
@@ -9,29 +10,74 @@ class Engine;
 class GameObject;
 }  // namespace eng
 
+namespace game {
+class BuyPoint;
+class FoodSpawner;
+class GameManager;
+class PlayerManager;
+class Table;
+class WaiterSpawner;
+}  // namespace game
+
 namespace app {
 
 /// A bot that plays through the same on-screen joystick a person drags: it presses near the
 /// bottom of the screen and moves the pointer toward where it wants to walk. It collects notes,
-/// fetches ordered dishes, serves them and pays into buy points it can afford.
+/// fetches ordered dishes, serves them, pays into buy points it can afford and hires waiters
+/// by tapping the hiring menu's button.
 class AutoplayBot {
 public:
     /// The pointer and key events for the next frame, from the state after the last one.
     std::vector<eng::InputEvent> NextEvents(eng::Engine& engine);
 
+    /// Targets given up on so far because walking toward them made no progress.
+    int GiveUps() const { return giveUps_; }
+
 private:
-    bool ChooseTarget(eng::Engine& engine, eng::Vec3& target, bool& stay);
+    enum class Goal { Walk, Stand, Hire };
+    struct Target {
+        eng::Vec3 position;
+        Goal goal = Goal::Walk;
+        game::WaiterSpawner* spot = nullptr;
+    };
+    struct Avoided {
+        eng::Vec3 position;
+        double until;
+    };
+
+    void Refresh(eng::Engine& engine);
+    bool ChooseTarget(eng::Engine& engine, Target& target);
+    bool IsAvoided(eng::Vec3 p, double now) const;
     eng::Vec3 SteerPoint(eng::Engine& engine, eng::Vec3 from, eng::Vec3 to);
+    void Release(std::vector<eng::InputEvent>& events, double t);
+    bool Tap(eng::Engine& engine, game::WaiterSpawner& spot, std::vector<eng::InputEvent>& events, double t);
+
+    // What the scene holds, found once per load: searching the scene every frame costs.
+    int loadedScene_ = -1;
+    eng::Ref<game::PlayerManager> player_;
+    eng::Ref<game::GameManager> ledger_;
+    std::vector<eng::Ref<game::Table>> tables_;
+    std::vector<eng::Ref<game::BuyPoint>> buyPoints_;
+    std::vector<eng::Ref<game::FoodSpawner>> counters_;
+    std::vector<eng::Ref<game::WaiterSpawner>> spots_;
 
     // Progress toward the current target; without any for a while the bot backs off, which also
     // steps it out of a serving zone it stood in before the order came (serving needs an entry).
+    // A target that several back-offs did not bring nearer is given up for a while.
     eng::Vec3 lastTarget_{};
     float bestDistance_ = 1e9f;
     double lastProgress_ = 0;
     double backOffUntil_ = -1;
     eng::Vec3 backOffDirection_{};
     float backOffSide_ = 1;
+    int backOffs_ = 0;
+    int giveUps_ = 0;
+    std::vector<Avoided> avoided_;
+    eng::Vec3 watchFrom_{};
+    double watchSince_ = 0;
+
     bool pressed_ = false;
+    bool tapping_ = false;
     eng::Vec2 base_{};
     eng::Vec2 last_{};
 };

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 
+#include "app/BalanceReport.h"
 #include "app/RunInput.h"
 #include "engine/runtime/Engine.h"
 
@@ -24,6 +26,33 @@ void InstallStopSignals() {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
+namespace {
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct Spread {
+    double mean = 0, p50 = 0, p95 = 0, worst = 0;
+};
+
+Spread SpreadOf(std::vector<double> v) {
+    Spread s;
+    if (v.empty()) return s;
+    double sum = 0;
+    for (double t : v) sum += t;
+    std::sort(v.begin(), v.end());
+    s.mean = sum / static_cast<double>(v.size());
+    s.p50 = v[v.size() / 2];
+    s.p95 = v[std::min(v.size() - 1, v.size() * 95 / 100)];
+    s.worst = v.back();
+    return s;
+}
+
+}  // namespace
+
 int RunHeadless(const Options& options, eng::Engine& engine) {
     RunInput input;
     std::string error;
@@ -34,22 +63,59 @@ int RunHeadless(const Options& options, eng::Engine& engine) {
     double seconds = options.seconds.value_or(10.0);
     long frames = std::lround(seconds * options.fps);
     float dt = engine.Config().frameTime;
-    std::vector<double> logic;
-    if (options.bench) logic.reserve(static_cast<size_t>(frames));
-    for (long f = 0; f < frames && !g_stopRequested; ++f) {
-        std::vector<eng::InputEvent> events;
-        input.Gather(engine, engine.GameTime() + dt, events);
-        engine.Frame(events);
-        if (options.bench) logic.push_back(engine.LastLogicSeconds());
+    const std::vector<eng::ReplayFrame>& recorded = input.Frames();
+    std::unique_ptr<BalanceReport> report;
+    if (!options.report.empty()) report = std::make_unique<BalanceReport>();
+    // Long runs say how far they are, once a minute of game time.
+    const long progressEvery = frames > std::lround(120 * options.fps) ? std::lround(60 * options.fps) : 0;
+    std::vector<double> game, bot;
+    if (options.bench) {
+        game.reserve(static_cast<size_t>(frames));
+        bot.reserve(static_cast<size_t>(frames));
     }
-    if (options.bench && !logic.empty()) {
-        double sum = 0;
-        for (double t : logic) sum += t;
-        std::vector<double> sorted = logic;
-        std::sort(sorted.begin(), sorted.end());
-        std::printf("frames %zu, logic per frame: mean %.3f ms, 95th percentile %.3f ms, worst %.3f ms\n",
-                    logic.size(), sum / logic.size() * 1000.0, sorted[sorted.size() * 95 / 100] * 1000.0,
-                    sorted.back() * 1000.0);
+    std::vector<eng::InputEvent> events;
+    for (long f = 0; !g_stopRequested; ++f) {
+        // A recorded window run steps with its own frame times and ends where it ended (or at
+        // --seconds of game time, as the window counts them); past its frames, the fixed time.
+        const size_t uf = static_cast<size_t>(f);
+        if (recorded.empty() ? f >= frames
+                             : (options.seconds ? engine.GameTime() >= *options.seconds : uf >= recorded.size()))
+            break;
+        const float step = uf < recorded.size() ? recorded[uf].seconds : dt;
+        events.clear();
+        const double t0 = options.bench ? ThreadCpuSeconds() : 0;
+        input.Gather(engine, engine.GameTime() + step, events);
+        const double t1 = options.bench ? ThreadCpuSeconds() : 0;
+        if (recorded.empty()) {
+            engine.Frame(events);  // logic, end of frame, store tick
+        } else {
+            engine.BeginFrame(events, step);
+            input.RecordFrame(engine.GameTime(), step);  // a recording of this replay replays alike
+            engine.EndFrame();
+        }
+        if (options.bench) {
+            const double t2 = ThreadCpuSeconds();
+            bot.push_back(t1 - t0);
+            game.push_back(t2 - t1);
+        }
+        if (report) report->Observe(engine);
+        if (progressEvery && (f + 1) % progressEvery == 0)
+            std::fprintf(stderr, "restaurant: %.0f of %.0f s of game time\n", (f + 1) / options.fps, seconds);
+    }
+    if (options.bench && !game.empty()) {
+        const Spread g = SpreadOf(game), b = SpreadOf(bot);
+        const double frameSeconds = 1.0 / options.fps;
+        std::printf("frames %zu, thread CPU per frame (logic, end of frame, store tick): mean %.1f us, p50 %.1f us, "
+                    "p95 %.1f us, worst %.1f us; %.0fx real time\n",
+                    game.size(), g.mean * 1e6, g.p50 * 1e6, g.p95 * 1e6, g.worst * 1e6,
+                    g.mean > 0 ? frameSeconds / g.mean : 0.0);
+        if (options.autoplay)
+            std::printf("autoplay bot per frame: mean %.1f us, p50 %.1f us, p95 %.1f us, worst %.1f us\n", b.mean * 1e6,
+                        b.p50 * 1e6, b.p95 * 1e6, b.worst * 1e6);
+    }
+    if (report && !report->Write(options.report, error)) {
+        std::fprintf(stderr, "restaurant: --report: %s\n", error.c_str());
+        return 1;
     }
     return 0;
 }
@@ -63,7 +129,7 @@ bool WriteStateOut(const Options& options, eng::Engine& engine) {
             std::fprintf(stderr, "restaurant: --state-out: cannot write %s\n", options.stateOut.c_str());
             return false;
         }
-        out << engine.DumpState().dump(1) << '\n';
+        out << engine.DumpState().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         if (!out) {
             std::fprintf(stderr, "restaurant: --state-out: writing %s failed\n", options.stateOut.c_str());
             return false;

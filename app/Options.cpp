@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+#include "engine/scene/JsonText.h"
 
 namespace app {
 
@@ -14,14 +17,41 @@ std::string Need(int& i, int argc, char** argv) {
     return argv[++i];
 }
 
-double Number(const std::string& option, const std::string& text, double lo, double hi) {
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(v) || v < lo || v > hi)
-        throw UsageError(option + ": \"" + text + "\" is not a number from " + std::to_string(lo) + " to " +
-                         std::to_string(hi));
+// What a person types: digits with an optional sign and decimals. strtod alone would also take
+// " 5", "0x10", "1e3" and "inf".
+bool PlainDecimal(const std::string& text, bool allowSign, bool allowFraction) {
+    size_t i = 0, digits = 0;
+    if (allowSign && i < text.size() && text[i] == '-') ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    if (allowFraction && i < text.size() && text[i] == '.' && digits > 0) {
+        ++i;
+        size_t after = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++after;
+        if (after == 0) return false;
+    }
+    return digits > 0 && i == text.size();
+}
+
+std::string Shown(const std::string& text) { return eng::EscapeControlBytes(text); }
+
+std::string Plain(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+double Number(const std::string& option, const std::string& text, double lo, double hi, bool whole = false) {
+    double v = 0;
+    if (PlainDecimal(text, true, !whole)) v = std::strtod(text.c_str(), nullptr);
+    if (!PlainDecimal(text, true, !whole) || !std::isfinite(v) || v < lo || v > hi)
+        throw UsageError(option + ": \"" + Shown(text) + "\" is not a " + (whole ? "whole number" : "number") + " from " +
+                         Plain(lo) + " to " + Plain(hi));
     return v;
+}
+
+std::string Path(const std::string& option, const std::string& text) {
+    if (text.empty()) throw UsageError(option + ": expects a file path, got an empty text");
+    return text;
 }
 
 }  // namespace
@@ -32,43 +62,44 @@ Options ParseOptions(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
-        else if (a == "--scene") o.scene = Need(i, argc, argv);
-        else if (a == "--save") o.save = Need(i, argc, argv);
+        else if (a == "--scene") o.scene = Path(a, Need(i, argc, argv));
+        else if (a == "--save") o.save = Path(a, Need(i, argc, argv));
         else if (a == "--headless") o.headless = true;
         else if (a == "--seconds") o.seconds = Number(a, Need(i, argc, argv), 0, 1e7);
         else if (a == "--fps") o.fps = Number(a, Need(i, argc, argv), 1, 1000);
         else if (a == "--seed") {
             std::string v = Need(i, argc, argv);
-            char* end = nullptr;
             errno = 0;
-            unsigned long long s = std::strtoull(v.c_str(), &end, 10);
-            if (v.empty() || v[0] == '-' || *end != '\0' || errno != 0)
-                throw UsageError("--seed: \"" + v + "\" is not a whole number of 0 or more");
+            unsigned long long s = PlainDecimal(v, false, false) ? std::strtoull(v.c_str(), nullptr, 10) : 0;
+            if (!PlainDecimal(v, false, false) || errno != 0)
+                throw UsageError("--seed: \"" + Shown(v) + "\" is not a whole number from 0 to 18446744073709551615");
             o.seed = s;
         } else if (a == "--screen") {
             std::string v = Need(i, argc, argv);
             auto x = v.find('x');
-            if (x == std::string::npos) throw UsageError("--screen: \"" + v + "\" is not WIDTHxHEIGHT, e.g. 720x1280");
-            o.screenWidth = static_cast<int>(Number("--screen", v.substr(0, x), 16, 16384));
-            o.screenHeight = static_cast<int>(Number("--screen", v.substr(x + 1), 16, 16384));
-            if (v.substr(0, x).find('.') != std::string::npos || v.substr(x + 1).find('.') != std::string::npos)
-                throw UsageError("--screen: \"" + v + "\" needs whole pixels");
+            if (x == std::string::npos || !PlainDecimal(v.substr(0, x), false, false) ||
+                !PlainDecimal(v.substr(x + 1), false, false))
+                throw UsageError("--screen: \"" + Shown(v) + "\" is not WIDTHxHEIGHT in whole pixels, e.g. 720x1280");
+            o.screenWidth = static_cast<int>(Number("--screen", v.substr(0, x), 16, 16384, true));
+            o.screenHeight = static_cast<int>(Number("--screen", v.substr(x + 1), 16, 16384, true));
             o.screenGiven = true;
-        } else if (a == "--state-out") o.stateOut = Need(i, argc, argv);
-        else if (a == "--input") o.input = Need(i, argc, argv);
-        else if (a == "--record") o.record = Need(i, argc, argv);
-        else if (a == "--log") o.log = Need(i, argc, argv);
-        else if (a == "--screenshot") o.screenshot = Need(i, argc, argv);
+        } else if (a == "--state-out") o.stateOut = Path(a, Need(i, argc, argv));
+        else if (a == "--input") o.input = Path(a, Need(i, argc, argv));
+        else if (a == "--record") o.record = Path(a, Need(i, argc, argv));
+        else if (a == "--log") o.log = Path(a, Need(i, argc, argv));
+        else if (a == "--screenshot") o.screenshot = Path(a, Need(i, argc, argv));
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--dev-keys") o.devKeys = true;
         else if (a == "--bench") o.bench = true;
-        else if (a == "--prepare-scene") o.prepareScene = Need(i, argc, argv);
-        else if (a == "--out") o.out = Need(i, argc, argv);
-        else throw UsageError(a + ": unknown option (see --help)");
+        else if (a == "--report") o.report = Path(a, Need(i, argc, argv));
+        else if (a == "--prepare-scene") o.prepareScene = Path(a, Need(i, argc, argv));
+        else if (a == "--out") o.out = Path(a, Need(i, argc, argv));
+        else throw UsageError(Shown(a) + ": unknown option (see --help)");
     }
     if (!o.prepareScene.empty() && o.out.empty()) throw UsageError("--prepare-scene: needs --out FILE");
     if (o.prepareScene.empty() && !o.out.empty()) throw UsageError("--out: only goes with --prepare-scene");
     if (o.bench) o.headless = true;
+    if (!o.report.empty()) o.headless = true;
     return o;
 }
 
@@ -80,7 +111,7 @@ Usage: restaurant [options]
 
   --scene PATH         scene file to play (default: the shipped restaurant)
   --save PATH          saved-progress file (default: $XDG_DATA_HOME/restaurant/progress.db);
-                       ":memory:" keeps nothing
+                       its folder must exist; ":memory:" keeps nothing
   --headless           run without a window: fixed frame time, seeded, as fast as it goes
   --seconds S          stop after S seconds of game time (headless default: 10)
   --fps F              frames per second of game time for headless runs (default 60)
@@ -93,8 +124,10 @@ Usage: restaurant [options]
   --autoplay           a bot plays through the same joystick a person drags
   --dev-keys           in a window, enable the developer keys (P wipe progress, R reload,
                        M +50000 money, S hire); always on headless. F shows the frame time.
-  --bench              headless: print the game's CPU time per frame (mean, 95th percentile,
-                       worst) at the end; combine with --autoplay and --seconds
+  --bench              headless: print the thread CPU time of a frame in microseconds (mean,
+                       median, 95th percentile, worst), the autoplay bot apart; combine with
+                       --autoplay and --seconds
+  --report DIR         headless: write the balancing report (timeline.json, money.svg) to DIR
   --log FILE           write the debug log to FILE ("-" for standard error)
   --prepare-scene IN --out OUT
                        number, name and hide the scene's buy points as its set-up does, and

@@ -32,6 +32,7 @@ struct Options {
     bool autoplay = false;
     bool devKeys = false;
     bool bench = false;       // print the game's CPU time per frame after a headless run
+    std::string report;       // folder for the balancing report of a headless run
     std::string prepareScene; // run the buy-point set-up on this scene file...
     std::string out;          // ...and write the result here
 };

@@ -1,48 +1,71 @@
 #include "app/PrepareScene.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "app/DataPaths.h"
+#include "app/RunSetup.h"
 #include "economy/NavMeshBakeEditor.h"
+#include "engine/scene/JsonText.h"
+#include "engine/scene/LoadError.h"
 
 namespace app {
 
+namespace {
+
+int Refuse(int code, const std::string& message) {
+    std::fprintf(stderr, "restaurant: %s\n", eng::EscapeControlBytes(message).c_str());
+    return code;
+}
+
+}  // namespace
+
 int PrepareScene(const Options& options) {
-    std::ifstream in(options.prepareScene, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "restaurant: %s: cannot be read\n", options.prepareScene.c_str());
-        return 2;
-    }
+    const std::string& path = options.prepareScene;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Refuse(2, path + ": is a folder, not a file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Refuse(2, path + ": cannot be read");
     std::stringstream text;
     text << in.rdbuf();
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        std::fprintf(stderr, "restaurant: %s: malformed JSON: %s\n", options.prepareScene.c_str(), e.what());
-        return 2;
+        doc = eng::ParseJsonText(text.str(), path);
+        // The set-up edits the document in place and trusts its shape: the loader checks it
+        // first, in full, as a run would.
+        Options check = options;
+        check.save = ":memory:";
+        MakeEngine(check, path, FindDataPaths().assets);
+    } catch (const eng::LoadError& e) {
+        return Refuse(2, e.what());
+    } catch (const std::exception& e) {
+        return Refuse(1, path + ": " + e.what());
     }
     std::string error;
-    int count = game::NavMeshBakeEditor::PrepareSceneJson(doc, error);
-    if (count < 0) {
-        std::fprintf(stderr, "restaurant: %s: %s\n", options.prepareScene.c_str(), error.c_str());
-        return 2;
+    int count = -1;
+    try {
+        count = game::NavMeshBakeEditor::PrepareSceneJson(doc, error);
+    } catch (const nlohmann::json::exception& e) {
+        error = e.what();
     }
+    if (count < 0) return Refuse(2, path + ": " + error);
     std::string tmp = options.out + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << doc.dump(2) << '\n';
+        out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         if (!out) {
-            std::fprintf(stderr, "restaurant: --out: cannot write %s\n", options.out.c_str());
-            return 1;
+            std::remove(tmp.c_str());
+            return Refuse(1, "--out: cannot write " + options.out);
         }
     }
     if (std::rename(tmp.c_str(), options.out.c_str()) != 0) {
-        std::fprintf(stderr, "restaurant: --out: cannot write %s\n", options.out.c_str());
-        return 1;
+        std::remove(tmp.c_str());
+        return Refuse(1, "--out: cannot write " + options.out);
     }
     std::printf("prepared %d buy points into %s\n", count, options.out.c_str());
     return 0;

@@ -21,9 +21,19 @@ void RunInput::Gather(eng::Engine& engine, double due, std::vector<eng::InputEve
     }
     if (bot_) {
         auto more = bot_->NextEvents(engine);
+        for (auto& e : more) e.time = due;
         events.insert(events.end(), more.begin(), more.end());
     }
     if (recording_) recorder_.Record(events);
+}
+
+void RunInput::RecordFrame(double gameTime, float seconds) {
+    if (recording_) recorder_.RecordFrame({gameTime, seconds});
+}
+
+const std::vector<eng::ReplayFrame>& RunInput::Frames() const {
+    static const std::vector<eng::ReplayFrame> none;
+    return replay_ ? replay_->Frames() : none;
 }
 
 }  // namespace app

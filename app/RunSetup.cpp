@@ -6,9 +6,30 @@
 #include "engine/runtime/EngineComponents.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/GameComponents.h"
+#include "economy/SaveKeys.h"
 #include "presentation/GameSounds.h"
 
 namespace app {
+
+namespace {
+
+bool EndsWith(const std::string& s, const char* suffix) {
+    std::string x(suffix);
+    return s.size() > x.size() && s.compare(s.size() - x.size(), x.size(), x) == 0;
+}
+
+// Keys the game reads as numbers: a text under one would read as 0 and be saved over.
+bool HoldsNumber(const std::string& key) {
+    namespace k = game::keys;
+    if (key == k::MoneyKey || key == k::SelectedSkinKey) return true;
+    size_t digits = 0;
+    while (digits < key.size() && key[digits] >= '0' && key[digits] <= '9') ++digits;
+    if (digits == 0) return false;
+    return EndsWith(key, k::RemainingSuffix) || EndsWith(key, k::WaiterPriceSuffix) ||
+           EndsWith(key, k::WaitersHiredSuffix);
+}
+
+}  // namespace
 
 static bool IsDir(const std::string& p) {
     struct stat st;
@@ -19,6 +40,7 @@ std::unique_ptr<eng::Engine> MakeEngine(const Options& options, const std::strin
                                         eng::AudioDevice* audio, eng::Haptics* haptics) {
     eng::RegisterEngineComponents();
     game::RegisterGameComponents();
+    eng::KeyValueStore::SetNumberKeyRule([](std::string_view key) { return HoldsNumber(std::string(key)); });
     eng::EngineConfig config;
     config.scenePath = scene;
     config.assetsDir = assets;

@@ -141,6 +141,7 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         std::snprintf(text, sizeof(text), "logic %.2f ms  frame %.1f ms", engine->LastLogicSeconds() * 1000.0, dt * 1000.0);
         ShowOverlay(*engine, screen, overlay, text);
         engine->BeginFrame(events, dt);
+        input.RecordFrame(engine->GameTime(), dt);
         renderer.Draw(engine->GetScene(), window.DrawableWidth(), window.DrawableHeight());
         bool finished = options.seconds && engine->GameTime() >= *options.seconds;
         if (finished && !options.screenshot.empty()) {

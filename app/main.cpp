@@ -1,4 +1,6 @@
 // The restaurant executable: parses the command line and runs the game in a window or headless.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -11,6 +13,8 @@
 #include "engine/audio/AudioError.h"
 #include "engine/core/Log.h"
 #include "engine/input/ReplayError.h"
+#include "engine/nav/NavBakeSettings.h"
+#include "engine/scene/JsonText.h"
 #include "engine/scene/LoadError.h"
 #include "engine/store/StoreError.h"
 
@@ -19,8 +23,19 @@ namespace {
 constexpr const char* kVersion = "restaurant 0.1.0";
 
 int Fail(int code, const std::string& message) {
-    std::fprintf(stderr, "restaurant: %s\n", message.c_str());
+    std::fprintf(stderr, "restaurant: %s\n", eng::EscapeControlBytes(message).c_str());
     return code;
+}
+
+// A file the run will write must have its folder already: found out at the start, not after
+// the play. Empty when fine, else the message.
+std::string MissingFolder(const char* option, const std::string& path) {
+    if (path.empty() || path == ":memory:" || path == "-") return {};
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    struct stat st;
+    if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+    return std::string(option) + ": the folder " + folder + " does not exist (it is not created for you)";
 }
 
 }  // namespace
@@ -40,6 +55,13 @@ int main(int argc, char** argv) {
         std::puts(kVersion);
         return 0;
     }
+    const std::pair<const char*, const std::string*> written[] = {
+        {"--save", &options.save},         {"--state-out", &options.stateOut}, {"--record", &options.record},
+        {"--log", &options.log},           {"--screenshot", &options.screenshot}, {"--out", &options.out}};
+    for (auto& [option, path] : written) {
+        std::string missing = MissingFolder(option, *path);
+        if (!missing.empty()) return Fail(2, missing);
+    }
     if (!options.prepareScene.empty()) return app::PrepareScene(options);
 
     app::DataPaths data = app::FindDataPaths();
@@ -58,6 +80,7 @@ int main(int argc, char** argv) {
     }
 
     app::InstallStopSignals();
+    eng::SetNavBakeCancelFlag(&app::g_stopRequested);
     int code = 0;
     try {
 #ifdef RESTAURANT_HAS_WINDOW

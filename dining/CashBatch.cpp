@@ -6,7 +6,7 @@
 namespace game {
 
 void CashBatch::Reflect(eng::Reflector<CashBatch>& r) {
-    r.Field("money", &CashBatch::money).Field("val", &CashBatch::val);
+    r.Field("money", &CashBatch::money).Field("val", &CashBatch::val).Field("mergeAtTable", &CashBatch::mergeAtTable);
 }
 
 void CashBatch::Start() {
@@ -22,6 +22,53 @@ void CashBatch::Start() {
 
 void CashBatch::Update() {
     if (gameObject().Children().empty()) scene().Destroy(&gameObject());
+}
+
+void CashBatch::EnsureWorth() const {
+    if (worth_.size() != money.size()) worth_.assign(money.size(), 1);
+}
+
+int CashBatch::Take(const eng::GameObject& note) {
+    // Without merging every note is worth one, as often as it is touched.
+    if (!mergeAtTable) return 1;
+    EnsureWorth();
+    for (size_t i = 0; i < money.size(); ++i) {
+        if (money[i].Get() != &note) continue;
+        int w = worth_[i];
+        worth_[i] = 0;
+        return w;
+    }
+    return 1;
+}
+
+bool CashBatch::Absorb(int notes) {
+    if (!mergeAtTable) return false;  // its notes are worth one each whatever we add
+    EnsureWorth();
+    std::vector<size_t> lying;
+    for (size_t i = 0; i < money.size(); ++i)
+        if (money[i].Get() && !money[i]->IsBeingDestroyed() && worth_[i] > 0) lying.push_back(i);
+    if (lying.empty() || gameObject().IsBeingDestroyed()) return false;
+    for (int k = 0; k < notes; ++k) ++worth_[lying[static_cast<size_t>(k) % lying.size()]];
+    return true;
+}
+
+int CashBatch::Worth() const {
+    EnsureWorth();
+    int sum = 0;
+    for (size_t i = 0; i < money.size(); ++i)
+        if (money[i].Get() && !money[i]->IsBeingDestroyed()) sum += mergeAtTable ? worth_[i] : 1;
+    return sum;
+}
+
+CashBatch* CashBatch::LeaveAt(eng::Ref<CashBatch>& tablePile, CashBatch* fresh) {
+    if (!fresh) return nullptr;
+    CashBatch* earlier = tablePile.Get();
+    if (fresh->mergeAtTable && earlier && earlier != fresh && earlier->Absorb(fresh->Worth())) {
+        fresh->scene().Destroy(&fresh->gameObject());
+        return earlier;
+    }
+    tablePile = fresh;
+    return fresh;
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dining/CashBatch.h"
 #include "dining/CustomerSpawner.h"
 #include "dining/SceneNames.h"
 #include "dining/Table.h"
@@ -64,6 +65,8 @@ void Customer::ClaimTable() {
         return;
     }
     table = t;
+    closest_ = -1;
+    stalled_ = 0;
     if (auto* a = agent.Get())
         if (auto* chair = t->chairTransform.Get()) a->SetDestination(chair->transform.Position());
     t->isFull = true;
@@ -87,12 +90,36 @@ void Customer::Update() {
 void Customer::Check() {
     Table* t = table.Get();
     // A customer that has left never sits again, wherever it comes to a stop.
-    if (t && !left_ && HasArrived() && !t->isCustomerSit) SitDown();
+    if (t && !left_ && !t->isCustomerSit) {
+        if (HasArrived()) SitDown();
+        else WatchProgress(*t);
+    }
     if (auto* sprite = orderedFoodSprite.Get()) {
         if (!camera_) camera_ = eng::Camera::Main(scene());
         if (auto* cam = camera_.Get()) sprite->transform().SetRotation(cam->transform().Rotation());
     }
     TurnTowardTargetYaw();
+}
+
+void Customer::WatchProgress(Table& t) {
+    eng::NavMeshAgent* a = agent.Get();
+    eng::GameObject* chair = t.chairTransform.Get();
+    if (!a || !chair) return;
+    const eng::Vec3 goal = chair->transform.Position();
+    const eng::Vec3 d = transform().Position() - goal;
+    const float left = std::sqrt(d.x * d.x + d.z * d.z);
+    if (closest_ < 0 || left < closest_ - 0.05f) {
+        closest_ = left;
+        stalled_ = 0;
+        return;
+    }
+    stalled_ += scene().time.deltaTime;
+    if (stalled_ < kReplanSeconds) return;
+    // Held up (someone in the way, a corner it keeps sliding along): plan from where it stands.
+    eng::Log::Debug(gameObject().name, ": no progress toward ", t.gameObject().name, " for ", stalled_, " s, planning again");
+    stalled_ = 0;
+    closest_ = left;
+    a->SetDestination(goal);
 }
 
 void Customer::TurnTowardTargetYaw() {
@@ -127,7 +154,8 @@ void Customer::SitDown() {
     CustomerSpawner* src = spawner.Get();
     t->isCustomerSit = true;
     if (auto* an = anim.Get()) an->SetBool(names::WalkFlag, false);
-    if (auto* a = agent.Get()) a->SetStopped(true);
+    // Seated, it is no obstacle: the crowd lets others pass to the neighbouring chairs.
+    if (auto* a = agent.Get()) a->Park();
     t->_Customer = this;
     if (auto* chair = t->chairTransform.Get()) {
         float yaw = chair->transform.EulerAngles().y;
@@ -145,7 +173,7 @@ void Customer::SitDown() {
 
 void Customer::Eat() {
     // Only the first dish counts; a second call would pay twice.
-    if (eating_ || left_) return;
+    if (!WillEat()) return;
     eating_ = true;
     if (auto* sprite = orderedFoodSprite.Get()) scene().Destroy(&sprite->gameObject());
     if (auto* an = anim.Get()) an->SetBool(names::EatFlag, true);
@@ -165,7 +193,8 @@ void Customer::GotoExit() {
     left_ = true;
     eng::Vec3 p = transform().Position();
     float y = eng::TemplatePosition(scene(), moneyPrefab).y;
-    eng::Instantiate(scene(), moneyPrefab, {p.x, y, p.z}, transform().Rotation(), nullptr);
+    eng::GameObject* pile = eng::Instantiate(scene(), moneyPrefab, {p.x, y, p.z}, transform().Rotation(), nullptr);
+    if (Table* t = table.Get(); t && pile) CashBatch::LeaveAt(t->pile, pile->GetComponent<CashBatch>());
     turnSpeed = 0;
     if (auto* a = agent.Get()) {
         if (auto* exit = exitTransform.Get()) a->SetDestination(exit->transform.Position());

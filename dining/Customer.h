@@ -44,10 +44,14 @@ public:
     void GotoExit();
     bool HasArrived() const;
     bool IsEating() const { return eating_; }
+    /// Whether Eat() would start eating now (only the first dish counts).
+    bool WillEat() const { return !eating_ && !left_; }
     bool HasLeft() const { return left_; }
 
     /// Seconds between looks for a free table when the room had none.
     static constexpr float kRetryTableSeconds = 1.0f;
+    /// Walking to its chair without coming closer for this long, it plans its way again.
+    static constexpr float kReplanSeconds = 3.0f;
 
 private:
     void GatherRoomTables();
@@ -57,11 +61,14 @@ private:
     void Check();
     void SitDown();
     void TurnTowardTargetYaw();
+    void WatchProgress(Table& t);
 
     eng::Ref<eng::Camera> camera_;
     bool eating_ = false;
     bool left_ = false;
     bool gone_ = false;
+    float closest_ = -1;      // nearest it came to its chair on this walk, m; -1 before the walk
+    float stalled_ = 0;       // seconds since it last came closer
 };
 
 }  // namespace game

@@ -13,7 +13,7 @@ void CustomerSpawner::Reflect(eng::Reflector<CustomerSpawner>& r) {
         .Field("customerPrefab", &CustomerSpawner::customerPrefab)
         .Ref("spawnPos", &CustomerSpawner::spawnPos)
         .Ref("exitTransform", &CustomerSpawner::exitTransform)
-        .Field("orderedFoodSprites", &CustomerSpawner::orderedFoodSprites)
+        .Picture("orderedFoodSprites", &CustomerSpawner::orderedFoodSprites)
         .Field("foodNames", &CustomerSpawner::foodNames)
         .Method("SpawnCustomer", &CustomerSpawner::SpawnCustomer);
 }

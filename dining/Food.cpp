@@ -48,13 +48,26 @@ void Food::OnTriggerEnter(eng::Collider& other) {
         Table* table = o.GetComponent<Table>();
         if (!table) return;
         if (Customer* c = table->_Customer.Get()) {
+            // A customer who already eats keeps the dish it has: this one stays on the table.
+            if (!c->WillEat()) return;
             c->food = &gameObject();
             c->Eat();
         }
     }
 }
 
+void Food::OnTriggerStay(eng::Collider& other) {
+    // A waiter may get the job for this dish while already standing in its zone (the taking
+    // point lies inside it): it takes the dish then, without stepping out and back in. The
+    // player keeps taking only as a contact begins.
+    eng::GameObject& o = other.gameObject();
+    if (!canPickUp || o.tag != names::CarrierTag || o.GetComponent<PlayerManager>()) return;
+    if (auto* waiter = o.GetComponent<Waiter>()) PickUpByWaiter(o, *waiter);
+}
+
 void Food::PickUpByPlayer(eng::GameObject& carrier, PlayerManager& player) {
+    // A full stack leaves the dish in its slot, as a waiter's full hands do.
+    if (player.StackFull()) return;
     eng::GameObject* anchor = carrier.Child(1);
     stackAnchor = anchor;
     targetPoint = anchor;

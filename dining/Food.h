@@ -32,6 +32,7 @@ public:
     static void Reflect(eng::Reflector<Food>& r);
     void Start() override;
     void OnTriggerEnter(eng::Collider& other) override;
+    void OnTriggerStay(eng::Collider& other) override;
 
     void PayCash(eng::GameObject* targetPos);
     void DownYPose();

@@ -7,6 +7,7 @@
 
 namespace game {
 
+class CashBatch;
 class Customer;
 
 /// The shared record of one dining table: its order, progress flags, chair and table-top points
@@ -21,6 +22,8 @@ public:
     eng::Ref<eng::GameObject> chairTransform;
     eng::Ref<eng::GameObject> tableTopTramsform;
     eng::Ref<Customer> _Customer;
+    /// The last money pile left here (piles that merge join it while it lies); not saved.
+    eng::Ref<CashBatch> pile;
 
     static void Reflect(eng::Reflector<Table>& r);
     void OnTriggerEnter(eng::Collider& other) override;

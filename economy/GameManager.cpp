@@ -11,6 +11,7 @@ namespace game {
 
 void GameManager::Reflect(eng::Reflector<GameManager>& r) {
     r.Field("collectedMoney", &GameManager::collectedMoney)
+        .Field("wipeClearsTotal", &GameManager::wipeClearsTotal)
         .Method("LessMoney", &GameManager::LessMoney)
         .Method("LessMoneyInBunch", &GameManager::LessMoneyInBunch)
         .Method("AddMoney", &GameManager::AddMoney);
@@ -24,7 +25,15 @@ void GameManager::Start() {
 
 void GameManager::Update() {
     const eng::Input& input = scene().Service<eng::Input>();
-    if (input.GetKeyDown('p')) scene().Service<eng::KeyValueStore>().DeleteAll();
+    if (input.GetKeyDown('p')) {
+        auto& store = scene().Service<eng::KeyValueStore>();
+        store.DeleteAll();
+        if (wipeClearsTotal) {
+            // What a reload would read now; nothing is written, so the store stays empty.
+            collectedMoney = store.GetInt(keys::MoneyKey, 0);
+            if (auto* h = hud.Get()) h->SetMoneyText(collectedMoney);
+        }
+    }
     if (input.GetKeyDown('r')) scene().RequestReload();
     if (input.GetKeyDown('m')) {
         collectedMoney = SaturatingAdd(collectedMoney, kDeveloperBonus);

@@ -11,6 +11,9 @@ class CanvasUiManager;
 class GameManager : public eng::Component {
 public:
     int collectedMoney = 0;
+    /// P also starts the total afresh from the wiped store, and the HUD shows it at once
+    /// (off: the total stays in memory until a reload).
+    bool wipeClearsTotal = false;
 
     static constexpr int kDeveloperBonus = 50000;
 

@@ -26,6 +26,7 @@ void WaiterSpawner::Reflect(eng::Reflector<WaiterSpawner>& r) {
         .Ref("buyWaiterMenu", &WaiterSpawner::buyWaiterMenu)
         .Ref("buyWaiterAmount", &WaiterSpawner::buyWaiterAmount)
         .Ref("buyButton", &WaiterSpawner::buyButton)
+        .Field("maxWaiters", &WaiterSpawner::maxWaiters)
         .Computed("waiterPrice", [](const WaiterSpawner& w) { return w.waiterPrice; })
         .Computed("hiredCount", [](const WaiterSpawner& w) { return w.hiredCount; })
         .Computed("spawnedCount", [](const WaiterSpawner& w) { return w.spawnedCount; })
@@ -38,7 +39,7 @@ void WaiterSpawner::Start() {
     waiterPrice = store.GetInt(keys::PerSpot(srNo, keys::WaiterPriceSuffix), waiterPrice);
     hiredCount = store.GetInt(keys::PerSpot(srNo, keys::WaitersHiredSuffix), hiredCount);
     eng::Log::Debug(gameObject().name, ": ", hiredCount, " waiters hired");
-    if (hiredCount > 9)
+    if (hiredCount > 9 || AtCap())
         if (auto* b = buyButton.Get()) b->gameObject().SetActive(false);
     if (spawnedCount < hiredCount) {
         InvokeRepeating(&WaiterSpawner::Spawn, 0.5f, 0.5f);
@@ -53,7 +54,7 @@ void WaiterSpawner::Update() {
 void WaiterSpawner::Spawn() {
     ++spawnedCount;
     // The spot stays after its waiters are back, so the player can go on hiring here.
-    if (spawnedCount == hiredCount) CancelInvoke(&WaiterSpawner::Spawn);
+    if (spawnedCount >= hiredCount) CancelInvoke(&WaiterSpawner::Spawn);
     eng::GameObject* at = spawnPos.Get();
     eng::Vec3 pos = at ? at->transform.Position() : transform().Position();
     eng::Quat rot = at ? at->transform.Rotation() : transform().Rotation();
@@ -65,15 +66,17 @@ void WaiterSpawner::Spawn() {
 
 void WaiterSpawner::SpawnWaiter() {
     GameManager* ledger = gameManager.Get();
-    if (!ledger || ledger->collectedMoney < waiterPrice) return;
+    if (!ledger || ledger->collectedMoney < waiterPrice || AtCap()) return;
     if (auto* audio = scene().FindFirst<AudioManager>()) audio->Play(names::HireSound);
+    // Counted before the waiter is made: a bring-back still under way stops when the spawned
+    // count meets the hired one, and must not stop short of the waiter paid for now.
+    ++hiredCount;
     Spawn();
     ledger->collectedMoney = SaturatingAdd(ledger->collectedMoney, -waiterPrice);
     ledger->ShowAndSave();
     auto& store = scene().Service<eng::KeyValueStore>();
     waiterPrice = SaturatingAdd(waiterPrice, priceStep);
     store.SetInt(keys::PerSpot(srNo, keys::WaiterPriceSuffix), waiterPrice);
-    ++hiredCount;
     store.SetInt(keys::PerSpot(srNo, keys::WaitersHiredSuffix), hiredCount);
     eng::Log::Debug(gameObject().name, ": ", hiredCount, " waiters hired");
     ShowPrice();
@@ -83,7 +86,11 @@ void WaiterSpawner::SpawnWaiter() {
 void WaiterSpawner::CheckButtonActive() {
     ShowPrice();
     GameManager* ledger = gameManager.Get();
-    if (auto* b = buyButton.Get()) b->interactable = ledger && ledger->collectedMoney >= waiterPrice;
+    if (auto* b = buyButton.Get()) {
+        b->interactable = ledger && ledger->collectedMoney >= waiterPrice && !AtCap();
+        // A full spot sells no more: the button goes, as it does for ten hired at start.
+        if (AtCap()) b->gameObject().SetActive(false);
+    }
 }
 
 void WaiterSpawner::ShowPrice() {

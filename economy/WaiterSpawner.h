@@ -24,6 +24,8 @@ public:
     eng::Ref<eng::GameObject> buyWaiterMenu;
     eng::Ref<eng::UiText> buyWaiterAmount;
     eng::Ref<eng::UiButton> buyButton;
+    /// Most waiters this spot hires (0: no cap). Waiters hired before are all brought back.
+    int maxWaiters = 0;
 
     static void Reflect(eng::Reflector<WaiterSpawner>& r);
     void Start() override;
@@ -34,6 +36,7 @@ public:
     int WaiterPrice() const { return waiterPrice; }
     int HiredCount() const { return hiredCount; }
     int SpawnedCount() const { return spawnedCount; }
+    bool AtCap() const { return maxWaiters > 0 && hiredCount >= maxWaiters; }
 
 private:
     void Spawn();

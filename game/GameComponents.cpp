@@ -21,8 +21,14 @@
 #include "player/PlayerManager.h"
 #include "presentation/AudioManager.h"
 #include "presentation/CanvasUiManager.h"
+#include "presentation/GrowIn.h"
+#include "presentation/Guide.h"
+#include "presentation/MoneyFly.h"
 #include "presentation/NoticePopUp.h"
+#include "presentation/PadProgress.h"
 #include "presentation/ShopManager.h"
+#include "presentation/ShopPreviewFrame.h"
+#include "presentation/StackLabel.h"
 #include "presentation/TextureManager.h"
 #include "staff/GameEvents.h"
 #include "staff/Waiter.h"
@@ -54,6 +60,12 @@ void RegisterGameComponents() {
     r.Register<Waiter>("Waiter");
     r.Register<CanvasUiManager>("CanvasUiManager");
     r.Register<NoticePopUp>("NoticePopUp");
+    r.Register<Guide>("Guide");
+    r.Register<StackLabel>("StackLabel");
+    r.Register<ShopPreviewFrame>("ShopPreviewFrame");
+    r.Register<GrowIn>("GrowIn");
+    r.Register<MoneyFly>("MoneyFly");
+    r.Register<PadProgress>("PadProgress");
     r.Register<AudioManager>("AudioManager");
     r.Register<ShopManager>("ShopManager");
     r.Register<TextureManager>("TextureManager");

@@ -1,12 +1,17 @@
 #include "player/PlayerController.h"
 
+#include <algorithm>
+
 #include "dining/SceneNames.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/render/Animator.h"
+#include "engine/tween/Ease.h"
 #include "player/Joystick.h"
 
 namespace game {
+
+static constexpr float kSidePush = 2.5f;  // units toward world +x
 
 void PlayerController::Reflect(eng::Reflector<PlayerController>& r) {
     r.Ref("joystick", &PlayerController::joystick)
@@ -14,10 +19,19 @@ void PlayerController::Reflect(eng::Reflector<PlayerController>& r) {
         .Ref("anim", &PlayerController::anim)
         .Field("speed", &PlayerController::speed)
         .Field("gravity", &PlayerController::gravity)
+        .Field("fallResetDepth", &PlayerController::fallResetDepth)
+        .Field("sidePushSeconds", &PlayerController::sidePushSeconds)
         .Field("moveVelocity", &PlayerController::moveVelocity);
 }
 
+void PlayerController::Start() { startPoint = transform().Position(); }
+
 void PlayerController::Update() {
+    if (fallResetDepth > 0 && transform().Position().y < startPoint.y - fallResetDepth) {
+        // Off the floor somewhere the walls missed: back to the start rather than falling forever.
+        transform().SetPosition(startPoint);
+        moveVelocity = {};
+    }
     eng::Vec2 d = joystick ? joystick->direction : eng::Vec2{};
     eng::CharacterController* mover = controller.Get();
     float dt = scene().time.deltaTime;
@@ -28,11 +42,22 @@ void PlayerController::Update() {
     }
     moveVelocity.y -= gravity * dt;
     if (mover) mover->Move(moveVelocity * dt);
+    if (mover && pushElapsed >= 0) {
+        float t0 = pushElapsed / sidePushSeconds;
+        pushElapsed += dt;
+        float t1 = std::min(1.0f, pushElapsed / sidePushSeconds);
+        mover->Move({kSidePush * (eng::Evaluate(eng::Ease::OutQuad, t1) - eng::Evaluate(eng::Ease::OutQuad, t0)), 0, 0});
+        if (t1 >= 1) pushElapsed = -1;
+    }
     if (auto* a = anim.Get()) a->SetBool(names::PlayerWalkFlag, d.SqrLength() >= eng::kZeroSqr);
 }
 
 void PlayerController::SidePos() {
-    if (auto* mover = controller.Get()) mover->Move({2.5f, 0, 0});
+    if (sidePushSeconds > 0) {
+        pushElapsed = 0;
+        return;
+    }
+    if (auto* mover = controller.Get()) mover->Move({kSidePush, 0, 0});
 }
 
 }  // namespace game

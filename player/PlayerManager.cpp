@@ -1,5 +1,9 @@
 #include "player/PlayerManager.h"
 
+#include <cstdint>
+#include <limits>
+
+#include "dining/CashBatch.h"
 #include "dining/Food.h"
 #include "dining/SceneNames.h"
 #include "dining/Table.h"
@@ -21,7 +25,8 @@ namespace game {
 void PlayerManager::Reflect(eng::Reflector<PlayerManager>& r) {
     r.Field("collectedFood", &PlayerManager::collectedFood)
         .Field("moneySprite", &PlayerManager::moneySprite)
-        .Ref("moneyUiPos", &PlayerManager::moneyUiPos);
+        .Ref("moneyUiPos", &PlayerManager::moneyUiPos)
+        .Field("stackCapacity", &PlayerManager::stackCapacity);
 }
 
 void PlayerManager::Start() {
@@ -75,8 +80,15 @@ void PlayerManager::Serve(eng::GameObject& tableObject) {
 }
 
 void PlayerManager::Money(eng::GameObject& note) {
+    // A note of a merged pile stands for several; taking it now keeps a later merge off it.
+    int notes = 1;
+    if (eng::GameObject* parent = note.Parent())
+        if (auto* pile = parent->GetComponent<CashBatch>()) notes = pile->Take(note);
+    if (notes <= 0) return;
+    const int64_t worth = static_cast<int64_t>(kNoteValue) * notes;
+    const int amount = worth > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(worth);
     eng::Ref<eng::GameObject> noteRef(&note);
-    StartOneFrameRoutine([this, noteRef] {
+    StartOneFrameRoutine([this, noteRef, amount] {
         eng::GameObject* n = noteRef.Get();
         if (!n) return;
         n->tag = names::CollectedMoneyTag;
@@ -96,7 +108,7 @@ void PlayerManager::Money(eng::GameObject& note) {
             if (auto* spot = moneyUiPos.Get()) icon->transform.SetPosition(spot->transform.Position());
         }
         if (GameManager* g = ledger.Get()) {
-            g->collectedMoney = SaturatingAdd(g->collectedMoney, kNoteValue);
+            g->collectedMoney = SaturatingAdd(g->collectedMoney, amount);
             g->ShowAndSave();
         }
         if (icon) scene().Destroy(icon, 0.2f);

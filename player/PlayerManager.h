@@ -19,8 +19,12 @@ public:
     std::vector<eng::Ref<Food>> collectedFood;  // bottom of the stack first
     eng::Prefab moneySprite;                    // HUD icon shown for a collected note
     eng::Ref<eng::GameObject> moneyUiPos;       // where that icon is shown
+    int stackCapacity = 0;                      // most dishes carried at once (0: no limit)
 
     static constexpr int kNoteValue = 2;
+
+    /// Whether the stack holds as many dishes as it may (never without a capacity).
+    bool StackFull() const { return stackCapacity > 0 && static_cast<int>(collectedFood.size()) >= stackCapacity; }
 
     static void Reflect(eng::Reflector<PlayerManager>& r);
     void Start() override;

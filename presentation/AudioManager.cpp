@@ -1,5 +1,7 @@
 #include "presentation/AudioManager.h"
 
+#include <algorithm>
+
 #include "economy/SaveKeys.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
@@ -12,9 +14,13 @@ void AudioManager::Reflect(eng::Reflector<AudioManager>& r) {
     r.Field("audioClips", &AudioManager::audioClips)
         .Ref("audioSource", &AudioManager::audioSource)
         .Ref("bgAudioSource", &AudioManager::bgAudioSource)
-        .Field("audioOn", &AudioManager::audioOn)
-        .Field("audioOff", &AudioManager::audioOff)
+        .Picture("audioOn", &AudioManager::audioOn)
+        .Picture("audioOff", &AudioManager::audioOff)
         .Ref("audioBtnImage", &AudioManager::audioBtnImage)
+        .Field("risingCues", &AudioManager::risingCues)
+        .Field("pitchStep", &AudioManager::pitchStep)
+        .Field("maxPitch", &AudioManager::maxPitch)
+        .Field("risingWindow", &AudioManager::risingWindow)
         .Computed("soundOn", [](const AudioManager& a) { return a.soundOn; })
         .Method("SoundToggle", &AudioManager::SoundToggle);
 }
@@ -33,6 +39,18 @@ void AudioManager::Play(const std::string& name) {
     eng::AudioSource* source = audioSource.Get();
     if (!source) return;
     if (source->Clip() != clip) source->SetClip(clip);
+    float pitch = 1.0f;
+    bool rising = false;
+    for (const auto& c : risingCues) rising = rising || c == name;
+    if (rising) {
+        double now = scene().time.time;
+        if (name == lastRisingCue && now - lastRisingTime <= risingWindow)
+            pitch = std::min(maxPitch, risingPitch + pitchStep);
+        lastRisingCue = name;
+        lastRisingTime = now;
+        risingPitch = pitch;
+    }
+    source->SetPitch(pitch);
     source->Play();
 }
 

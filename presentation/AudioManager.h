@@ -22,6 +22,12 @@ public:
     std::string audioOn;   // sound button picture while on
     std::string audioOff;  // and while off
     eng::Ref<eng::UiImage> audioBtnImage;
+    // Optional: these cues rise by `pitchStep` each time one follows the last within
+    // `risingWindow` seconds, up to `maxPitch`, and start again at 1 after a pause.
+    std::vector<std::string> risingCues;
+    float pitchStep = 0.08f;
+    float maxPitch = 1.6f;
+    float risingWindow = 0.6f;  // seconds
 
     static void Reflect(eng::Reflector<AudioManager>& r);
     void Awake() override;
@@ -32,6 +38,9 @@ public:
 
 private:
     bool soundOn = true;
+    std::string lastRisingCue;
+    double lastRisingTime = -1e9;
+    float risingPitch = 1.0f;
 };
 
 }  // namespace game

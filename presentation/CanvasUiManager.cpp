@@ -1,5 +1,8 @@
 #include "presentation/CanvasUiManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "dining/SceneNames.h"
 #include "economy/SaveKeys.h"
 #include "engine/core/Scene.h"
@@ -13,6 +16,8 @@ void CanvasUiManager::Reflect(eng::Reflector<CanvasUiManager>& r) {
     r.Ref("collectedMoney", &CanvasUiManager::collectedMoney)
         .Ref("dragToMoveWindow", &CanvasUiManager::dragToMoveWindow)
         .Ref("shopBtn", &CanvasUiManager::shopBtn)
+        .Field("punchScale", &CanvasUiManager::punchScale)
+        .Field("punchSeconds", &CanvasUiManager::punchSeconds)
         .Method("Reload", &CanvasUiManager::Reload);
 }
 
@@ -22,6 +27,7 @@ void CanvasUiManager::Start() {
 }
 
 void CanvasUiManager::Update() {
+    Punch();
     const eng::Input& input = scene().Service<eng::Input>();
     eng::GameObject* hint = dragToMoveWindow.Get();
     if (!input.GetPointer() || !hint || hint->IsBeingDestroyed()) return;
@@ -31,6 +37,19 @@ void CanvasUiManager::Update() {
 
 void CanvasUiManager::SetMoneyText(int amount) {
     if (auto* label = collectedMoney.Get()) label->SetText(names::MoneyPrefix + std::to_string(amount));
+    // A drain that changes the amount every frame keeps it pulsing rather than held large.
+    if (shown && amount != shownAmount && punchScale != 1.0f && punchLeft < punchSeconds / 2) punchLeft = punchSeconds;
+    shown = true;
+    shownAmount = amount;
+}
+
+void CanvasUiManager::Punch() {
+    if (punchLeft <= 0) return;
+    punchLeft = std::max(0.0f, punchLeft - scene().time.deltaTime);
+    eng::UiText* label = collectedMoney.Get();
+    if (!label || punchSeconds <= 0) return;
+    float s = 1 + (punchScale - 1) * std::sin(eng::kPi * (1 - punchLeft / punchSeconds));
+    label->gameObject().transform.localScale = {s, s, 1};
 }
 
 void CanvasUiManager::Reload() { scene().RequestReload(); }

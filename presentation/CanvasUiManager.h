@@ -15,6 +15,10 @@ public:
     eng::Ref<eng::UiText> collectedMoney;
     eng::Ref<eng::GameObject> dragToMoveWindow;
     eng::Ref<eng::GameObject> shopBtn;
+    // Optional: the money label grows to `punchScale` and back over `punchSeconds` when the
+    // amount changes (1: it stays still).
+    float punchScale = 1.0f;
+    float punchSeconds = 0.25f;  // > 0
 
     static void Reflect(eng::Reflector<CanvasUiManager>& r);
     void Start() override;
@@ -22,6 +26,12 @@ public:
 
     void SetMoneyText(int amount);
     void Reload();
+
+private:
+    void Punch();
+    bool shown = false;
+    int shownAmount = 0;
+    float punchLeft = 0;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@ z forward); the player walks at 5 units a second, so a 14-unit room takes under 
 
 Run from the repository root: python3 tools/make_default_scene.py"""
 import json
+import math
 import os
 
 def obj(name, pos=(0, 0, 0), rot=None, scale=None, comps=None, children=None, id=None, tag=None,
@@ -44,16 +45,220 @@ def trigger(size, center=(0, 0, 0), enabled=True):
     if not enabled: c["enabled"] = False
     return c
 
+# ---------------------------------------------------------------- look: people, furniture, dishes
+# Everything drawn is built here from the engine's primitives (cube, cylinder, sphere, capsule,
+# dome, cone). Characters: a Root part that sinks onto chairs and bobs in stride, hips and
+# shoulders as joints (BodyPart) with their meshes hanging below, so turning a joint swings the
+# limb. Which animator flag drives which motion is the character's own data (Animator motions).
+
+LOW_POLY = {"Sphere": "Ball", "Capsule": "Pill", "Cylinder": "Disc"}
+
+def m(name, kind, material, pos=(0, 0, 0), scale=(1, 1, 1), rot=None, color=None, variants=None, key=0, extra=None):
+    """One mesh part; round parts use the faceted built-ins, cheap on software GL."""
+    comps = mesh(LOW_POLY.get(kind, kind), material, color)
+    if variants: comps.append({"type": "LookVariant", "colors": variants, "key": key})
+    return obj(name, pos, rot=rot, scale=scale, comps=comps + (extra or []))
+
+SHIRTS = [[0.86, 0.33, 0.3, 1], [0.3, 0.62, 0.86, 1], [0.95, 0.76, 0.3, 1], [0.45, 0.74, 0.42, 1],
+          [0.7, 0.45, 0.8, 1], [0.95, 0.55, 0.65, 1]]
+PANTS = [[0.25, 0.3, 0.45, 1], [0.35, 0.28, 0.22, 1], [0.2, 0.2, 0.24, 1], [0.5, 0.45, 0.38, 1]]
+HAIR = [[0.22, 0.14, 0.08, 1], [0.08, 0.06, 0.05, 1], [0.85, 0.65, 0.3, 1], [0.55, 0.25, 0.12, 1], [0.6, 0.6, 0.62, 1]]
+SKINS_TONE = [[1, 0.82, 0.68, 1], [0.93, 0.7, 0.52, 1], [0.72, 0.5, 0.34, 1], [0.5, 0.34, 0.24, 1]]
+HIDDEN = [0, 0, 0, 0]
+
+def person(kind, shirt_renderer=None, id_prefix=None):
+    """A low-poly person, feet at the origin, facing +z. kind: "customer" (varied looks), "waiter"
+    (white shirt, black apron and cap) or "player" (shirt from the skin, a cap). shirt_renderer
+    replaces the shirt's MeshRenderer (the player's skinned body that skins recolour)."""
+    varied = kind == "customer"
+    skin = dict(variants=SKINS_TONE, key=4) if varied else {}
+    shirt_mat = {"customer": "Shirt", "waiter": "WaiterShirt", "player": "PlayerSkin"}[kind]
+    shirt = dict(variants=SHIRTS, key=1) if varied else {}
+    pants = dict(variants=PANTS, key=2) if varied else {}
+    hair = dict(variants=HAIR, key=3) if varied else {}
+    pants_mat = "WaiterPants" if kind == "waiter" else "Pants"
+
+    def leg(side, x):
+        return obj("Leg" + side, (x, 0.8, 0), comps=[{"type": "BodyPart", "part": "Leg" + side}], children=[
+            m("Thigh", "Capsule", pants_mat, (0, -0.36, 0), (0.22, 0.4, 0.24), **pants),
+            m("Shoe", "Cube", "Shoe", (0, -0.74, 0.05), (0.2, 0.12, 0.32)),
+        ])
+
+    def arm(side, x):
+        return obj("Arm" + side, (x, 0.62, 0), comps=[{"type": "BodyPart", "part": "Arm" + side}], children=[
+            m("Sleeve", "Capsule", shirt_mat, (0, -0.12, 0), (0.19, 0.17, 0.19), **shirt),
+            m("Arm", "Capsule", "Skin", (0, -0.32, 0), (0.13, 0.28, 0.13), **skin),
+            m("Hand", "Sphere", "Skin", (0, -0.58, 0), (0.15, 0.15, 0.15), **skin),
+        ])
+
+    body = obj("Shirt", (0, 0.36, 0), scale=(0.6, 0.44, 0.42), id=id_prefix and id_prefix + "-body",
+               comps=[{"type": "MeshFilter", "mesh": "Pill"}] + (
+                   [dict(shirt_renderer, mesh="Pill")] if shirt_renderer else [{"type": "MeshRenderer", "material": shirt_mat}] +
+                   ([{"type": "LookVariant", "colors": SHIRTS, "key": 1}] if varied else [])))
+    torso_parts = [body, arm("Left", -0.37), arm("Right", 0.37)]
+    if kind == "waiter":
+        torso_parts += [
+            m("Apron", "Cube", "Apron", (0, 0.12, 0.2), (0.5, 0.5, 0.04)),
+            m("ApronTie", "Cube", "Apron", (0, 0.34, 0.0), (0.62, 0.05, 0.44)),
+            m("Bow", "Cube", "Bow", (0, 0.7, 0.2), (0.18, 0.07, 0.05)),
+        ]
+    head = [
+        m("Face", "Sphere", "Skin", (0, 0.26, 0), (0.52, 0.5, 0.48), **skin),
+        m("EyeLeft", "Sphere", "Eye", (-0.1, 0.3, 0.215), (0.07, 0.095, 0.05)),
+        m("EyeRight", "Sphere", "Eye", (0.1, 0.3, 0.215), (0.07, 0.095, 0.05)),
+        m("Mouth", "Cube", "Mouth", (0, 0.17, 0.225), (0.12, 0.03, 0.03)),
+        m("CheekLeft", "Sphere", "Cheek", (-0.16, 0.2, 0.18), (0.08, 0.05, 0.04)),
+        m("CheekRight", "Sphere", "Cheek", (0.16, 0.2, 0.18), (0.08, 0.05, 0.04)),
+    ]
+    if kind == "customer":
+        head += [
+            m("Hair", "Dome", "Hair", (0, 0.29, -0.02), (0.56, 0.52, 0.54), **hair),
+            m("Fringe", "Cube", "Hair", (0, 0.45, 0.14), (0.4, 0.1, 0.14), **hair),
+            # Some wear a bun, some a ponytail: the hidden entries leave them out.
+            m("Bun", "Sphere", "Hair", (0, 0.52, -0.1), (0.2, 0.2, 0.2), variants=HAIR[:2] + [HIDDEN] * 3, key=3),
+            m("Ponytail", "Capsule", "Hair", (0, 0.22, -0.27), (0.13, 0.2, 0.13), variants=[HIDDEN] * 2 + HAIR[2:], key=3),
+        ]
+    elif kind == "waiter":
+        head += [
+            m("Hair", "Dome", "Hair", (0, 0.29, -0.02), (0.55, 0.46, 0.53)),
+            m("Cap", "Cylinder", "WaiterCap", (0, 0.52, -0.02), (0.46, 0.06, 0.46)),
+            m("CapBand", "Cylinder", "Bow", (0, 0.46, -0.02), (0.5, 0.02, 0.5)),
+        ]
+    else:
+        head += [
+            m("Hair", "Dome", "Hair", (0, 0.29, -0.02), (0.55, 0.48, 0.53)),
+            m("Cap", "Dome", "Cap", (0, 0.38, -0.01), (0.56, 0.4, 0.55)),
+            m("Brim", "Cylinder", "Cap", (0, 0.4, 0.2), (0.34, 0.015, 0.3)),
+        ]
+    torso_parts.append(obj("Head", (0, 0.74, 0), comps=[{"type": "BodyPart", "part": "Head"}], children=head))
+    return obj("Model", comps=[{"type": "BodyPart", "part": "Root"}, {"type": "BlobShadow", "radius": 0.55, "opacity": 0.35}],
+               children=[leg("Left", -0.14), leg("Right", 0.14),
+                         obj("Torso", (0, 0.8, 0), comps=[{"type": "BodyPart", "part": "Torso"}], children=torso_parts)])
+
+def dish_model(food):
+    """The dish as its order picture shows it, standing on the plate (plate top at y 0.1)."""
+    if food == "Burger":
+        parts = [m("BunBottom", "Cylinder", "Bun", (0, 0.15, 0), (0.5, 0.05, 0.5)),
+                 m("Patty", "Cylinder", "Patty", (0, 0.23, 0), (0.54, 0.04, 0.54)),
+                 m("Cheese", "Cube", "Cheese", (0, 0.28, 0), (0.42, 0.02, 0.42), rot=(0, 45, 0)),
+                 m("Lettuce", "Cylinder", "Lettuce", (0, 0.31, 0), (0.56, 0.015, 0.56)),
+                 m("BunTop", "Dome", "Bun", (0, 0.32, 0), (0.52, 0.42, 0.52))]
+    elif food == "Fries":
+        parts = [m("Carton", "Cube", "FriesBox", (0, 0.32, 0), (0.36, 0.44, 0.24)),
+                 m("Band", "Cube", "FriesBand", (0, 0.34, 0.0), (0.37, 0.1, 0.25))]
+        for i, (x, z, tilt) in enumerate([(-0.11, 0, -10), (-0.04, 0.05, 6), (0.03, -0.04, -4), (0.1, 0.02, 12),
+                                          (0.0, 0.0, 0), (-0.08, -0.05, 8), (0.07, 0.06, -8)]):
+            parts.append(m("Fry%d" % i, "Cube", "Fry", (x, 0.58 + 0.03 * (i % 3), z), (0.05, 0.3, 0.05), rot=(0, 0, tilt)))
+    elif food == "Pizza":
+        parts = [m("Crust", "Cylinder", "Crust", (0, 0.13, 0), (0.74, 0.03, 0.74)),
+                 m("Sauce", "Cylinder", "Sauce", (0, 0.16, 0), (0.64, 0.01, 0.64)),
+                 m("Cheese", "Cylinder", "PizzaCheese", (0, 0.17, 0), (0.58, 0.01, 0.58))]
+        for i, (x, z) in enumerate([(0.15, 0.1), (-0.14, 0.12), (0.0, -0.17), (-0.12, -0.08), (0.16, -0.1)]):
+            parts.append(m("Pepperoni%d" % i, "Cylinder", "Pepperoni", (x, 0.185, z), (0.13, 0.01, 0.13)))
+        parts.append(m("Basil", "Sphere", "Lettuce", (0.02, 0.19, 0.03), (0.09, 0.02, 0.06)))
+    elif food == "Cake":
+        parts = [m("Sponge", "Cylinder", "Sponge", (0, 0.24, 0), (0.5, 0.13, 0.5)),
+                 m("Cream", "Cylinder", "Cream", (0, 0.38, 0), (0.53, 0.025, 0.53)),
+                 m("Drip", "Cylinder", "Cream", (0, 0.33, 0), (0.515, 0.03, 0.515)),
+                 m("Cherry", "Sphere", "Cherry", (0, 0.45, 0), (0.11, 0.11, 0.11)),
+                 m("Stem", "Cube", "Stem", (0.02, 0.52, 0), (0.015, 0.07, 0.015), rot=(0, 0, -20))]
+    else:
+        parts = [m("Meal", "Sphere", "Food", (0, 0.25, 0), (0.5, 0.3, 0.5))]
+    return obj("Model", children=[
+        m("Plate", "Cylinder", "Plate", (0, 0.05, 0), (0.8, 0.04, 0.8)),
+        m("PlateRim", "Cylinder", "PlateRim", (0, 0.085, 0), (0.62, 0.005, 0.62)),
+    ] + parts, comps=[{"type": "BlobShadow", "radius": 0.45, "opacity": 0.25}])
+
+def table_model():
+    legs = [m("Leg%d" % i, "Cube", "TableLeg", (x, 0.42, z), (0.1, 0.84, 0.1))
+            for i, (x, z) in enumerate([(-0.6, -0.6), (0.6, -0.6), (-0.6, 0.6), (0.6, 0.6)])]
+    return obj("Model", children=[
+        m("Board", "Cube", "Table", (0, 0.86, 0), (1.55, 0.08, 1.55)),
+        m("Cloth", "Cube", "TableCloth", (0, 0.905, 0), (1.1, 0.012, 1.1), rot=(0, 45, 0)),
+    ] + legs)
+
+def chair_model():
+    legs = [m("Leg%d" % i, "Cube", "ChairLeg", (x, 0.22, z), (0.07, 0.44, 0.07))
+            for i, (x, z) in enumerate([(-0.24, -0.24), (0.24, -0.24), (-0.24, 0.24), (0.24, 0.24)])]
+    return legs + [
+        m("Seat", "Cube", "Chair", (0, 0.47, 0), (0.6, 0.07, 0.6)),
+        m("Cushion", "Cube", "Cushion", (0, 0.515, -0.02), (0.5, 0.03, 0.48)),
+        m("Back", "Cube", "Chair", (0, 0.85, 0.27), (0.6, 0.5, 0.07)),
+        m("BackRail", "Cube", "ChairLeg", (0, 1.12, 0.27), (0.66, 0.07, 0.09)),
+    ]
+
+def counter_model(accent):
+    """A counter 4.5 wide: a body, a lighter top and a coloured front facing the room (-z)."""
+    return obj("Model", children=[
+        m("Top", "Cube", "CounterTop", (0, 1.02, 0), (4.7, 0.04, 1.35)),
+        m("Front", "Cube", accent, (0, 0.5, -0.61), (4.5, 0.8, 0.02)),
+        m("Stripe", "Cube", "CounterStripe", (0, 0.82, -0.625), (4.5, 0.1, 0.02)),
+        m("Kick", "Cube", "ChairLeg", (0, 0.05, -0.62), (4.5, 0.1, 0.03)),
+    ])
+
+def plant(name, pos, size=1.0):
+    s = size
+    return obj(name, pos, comps=[{"type": "BlobShadow", "radius": 0.45 * s, "opacity": 0.3}], children=[
+        m("Pot", "Cylinder", "Pot", (0, 0.3 * s, 0), (0.55 * s, 0.3 * s, 0.55 * s)),
+        m("Soil", "Cylinder", "Soil", (0, 0.6 * s, 0), (0.48 * s, 0.01, 0.48 * s)),
+        m("Leaves", "Sphere", "Leaves", (0, 1.05 * s, 0), (0.85 * s, 0.8 * s, 0.85 * s)),
+        m("Leaves2", "Sphere", "Leaves2", (0.18 * s, 1.45 * s, 0.05 * s), (0.55 * s, 0.55 * s, 0.55 * s)),
+        m("Leaves3", "Sphere", "Leaves2", (-0.2 * s, 1.3 * s, -0.1 * s), (0.5 * s, 0.5 * s, 0.5 * s)),
+    ])
+
+def sign(name, pos, text, board, text_color):
+    """A board on the north wall leaning towards the camera, with the room's name."""
+    return obj(name, pos, rot=(55, 0, 0), children=[
+        m("Board", "Cube", board, (0, 0, 0), (5.2, 1.1, 0.12)),
+        m("Frame", "Cube", "SignFrame", (0, 0, 0.02), (5.45, 1.3, 0.1)),
+        obj("Text", (0, -0.02, -0.08), comps=[{"type": "WorldText", "text": text, "fontSize": 0.75, "color": text_color}]),
+    ])
+
+def rug(name, pos, size, material):
+    return m(name, "Cube", material, pos, (size[0], 0.01, size[1]))
+
+LOOK_MATERIALS = {
+    "Shirt": {"color": [0.6, 0.6, 0.7, 1]}, "Pants": {"color": [0.25, 0.3, 0.45, 1]},
+    "Shoe": {"color": [0.22, 0.16, 0.12, 1]}, "Eye": {"color": [0.08, 0.06, 0.06, 1]},
+    "Mouth": {"color": [0.55, 0.2, 0.18, 1]}, "Cheek": {"color": [1, 0.62, 0.58, 1]},
+    "Hair": {"color": [0.3, 0.18, 0.1, 1]},
+    "WaiterShirt": {"color": [0.97, 0.97, 0.95, 1]}, "WaiterPants": {"color": [0.12, 0.12, 0.14, 1]},
+    "Apron": {"color": [0.16, 0.16, 0.18, 1]}, "Bow": {"color": [0.85, 0.15, 0.2, 1]},
+    "WaiterCap": {"color": [0.97, 0.97, 0.95, 1]},
+    "Bun": {"color": [0.9, 0.6, 0.28, 1]}, "Patty": {"color": [0.4, 0.22, 0.12, 1]},
+    "Cheese": {"color": [1, 0.8, 0.2, 1]}, "Lettuce": {"color": [0.4, 0.78, 0.3, 1]},
+    "FriesBox": {"color": [0.88, 0.15, 0.15, 1]}, "FriesBand": {"color": [1, 0.85, 0.25, 1]},
+    "Fry": {"color": [1, 0.84, 0.32, 1]},
+    "Crust": {"color": [0.9, 0.66, 0.35, 1]}, "Sauce": {"color": [0.85, 0.22, 0.12, 1]},
+    "PizzaCheese": {"color": [1, 0.86, 0.45, 1]}, "Pepperoni": {"color": [0.7, 0.13, 0.1, 1]},
+    "Sponge": {"color": [0.98, 0.62, 0.72, 1]}, "Cream": {"color": [1, 0.97, 0.93, 1]},
+    "Cherry": {"color": [0.85, 0.08, 0.15, 1]}, "Stem": {"color": [0.3, 0.5, 0.2, 1]},
+    "PlateRim": {"color": [0.85, 0.9, 0.95, 1]},
+    "TableLeg": {"color": [0.45, 0.28, 0.16, 1]}, "TableCloth": {"color": [0.98, 0.95, 0.88, 1]},
+    "ChairLeg": {"color": [0.36, 0.22, 0.13, 1]}, "Cushion": {"color": [0.85, 0.3, 0.3, 1]},
+    "CounterTop": {"color": [0.95, 0.93, 0.9, 1]}, "CounterFront": {"color": [0.9, 0.35, 0.3, 1]},
+    "CounterFront2": {"color": [0.3, 0.6, 0.55, 1]}, "CounterStripe": {"color": [1, 0.85, 0.35, 1]},
+    "Pot": {"color": [0.8, 0.45, 0.3, 1]}, "Soil": {"color": [0.3, 0.2, 0.12, 1]},
+    "Leaves": {"color": [0.3, 0.62, 0.3, 1]}, "Leaves2": {"color": [0.4, 0.72, 0.35, 1]},
+    "SignBoard": {"color": [0.2, 0.35, 0.3, 1]}, "SignBoard2": {"color": [0.45, 0.2, 0.3, 1]},
+    "SignFrame": {"color": [0.55, 0.36, 0.2, 1]},
+    "Rug": {"color": [0.75, 0.3, 0.28, 1], "texture": "@carpet"}, "Rug2": {"color": [0.35, 0.5, 0.75, 1], "texture": "@carpet"},
+    "Grass": {"color": [0.55, 0.78, 0.42, 1], "texture": "@grass"},
+    "NotePrint": {"color": [0.62, 0.88, 0.6, 1]}, "NoteSeal": {"color": [0.2, 0.5, 0.25, 1]},
+}
+
+# Which animator flag drives which motion, per kind of character (the flags the game sets).
+CUSTOMER_MOTIONS = {"Walk": "Walk", "!Walk": "Sit", "Eat": "Eat", "DoneEating": "Nod"}
+WAITER_MOTIONS = {"Walk": "Walk"}
+PLAYER_MOTIONS = {"PlayerWalk": "Walk"}
+
 # ---------------------------------------------------------------- templates
 
 def dish(name, food, color, index):
     return obj(name, (0, 0, 0), tag="ServeTrigger", layer="Dish", comps=[
         {"type": "Food", "foodName": food, "foodIndex": index, "paySpeed": 0.3, "jumpPower": 1.6},
         trigger((1.2, 1.2, 1.6), (0, 0.3, -0.3)),
-    ], children=[
-        obj("Plate", (0, 0.05, 0), scale=(0.8, 0.08, 0.8), comps=mesh("Cylinder", "Plate")),
-        obj("Meal", (0, 0.25, 0), scale=(0.55, 0.3, 0.55), comps=mesh("Sphere" if food in ("Burger", "Cake") else "Cylinder", "Food", color)),
-    ])
+    ], children=[dish_model(food)])
 
 def character(body_material, skinned=False):
     body = {"type": "SkinnedMeshRenderer" if skinned else "MeshRenderer", "material": body_material}
@@ -69,26 +274,31 @@ templates = {
         {"type": "NavMeshAgent", "speed": 3.5, "acceleration": 20, "angularSpeed": 540, "radius": 0.4,
          "stoppingDistance": 0.15},
         {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0], "isTrigger": True},
-        {"type": "Animator"},
-    ], children=character("Customer") + [
-        obj("Order", (0, 2.9, 0), id="c-order", comps=[{"type": "SpriteRenderer", "size": [1.0, 1.0]}]),
+        {"type": "Animator", "parameters": {"Walk": True}, "motions": CUSTOMER_MOTIONS},
+    ], children=[person("customer")] + [
+        # look: the order in a speech bubble whose ring runs down while the customer waits
+        obj("Order", (0, 3.4, 0), id="c-order", comps=[{"type": "SpriteRenderer", "size": [1.0, 1.0],
+            "bubble": [1, 1, 1, 0.96], "patienceSeconds": 40}]),
     ]),
     "Waiter": obj("Waiter", tag="Carrier", layer="Waiter", comps=[
         {"type": "Waiter", "animator": ref("w-self", "Animator")},
         {"type": "NavMeshAgent", "speed": 4, "acceleration": 20, "angularSpeed": 540, "radius": 0.4,
          "stoppingDistance": 0.1},
         {"type": "CapsuleCollider", "radius": 0.45, "height": 1.8, "center": [0, 0.9, 0], "isTrigger": True},
-        {"type": "Animator"},
+        {"type": "Animator", "motions": WAITER_MOTIONS, "carryTag": "ServeTrigger"},
     ], id="w-self", children=[
-        obj("Body", (0, 0.85, 0), scale=(0.8, 0.85, 0.8), comps=mesh("Capsule", "Waiter")),
+        person("waiter"),
         obj("StackAnchor", (0, 1.3, 0.6)),
-        obj("Head", (0, 1.95, 0), scale=(0.55, 0.55, 0.55), comps=mesh("Sphere", "Skin")),
     ]),
     "Money": obj("Money", (0, 0.5, 0), comps=[
-        {"type": "CashBatch", "money": [ref("m-%d" % i) for i in range(4)], "val": 0.35},
+        {"type": "CashBatch", "money": [ref("m-%d" % i) for i in range(4)], "val": 0.35, "mergeAtTable": True},
     ], children=[
         obj("Note%d" % i, (0, 0, 0), id="m-%d" % i, tag="Money", layer="Money", scale=(0.5, 0.06, 0.3), comps=
-            mesh("Cube", "Money") + [{"type": "BoxCollider", "size": [1.6, 12, 2.4], "isTrigger": True, "enabled": False}])
+            mesh("Cube", "Money") + [{"type": "BoxCollider", "size": [1.6, 12, 2.4], "isTrigger": True, "enabled": False},
+                # look: a burst of coins where the note is picked up
+                {"type": "ParticleEffect", "color": [1, 0.82, 0.15, 1], "count": 10, "duration": 0.6, "burstOnTag": "CollectedMoney"}],
+            children=[m("Print", "Cube", "NotePrint", (0, 0.3, 0), (0.8, 0.5, 0.72)),
+                      m("Seal", "Cylinder", "NoteSeal", (0, 0.55, 0), (0.36, 0.06, 0.6))])
         for i in range(4)
     ]),
     "MoneyIcon": obj("MoneyIcon", comps=[
@@ -112,14 +322,13 @@ def table(prefix, pos, chair_side, active=True):
         {"type": "Table", "chairTransform": ref(prefix + "-chair"), "tableTopTramsform": ref(prefix + "-top")},
         trigger((3.4, 2, 3.4), (0, 1, 0)),
     ], children=[
-        obj("Top", (0, 0.45, 0), scale=(1.4, 0.9, 1.4), layer="Static", comps=mesh("Cylinder", "Table") + [
+        # The collider and obstacle of the table; what is seen of it is its Model.
+        obj("Top", (0, 0.45, 0), scale=(1.4, 0.9, 1.4), layer="Static", comps=[
             {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "NavObstacle", "size": [1, 1, 1]}]),
+        table_model(),
         obj("TableTop", (0, 0.95, 0), id=prefix + "-top"),
-        obj("Chair", (dx, 0, dz), rot=(0, yaw, 0), id=prefix + "-chair", children=[
-            obj("Seat", (0, 0.25, 0), scale=(0.7, 0.5, 0.7), comps=mesh("Cube", "Chair")),
-            obj("Back", (0, 0.75, 0.3), scale=(0.7, 0.7, 0.12), comps=mesh("Cube", "Chair")),
-        ]),
-        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.85, 0.2, 1], "count": 30, "duration": 1.0}]),
+        obj("Chair", (dx, 0, dz), rot=(0, yaw, 0), id=prefix + "-chair", children=chair_model()),
+        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.85, 0.2, 1], "count": 30, "duration": 1.2, "onScreen": True}]),
     ])
 
 def buy_point(id, name, pos, amount, guards, kind, children=None):
@@ -131,7 +340,7 @@ def buy_point(id, name, pos, amount, guards, kind, children=None):
                    obj("Price", (0, 0.2, 0), rot=(90, 0, 0), comps=[{"type": "WorldText", "text": str(amount), "fontSize": 0.7}]),
                ] + (children or []))
 
-def counter(prefix, pos, dishes):
+def counter(prefix, pos, dishes, accent="CounterFront"):
     x, z = pos
     return obj(prefix, (x, 0, z), id=prefix, comps=[
         {"type": "FoodSpawner", "food": [{"template": d} for d in dishes],
@@ -140,20 +349,21 @@ def counter(prefix, pos, dishes):
     ], children=[
         obj("Desk", (0, 0.5, 0), scale=(4.5, 1, 1.2), layer="Static", comps=mesh("Cube", "Counter") + [
             {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "NavObstacle", "size": [1, 1, 1]}]),
+        counter_model(accent),
         obj("Spawn0", (-1.2, 1.0, -0.2), id=prefix + "-spawn0"),
         obj("Spawn1", (1.2, 1.0, -0.2), id=prefix + "-spawn1"),
         obj("Take0", (-1.2, 0, -1.2), id=prefix + "-take0"),
         obj("Take1", (1.2, 0, -1.2), id=prefix + "-take1"),
     ])
 
-def walls(prefix, x0, x1, z0, z1, door_x, gap_right=None, gap_left=None):
+def walls(prefix, x0, x1, z0, z1, door_x, gap_right=None, gap_left=None, material="Wall"):
     """Walls around a room with a doorway in the south wall at door_x and optional gaps (z
     ranges) in the east or west walls."""
     h, t = 2.2, 0.4
     out = []
     def seg(name, cx, cz, sx, sz):
         if sx > 0.01 and sz > 0.01:
-            out.append(box(prefix + name, (cx, h / 2, cz), (sx, h, sz), "Wall", tiled=True))
+            out.append(box(prefix + name, (cx, h / 2, cz), (sx, h, sz), material, tiled=True))
     # north
     seg("North", (x0 + x1) / 2, z1, x1 - x0 + t, t)
     # south with a 2-unit doorway
@@ -169,8 +379,12 @@ def walls(prefix, x0, x1, z0, z1, door_x, gap_right=None, gap_left=None):
     return out
 
 def entrance(prefix, door_x, z0):
-    """Outside the south door: a strip of pavement, the spawn point, the exit and the door."""
+    """Outside the south door: a strip of pavement, the spawn point, the exit and the door. The
+    doorway is the customers' way: a solid pane on the Static layer, which agents and their
+    triggers ignore, keeps the player inside."""
     return [
+        obj(prefix + "DoorBlocker", (door_x, 1.1, z0), scale=(2.2, 2.2, 0.4), layer="Static",
+            comps=[{"type": "BoxCollider", "size": [1, 1, 1]}]),
         box(prefix + "Pavement", (door_x, -0.5, z0 - 2.5), (6, 1, 5), "Pavement", nav="walkable", tiled=True),
         obj(prefix + "Spawn", (door_x - 2, 0, z0 - 3.5), id=prefix.lower() + "spawn"),
         obj(prefix + "ExitPoint", (door_x + 2.2, 0, z0 - 4.2), id=prefix.lower() + "exit-point"),
@@ -205,12 +419,13 @@ def waiter_spot(prefix, pos, srno, counter_id, spawn_pos):
     return obj(prefix + "WaiterSpot", pos, id=spot_id, tag="WaiterSpot", layer="Zone", active=False, comps=[
         {"type": "WaiterSpawner", "waiterPrefab": {"template": "Waiter"}, "spawnPos": ref(prefix.lower() + "waiter-spawn"),
          "_FoodSpawner": ref(counter_id, "FoodSpawner"), "srNo": srno, "buyWaiterMenu": ref(prefix.lower() + "hire-menu"),
-         "buyWaiterAmount": ref(prefix.lower() + "hire-price", "UiText"), "buyButton": ref(prefix.lower() + "hire-button", "UiButton")},
+         "buyWaiterAmount": ref(prefix.lower() + "hire-price", "UiText"), "buyButton": ref(prefix.lower() + "hire-button", "UiButton"),
+         "maxWaiters": 3},
         trigger((1.8, 1, 1.8), (0, 0.5, 0)),
     ], children=[
         obj("Pad", (0, 0.03, 0), scale=(1.8, 0.06, 1.8), comps=mesh("Cube", "WaiterPad")),
         obj("Spawn", spawn_pos, id=prefix.lower() + "waiter-spawn"),
-        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [0.4, 0.8, 1, 1], "count": 30, "duration": 1.0}]),
+        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [0.4, 0.8, 1, 1], "count": 30, "duration": 1.2, "onScreen": True}]),
     ])
 
 # Room 1: x -7..7, z -8..8. Counter north, three tables, two tables to buy, a waiter spot.
@@ -221,7 +436,7 @@ room1 = obj("Room1", id="room1", children=[
         "orderedFoodSprites": ["@burger", "@fries"], "foodNames": ["Burger", "Fries"]}]),
     counter("room1-counter", (0, 6.6), ["Burger", "Fries"]),
     table("Table1", (-3.5, 1.5), "west"),
-    table("Table2", (3.5, 1.5), "east"),
+    table("Table2", (3.5, 1.5), "north"),  # east would drop its notes by the room's 600 pad
     table("Table3", (-3.5, -3.5), "south"),
     table("Table4", (3.5, -3.5), "east", active=False),
     table("Table5", (0, -1), "north", active=False),
@@ -229,9 +444,15 @@ room1 = obj("Room1", id="room1", children=[
     buy_point("bp-table5", "BuyTable5", (0, 0, -1), 120, "Table5", "table"),
     buy_point("bp-waiter1", "BuyWaiter1", (-5.2, 0, 5.8), 200, "room1waiter-spot", "waiter"),
     waiter_spot("Room1", (-5.2, 0, 5.8), 1, "room1-counter", (1.2, 0, -1.2)),
-    buy_point("bp-area2", "BuyRoom2", (5.6, 0, 0), 600, "room2", "area", children=[
-        box("Rope", (1.4, 1, 0), (0.3, 2, 3), "Rope", nav="none")]),
-] + walls("Wall", -7, 7, -8, 8, -3, gap_right=(-1.5, 1.5)) + entrance("Room1", -3, -8))
+    # In the doorway to room 2, clear of the serving zones of tables 2 and 4 beside it.
+    buy_point("bp-area2", "BuyRoom2", (6.15, 0, 0), 600, "room2", "area", children=[
+        box("Rope", (0.85, 1, 0), (0.3, 2, 3), "Rope", nav="none")]),
+] + walls("Wall", -7, 7, -8, 8, -3, gap_right=(-1.5, 1.5)) + entrance("Room1", -3, -8) + [
+    # look: decorations of the burger bar
+    sign("Sign", (0, 2.9, 8.1), "BURGER BAR", "SignBoard", [1, 0.92, 0.5, 1]),
+    plant("PlantNE", (6.1, 0, 7.1), 1.1), plant("PlantNW", (-6.1, 0, 7.1), 1.0), plant("PlantSW", (-6.1, 0, -7.1), 0.9),
+    rug("Rug", (0, 0.005, -1), (10, 7.5), "Rug"),
+])
 
 # Room 2: x 7..21, z -8..8, opened by the area buy point; its own customers, menu and counter.
 room2 = obj("Room2", (14, 0, 0), id="room2", active=False, children=[
@@ -239,7 +460,7 @@ room2 = obj("Room2", (14, 0, 0), id="room2", active=False, children=[
     obj("CustomerSource", id="room2-source", comps=[{"type": "CustomerSpawner", "customerPrefab": {"template": "Customer"},
         "spawnPos": ref("room2spawn"), "exitTransform": ref("room2exit-point"),
         "orderedFoodSprites": ["@pizza", "@cake"], "foodNames": ["Pizza", "Cake"]}]),
-    counter("room2-counter", (0, 6.6), ["Pizza", "Cake"]),
+    counter("room2-counter", (0, 6.6), ["Pizza", "Cake"], accent="CounterFront2"),
     table("Table6", (-3, 1.5), "north"),
     table("Table7", (3.5, 1.5), "east"),
     table("Table8", (3.5, -3.5), "east"),
@@ -247,33 +468,38 @@ room2 = obj("Room2", (14, 0, 0), id="room2", active=False, children=[
     buy_point("bp-table9", "BuyTable9", (-3, 0, -3.5), 400, "Table9", "table"),
     buy_point("bp-waiter2", "BuyWaiter2", (5.2, 0, 5.8), 500, "room2waiter-spot", "waiter"),
     waiter_spot("Room2", (5.2, 0, 5.8), 2, "room2-counter", (-1.2, 0, -1.2)),
-    obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.6, 0.2, 1], "count": 60, "duration": 1.2}]),
-] + walls("Wall", -7, 7, -8, 8, 3, gap_left=(-1.5, 1.5)) + entrance("Room2", 3, -8))
+    obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.6, 0.2, 1], "count": 60, "duration": 1.6, "onScreen": True}]),
+] + walls("Wall", -7, 7, -8, 8, 3, gap_left=(-1.5, 1.5), material="Wall2") + entrance("Room2", 3, -8) + [
+    # look: decorations of the pizzeria
+    sign("Sign", (0, 2.9, 8.1), "PIZZA & CAKE", "SignBoard2", [1, 0.9, 0.6, 1]),
+    plant("PlantNE", (6.1, 0, 7.1), 1.1), plant("PlantSW", (-6.1, 0, -7.1), 0.9), plant("PlantSE", (6.1, 0, -7.1), 0.9),
+    rug("Rug", (0, 0.005, -1), (9, 7.5), "Rug2"),
+])
 
 player = obj("Player", (0, 0, 2.5), id="player", tag="Carrier", layer="Player", comps=[
     {"type": "CharacterController", "radius": 0.45, "height": 1.8, "center": [0, 0.9, 0], "stepOffset": 0.3},
     {"type": "PlayerController", "joystick": ref("hud", "Joystick"), "controller": ref("player", "CharacterController"),
-     "anim": ref("player", "Animator"), "speed": 5.5, "gravity": 20},
-    {"type": "PlayerManager", "moneySprite": {"template": "MoneyIcon"}, "moneyUiPos": ref("money-ui-pos")},
-    {"type": "Animator"},
+     "anim": ref("player", "Animator"), "speed": 5.5, "gravity": 20, "fallResetDepth": 3},
+    {"type": "PlayerManager", "moneySprite": {"template": "MoneyIcon"}, "moneyUiPos": ref("money-ui-pos"), "stackCapacity": 5},
+    {"type": "Animator", "motions": PLAYER_MOTIONS, "carryTag": "ServeTrigger"},
 ], children=[
-    obj("Body", (0, 0.85, 0), scale=(0.85, 0.85, 0.85), id="player-body",
-        comps=[{"type": "MeshFilter", "mesh": "Capsule"}, {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}]),
+    person("player", {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}, id_prefix="player"),
     obj("StackAnchor", (0, 1.3, 0.65)),
-    obj("Head", (0, 1.95, 0), scale=(0.55, 0.55, 0.55), comps=mesh("Sphere", "Skin")),
-    obj("Cap", (0, 2.25, 0), scale=(0.6, 0.15, 0.6), comps=mesh("Cylinder", "Cap")),
 ])
 
-camera = obj("MainCamera", (0, 14, -7.3), rot=(55, 0, 0), id="camera", comps=[
-    {"type": "Camera", "orthographic": True, "orthographicSize": 11, "isMain": True, "backgroundColor": [0.22, 0.18, 0.16, 1]},
-    {"type": "CameraFollow", "distance": 9.8, "height": 14, "smoothness": 0.25, "camTarget": ref("player")},
+# look: a narrow perspective looking down 55 degrees from far enough that a room's whole width
+# (14 units and its walls) fits a phone held upright.
+CAMERA_PITCH, CAMERA_FOV, CAMERA_RANGE = 55, 30, 48.5
+CAMERA_HEIGHT = round(CAMERA_RANGE * math.sin(math.radians(CAMERA_PITCH)), 2)
+CAMERA_BACK = round(CAMERA_RANGE * math.cos(math.radians(CAMERA_PITCH)), 2)
+camera = obj("MainCamera", (0, CAMERA_HEIGHT, 2.5 - CAMERA_BACK), rot=(CAMERA_PITCH, 0, 0), id="camera", comps=[
+    {"type": "Camera", "orthographic": False, "fieldOfView": CAMERA_FOV, "nearClip": 5, "farClip": 200,
+     "orthographicSize": 11, "isMain": True, "backgroundColor": [0.36, 0.56, 0.32, 1]},
+    {"type": "CameraFollow", "distance": CAMERA_BACK, "height": CAMERA_HEIGHT, "smoothness": 0.25, "camTarget": ref("player")},
     {"type": "CameraScript", "rink": ref("rink", "SpriteRenderer")},
 ], children=[
-    obj("ShopPreview", (0, -4.2, 6), rot=(0, 180, 0), id="shop-preview", active=False, children=[
-        obj("Body", (0, 0, 0), scale=(1.7, 1.7, 1.7), comps=[{"type": "MeshFilter", "mesh": "Capsule"},
-            {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}], id="shop-preview-body"),
-        obj("Head", (0, 2.2, 0), scale=(1.1, 1.1, 1.1), comps=mesh("Sphere", "Skin")),
-        obj("Cap", (0, 2.8, 0), scale=(1.2, 0.3, 1.2), comps=mesh("Cylinder", "Cap")),
+    obj("ShopPreview", (0, -1.0, 6), rot=(0, 180, 0), scale=(0.43, 0.43, 0.43), id="shop-preview", active=False, children=[
+        person("player", {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}, id_prefix="shop-preview"),
     ]),
 ])
 
@@ -328,7 +554,7 @@ hud = obj("HUD", id="hud", comps=[
 ])
 
 services = obj("Services", children=[
-    obj("GameManager", comps=[{"type": "GameManager"}]),
+    obj("GameManager", comps=[{"type": "GameManager", "wipeClearsTotal": True}]),
     obj("GameEvents", comps=[{"type": "GameEvents"}]),
     obj("Audio", id="audio", comps=[{"type": "AudioManager",
         "audioClips": ["BuyPoint", "Unlock", "Pickup", "Serve", "Cash", "Hire"],
@@ -380,6 +606,166 @@ scene = {
         player, camera, hud, services,
     ],
 }
+
+# look: the materials of people, dishes, furniture and decorations; the two rooms differ in
+# floor, walls and counter.
+scene["settings"]["materials"].update(LOOK_MATERIALS)
+scene["settings"]["materials"].update({
+    "Floor": {"color": [0.98, 0.9, 0.76, 1], "texture": "@checker"},
+    "Floor2": {"color": [0.86, 0.66, 0.46, 1], "texture": "@wood"},
+    "Wall": {"color": [0.96, 0.62, 0.45, 1], "texture": "@bricks"},
+    "Wall2": {"color": [0.55, 0.78, 0.76, 1], "texture": "@plaster"},
+    "Table": {"color": [0.72, 0.48, 0.28, 1]}, "Chair": {"color": [0.58, 0.37, 0.2, 1]},
+    "Counter": {"color": [0.62, 0.42, 0.26, 1]}, "Money": {"color": [0.32, 0.7, 0.36, 1]},
+    "Skin": {"color": [1, 0.82, 0.68, 1]}, "Cap": {"color": [0.95, 0.3, 0.25, 1]},
+})
+
+# ---------------------------------------------------------------- guidance, camera bounds, feel
+# Kept apart from the layout above: everything here is optional scene data added by id.
+
+def by_id(o, ids):
+    if "id" in o: ids[o["id"]] = o
+    for c in o.get("children", []): by_id(c, ids)
+feel_ids = {}
+for o in scene["objects"]: by_id(o, feel_ids)
+def component(o, kind):
+    return next(c for c in o["components"] if c["type"] == kind)
+
+# Pacing: the first table is paid from two customers' notes, well within the first minute.
+FEEL_PRICES = {"bp-table4": 16}
+for pad_id, price in FEEL_PRICES.items():
+    component(feel_ids[pad_id], "BuyPoint")["purchaseAmount"] = price
+    for ch in feel_ids[pad_id].get("children", []):
+        for c in ch["components"]:
+            if c["type"] == "WorldText": c["text"] = str(price)
+
+# The follow camera keeps its view on the floors of the open rooms.
+room2_floor = next(ch for ch in feel_ids["room2"]["children"] if ch["name"] == "Floor")
+room2_floor["id"] = "room2-floor"
+follow = component(feel_ids["camera"], "CameraFollow")
+# The view is as wide as a room (the rink), so every pad of the room is on the first screen; the
+# ground outside keeps what lies beyond the rooms from being empty; the view's top edge leaves
+# the HUD's band out, so the counter and the carried stack stay below the buttons.
+for pav_room, pav_name in (("room1", "Room1Pavement"), ("room2", "Room2Pavement")):
+    pav = next(ch for ch in feel_ids[pav_room]["children"] if ch["name"] == pav_name)
+    pav["id"] = pav_room + "-pavement"
+follow["boundsObjects"] = [ref("room1-floor"), ref("room2-floor"), ref("room1-pavement"), ref("room2-pavement")]
+follow["screenInsetTop"] = 300
+next(o for o in scene["objects"] if o["name"] == "Services")["children"].append(
+    box("Outside", (7, -0.56, -2), (80, 1, 70), "Outside", solid=False, nav="none", tiled=True))
+scene["settings"]["materials"]["Outside"] = {"color": [0.55, 0.75, 0.45, 1], "texture": "@grass"}
+rink = next(c for c in next(ch for ch in next(o for o in scene["objects"] if o["name"] == "Services")["children"]
+                            if ch.get("id") == "rink")["components"] if c["type"] == "SpriteRenderer")
+rink["size"] = [14.6, 10]
+
+# Prices read on a phone: upright toward the camera, dark on the light pad and floor.
+for pad_id in ("bp-table4", "bp-table5", "bp-waiter1", "bp-area2", "bp-table9", "bp-waiter2"):
+    label = next(ch for ch in feel_ids[pad_id]["children"] if ch["name"] == "Price")
+    label["position"] = [0, 0.55, -0.2]
+    label["rotation"] = [55, 0, 0]
+    component(label, "WorldText").update({"fontSize": 1.3, "color": [0.06, 0.08, 0.18, 1]})
+
+# Each pad shows what it opens (a small model over it) and a ring that fills as it is paid.
+import math
+def pad_icon(kind):
+    if kind == "table":
+        parts = [obj("Top", (0, 0.1, 0), scale=(0.75, 0.1, 0.75), comps=mesh("Cylinder", "Table")),
+                 obj("Leg", (0, -0.15, 0), scale=(0.16, 0.4, 0.16), comps=mesh("Cylinder", "Table"))]
+    elif kind == "area":
+        parts = [obj("House", (0, -0.15, 0), scale=(0.8, 0.55, 0.6), comps=mesh("Cube", "Cap")),
+                 obj("Roof", (0, 0.12, 0.08), rot=(0, 0, 45), scale=(0.6, 0.6, 0.48), comps=mesh("Cube", "Rope")),
+                 obj("Door", (0, -0.24, -0.31), scale=(0.22, 0.36, 0.04), comps=mesh("Cube", "DoorLeaf"))]
+    else:
+        parts = [obj("Body", (0, -0.1, 0), scale=(0.36, 0.32, 0.36), comps=mesh("Capsule", "Waiter")),
+                 obj("Head", (0, 0.3, 0), scale=(0.3, 0.3, 0.3), comps=mesh("Sphere", "Skin"))]
+    return obj("Icon", (0, 2.15, 0.25), scale=(1.5, 1.5, 1.5), children=parts)
+RING = 20
+for pad_id in ("bp-table4", "bp-table5", "bp-waiter1", "bp-area2", "bp-table9", "bp-waiter2"):
+    pad = feel_ids[pad_id]
+    bp = component(pad, "BuyPoint")
+    kind = "table" if bp["tableBuyPoint"] else "area" if bp["areaBuyPoint"] else "waiter"
+    pad["children"].append(pad_icon(kind))
+    segs = []
+    for i in range(RING):
+        a = 2 * math.pi * i / RING  # from north, clockwise seen from above
+        seg_id = "%s-ring%d" % (pad_id, i)
+        segs.append(obj("Ring%d" % i, (round(1.25 * math.sin(a), 4), 0.05, round(1.25 * math.cos(a), 4)),
+                        rot=(0, round(math.degrees(a), 3), 0), scale=(0.3, 0.06, 0.14), id=seg_id, comps=mesh("Cube", "PadRing")))
+    pad["children"].append(obj("Ring", children=segs))
+    pad["components"].append({"type": "PadProgress", "pad": ref(pad_id, "BuyPoint"), "price": bp["purchaseAmount"],
+                              "segments": [ref("%s-ring%d" % (pad_id, i), "MeshRenderer") for i in range(RING)]})
+scene["settings"]["materials"]["PadRing"] = {"color": [0.2, 0.24, 0.32, 1]}
+
+# Pick-ups and notes in quick succession climb in pitch.
+audio = component(feel_ids["audio"], "AudioManager")
+audio["risingCues"] = ["Pickup", "Cash"]
+
+# Money feels good: notes fly to the label, which punches; revealed tables grow in.
+templates["MoneyIcon"]["components"].append({"type": "MoneyFly", "flightSeconds": 0.2, "arcHeight": 160})
+component(feel_ids["hud"], "CanvasUiManager").update({"punchScale": 1.3, "punchSeconds": 0.25})
+def tables_in(o, out):
+    if any(c["type"] == "Table" for c in o["components"]): out.append(o)
+    for ch in o.get("children", []): tables_in(ch, out)
+feel_tables = []
+for o in scene["objects"]: tables_in(o, feel_tables)
+for t in feel_tables:
+    for part in t["children"]:
+        if part["name"] in ("Top", "Chair"):
+            part["components"].append({"type": "GrowIn", "seconds": 0.45, "ease": "OutBack"})
+
+# The shop: the game dims behind it, and the preview character stands in a window of its
+# panel (a backdrop in front of the game, fitted to the window by ShopPreviewFrame).
+shop_screen = feel_ids["shop-screen"]
+shop_screen["components"] = [{"type": "RectElement", "anchor": "Center", "position": [0, 0], "size": [720, 1280]}]
+def shop_rect(name, x0, x1, y0, y1, color, catches=True):
+    return ui(name, "Center", ((x0 + x1) / 2, (y0 + y1) / 2), (x1 - x0, y1 - y0),
+              [{"type": "UiImage", "color": color, "raycastTarget": catches}])
+DIM, PANEL = [0, 0, 0, 0.55], [0.98, 0.96, 0.92, 1]
+shop_screen["children"] = [
+    shop_rect("DimTop", -3000, 3000, 430, 3000, DIM), shop_rect("DimBottom", -3000, 3000, -3000, -380, DIM),
+    shop_rect("DimLeft", -3000, -330, -380, 430, DIM), shop_rect("DimRight", 330, 3000, -380, 430, DIM),
+    shop_rect("PanelTop", -330, 330, 50, 430, PANEL), shop_rect("PanelBottom", -330, 330, -380, -330, PANEL),
+    shop_rect("PanelLeft", -330, -280, -330, 50, PANEL), shop_rect("PanelRight", 280, 330, -330, 50, PANEL),
+    ui("PreviewWindow", "Center", (0, -140), (560, 380), id="shop-window"),
+] + shop_screen["children"]
+preview = feel_ids["shop-preview"]
+preview["position"] = [0, 0, 0]
+preview["rotation"] = [0, 0, 0]
+character = obj("Character", rot=(0, 180, 0), scale=(2.2, 2.2, 2.2), id="shop-character", children=[
+    person("player", {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}, id_prefix="shop-preview"),
+])
+preview["children"] = [character, obj("Backdrop", id="shop-backdrop", comps=mesh("Cube", "ShopBackdrop"))]
+preview["components"] = [{"type": "ShopPreviewFrame", "window": ref("shop-window", "RectElement"),
+                          "character": ref("shop-character"), "backdrop": ref("shop-backdrop")}]
+scene["settings"]["materials"]["ShopBackdrop"] = {"color": [0.78, 0.86, 0.95, 1]}
+
+# A bought pad pushes the player off in a short glide.
+component(feel_ids["player"], "PlayerController")["sidePushSeconds"] = 0.3
+
+# "MAX" over the carried stack when it is full (capacity 0 until the stack has one).
+scene["objects"].append(obj("StackMaxLabel", id="stack-max", active=False, comps=[
+    {"type": "WorldText", "text": "MAX", "fontSize": 0.9, "color": [1, 0.25, 0.2, 1]}]))
+next(o for o in scene["objects"] if o["name"] == "Services")["children"].append(obj("StackLabel", comps=[{
+    "type": "StackLabel", "player": ref("player", "PlayerManager"), "label": ref("stack-max", "WorldText"), "capacity": 0}]))
+
+# The drag hint sits low, over the pavement, covering no table or pad.
+hint = feel_ids["hint"]
+hint["components"][0]["position"] = [0, -540]
+hint["children"][0]["components"][0]["position"] = [0, -540]
+
+# The guide: a bouncing arrow, a goal line under the money panel, the notices.
+guide_arrow = obj("GuideArrow", (0, 3, 0), id="guide-arrow", active=False, children=[
+    obj("Shaft", (0, 1.1, 0), scale=(0.45, 1.3, 0.45), comps=mesh("Cube", "GuideArrow")),
+    obj("Head", (0, 0.1, 0), rot=(0, 0, 45), scale=(0.9, 0.9, 0.45), comps=mesh("Cube", "GuideArrow")),
+])
+scene["objects"].append(guide_arrow)
+scene["settings"]["materials"]["GuideArrow"] = {"color": [1, 0.55, 0.1, 1]}
+feel_ids["hud"]["children"].insert(1, ui("GoalWindow", "Top", (0, -290), (600, 76), [
+    {"type": "UiImage", "sprite": "@panel", "color": [0.1, 0.1, 0.14, 0.85], "raycastTarget": False}], id="goal-window",
+    children=[ui("Text", "Top", (0, -290), (580, 64), [{"type": "UiText", "text": "", "fontSize": 36, "color": [1, 1, 1, 1]}], id="goal-text")]))
+next(o for o in scene["objects"] if o["name"] == "Services")["children"].append(obj("Guide", comps=[{
+    "type": "Guide", "arrow": ref("guide-arrow"), "goalWindow": ref("goal-window"), "goalText": ref("goal-text", "UiText"),
+    "arrowHeight": 2.2, "counter": ref("room1-counter"), "firstPad": ref("bp-table4", "BuyPoint"), "cameraFollow": ref("camera", "CameraFollow")}]))
 
 # Store the buy points as the set-up leaves them (the executable's --prepare-scene does the same):
 # hidden, numbered from 1 in list order, named, their guarded objects hidden, a guarded table's

@@ -92,6 +92,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Floor f(count);
     eng::PhysicsWorld& world = f.scene.System<eng::PhysicsWorld>();
+    f.scene.Step(0.0f);  // the handlers' Start: contacts reach only started components
     double t = 0;
     size_t contacts = 0;
     int64_t steps = 0;

@@ -98,6 +98,28 @@ AudioClip AudioClip::Silent(std::string name, double seconds, int sampleRate) {
     return clip;
 }
 
+AudioClip AudioClip::Deferred(std::string name, int sampleRate, size_t frames, Synthesizer make) {
+    CheckRate(sampleRate, name);
+    if (!make) throw AudioError("clip \"" + name + "\": a deferred clip needs a way to make its samples");
+    AudioClip clip;
+    clip.name_ = std::move(name);
+    clip.sampleRate_ = sampleRate;
+    clip.frames_ = frames;
+    clip.make_ = std::move(make);
+    return clip;
+}
+
+void AudioClip::MakeSamples() const {
+    if (!make_) return;
+    Synthesizer make = std::move(make_);
+    make_ = nullptr;
+    std::vector<float> samples = make();
+    if (samples.size() != frames_)
+        throw AudioError("clip \"" + name_ + "\": made " + std::to_string(samples.size()) + " samples, not " +
+                         std::to_string(frames_));
+    samples_ = std::move(samples);
+}
+
 float AudioClip::Sample(size_t frame, int channel) const {
     if (frame >= frames_ || samples_.empty()) return 0.0f;
     return channels_ == 1 ? samples_[frame] : samples_[frame * 2 + (channel > 0 ? 1 : 0)];

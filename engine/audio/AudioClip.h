@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,18 @@ public:
     /// A clip that is only a length: it plays for `seconds` and makes no sound.
     static AudioClip Silent(std::string name, double seconds, int sampleRate = 44100);
 
+    /// Makes `frames` mono samples.
+    using Synthesizer = std::function<std::vector<float>()>;
+    /// A mono clip of `frames` frames whose samples `make` computes only once something is to be
+    /// heard (MakeSamples, called by an audible device): runs that hear nothing skip the work and
+    /// still play the clip for its whole length. `make` must give exactly `frames` samples.
+    static AudioClip Deferred(std::string name, int sampleRate, size_t frames, Synthesizer make);
+    /// Its samples are still to be made.
+    bool IsDeferred() const { return static_cast<bool>(make_); }
+    /// Makes a deferred clip's samples (once); nothing for other clips. Call on the game thread
+    /// before a mixer may read the clip. Throws AudioError when `make` gives the wrong length.
+    void MakeSamples() const;
+
     const std::string& Name() const { return name_; }
     int SampleRate() const { return sampleRate_; }
     int Channels() const { return channels_; }
@@ -44,7 +57,9 @@ private:
     int sampleRate_ = 44100;
     int channels_ = 1;
     size_t frames_ = 0;
-    std::vector<float> samples_;
+    // Filled later for a deferred clip, before any mixer sees it.
+    mutable std::vector<float> samples_;
+    mutable Synthesizer make_;
 };
 
 }  // namespace eng

@@ -7,6 +7,7 @@ namespace eng {
 std::unique_ptr<AudioDevice> AudioDevice::MakeFallback() { return std::make_unique<SilentAudioDevice>(); }
 
 void AudioDevice::Play(const PlayRequest& request) {
+    if (!keepRecords_) return StartVoice(request);
     PlayRecord r;
     r.time = request.time;
     r.source = request.source;
@@ -15,7 +16,9 @@ void AudioDevice::Play(const PlayRequest& request) {
     r.muted = request.params.muted;
     r.loop = request.params.loop;
     r.volume = request.params.volume;
+    r.pitch = request.params.pitch;
     records_.push_back(std::move(r));
+    if (request.clip && Audible()) request.clip->MakeSamples();
     StartVoice(request);
 }
 

@@ -13,6 +13,8 @@ struct VoiceParams {
     bool loop = false;
     /// A muted voice keeps running (its position advances) but adds nothing to the output.
     bool muted = false;
+    /// Playback speed: 2 plays an octave higher in half the time. Set when the voice starts.
+    float pitch = 1.0f;
 };
 
 /// One request to start (or restart) the voice of a source.
@@ -34,6 +36,7 @@ struct PlayRecord {
     bool muted = false;
     bool loop = false;
     float volume = 1.0f;
+    float pitch = 1.0f;
 };
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioSource.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioClips.h"
@@ -15,6 +16,7 @@ void AudioSource::Reflect(Reflector<AudioSource>& r) {
         .Field("playOnAwake", &AudioSource::playOnAwake_)
         .Field("volume", &AudioSource::volume_)
         .Field("mute", &AudioSource::mute_)
+        .Field("pitch", &AudioSource::pitch_)
         .Computed("playing", [](const AudioSource& s) { return s.IsPlaying(); });
 }
 
@@ -38,6 +40,7 @@ VoiceParams AudioSource::Params() const {
     p.volume = volume_ < 0 ? 0.0f : (volume_ > 1 ? 1.0f : volume_);
     p.loop = loop_;
     p.muted = mute_;
+    p.pitch = playingPitch_;
     return p;
 }
 
@@ -61,7 +64,8 @@ void AudioSource::Play() {
     }
     playing_ = true;
     startTime_ = Now();
-    length_ = clip->Seconds();
+    playingPitch_ = std::clamp(pitch_, 0.25f, 4.0f);
+    length_ = clip->Seconds() / playingPitch_;
     if (AudioDevice* device = Device()) {
         PlayRequest request;
         request.time = Now();
@@ -84,20 +88,21 @@ bool AudioSource::IsPlaying() const { return playing_ && length_ > 0 && (loop_ |
 double AudioSource::Time() const {
     if (!IsPlaying()) return 0.0;
     double t = Elapsed();
-    return loop_ ? std::fmod(t, length_) : t;
+    return (loop_ ? std::fmod(t, length_) : t) * playingPitch_;
 }
 
 void AudioSource::SetTime(double seconds) {
     Settle();
     if (!playing_) return;
     if (seconds < 0) seconds = 0;
-    if (loop_) seconds = std::fmod(seconds, length_);
-    if (seconds >= length_) {
+    double heard = seconds / playingPitch_;  // game seconds to reach that point of the clip
+    if (loop_) heard = std::fmod(heard, length_);
+    if (heard >= length_) {
         Stop();
         return;
     }
-    startTime_ = Now() - seconds;
-    if (AudioDevice* device = Device()) device->Seek(Id(), seconds);
+    startTime_ = Now() - heard;
+    if (AudioDevice* device = Device()) device->Seek(Id(), heard * playingPitch_);
 }
 
 void AudioSource::SetMute(bool mute) {
@@ -113,12 +118,14 @@ void AudioSource::SetVolume(float volume) {
     if (AudioDevice* device = Device(); device && playing_) device->SetParams(Id(), Params());
 }
 
+void AudioSource::SetPitch(float pitch) { pitch_ = pitch; }
+
 void AudioSource::SetLoop(bool loop) {
     if (loop == loop_) return;
     Settle();
     if (playing_) {
         // Keep the heard position: a loop that stops looping plays on to the end of this pass.
-        double position = Time();
+        double position = Time() / playingPitch_;
         startTime_ = Now() - position;
     }
     loop_ = loop;

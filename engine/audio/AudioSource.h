@@ -14,7 +14,8 @@ class AudioDevice;
 /// Playback follows game time: Time() is the game seconds since Play (wrapped when looping),
 /// and a clip that does not loop stops being played once its length has passed. Works without
 /// a device (nothing is heard); without the library no clip can play.
-/// Scene fields: "clip" (name, "" for none), "loop", "playOnAwake", "volume" [0, 1], "mute".
+/// Scene fields: "clip" (name, "" for none), "loop", "playOnAwake", "volume" [0, 1], "mute",
+/// "pitch" [0.25, 4]. Time() and the clip's end follow the pitch it plays at.
 class AudioSource : public Component {
 public:
     static void Reflect(Reflector<AudioSource>& r);
@@ -41,6 +42,10 @@ public:
     void SetVolume(float volume);
     float Volume() const { return volume_; }
     void SetLoop(bool loop);
+    /// Playback speed of the next Play, [0.25, 4]: above 1 higher and shorter. A playing clip
+    /// keeps the pitch it started with.
+    void SetPitch(float pitch);
+    float Pitch() const { return pitch_; }
     bool Loop() const { return loop_; }
     void SetPlayOnAwake(bool play) { playOnAwake_ = play; }
     bool PlayOnAwake() const { return playOnAwake_; }
@@ -61,6 +66,8 @@ private:
     bool playOnAwake_ = true;
     float volume_ = 1.0f;
     bool mute_ = false;
+    float pitch_ = 1.0f;
+    float playingPitch_ = 1.0f;  // the pitch of the clip now playing
 
     bool playing_ = false;
     double startTime_ = 0;  // game time at which the clip's start was (or would have been) heard

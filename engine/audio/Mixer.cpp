@@ -26,7 +26,7 @@ const Mixer::Voice* Mixer::Find(uint64_t id) const {
 void Mixer::Start(uint64_t id, std::shared_ptr<const AudioClip> clip, double offsetSeconds, const VoiceParams& params) {
     Stop(id);
     if (!clip || clip->Frames() == 0) return;
-    double step = static_cast<double>(clip->SampleRate()) / sampleRate_;
+    double step = static_cast<double>(clip->SampleRate()) / sampleRate_ * std::max(0.01f, params.pitch);
     double position = std::max(0.0, offsetSeconds) * clip->SampleRate();
     if (position >= static_cast<double>(clip->Frames())) {
         if (!params.loop) return;
@@ -41,7 +41,12 @@ void Mixer::Stop(uint64_t id) {
 }
 
 void Mixer::SetParams(uint64_t id, const VoiceParams& params) {
-    if (Voice* v = Find(id)) v->params = params;
+    // The pitch stays as the voice started.
+    if (Voice* v = Find(id)) {
+        float pitch = v->params.pitch;
+        v->params = params;
+        v->params.pitch = pitch;
+    }
 }
 
 void Mixer::Seek(uint64_t id, double seconds) {

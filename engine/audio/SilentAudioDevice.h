@@ -16,10 +16,13 @@ public:
         double offset = 0;  ///< where it started or was last moved to, seconds
     };
 
+    SilentAudioDevice() { SetKeepRecords(true); }
+
     void Stop(uint64_t source) override { voices_.erase(source); }
     void SetParams(uint64_t source, const VoiceParams& params) override;
     void Seek(uint64_t source, double seconds) override;
     std::string DriverName() const override { return "silent"; }
+    bool Audible() const override { return false; }
 
     /// The voice of `source` as last told, or nullptr when it was never started or was stopped.
     const Voice* Find(uint64_t source) const;

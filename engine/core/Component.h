@@ -27,9 +27,9 @@ public:
 
     virtual void Awake() {}
     virtual void Start() {}
-    virtual void Update() { phases_ &= ~kUpdatePhase; }
-    virtual void FixedUpdate() { phases_ &= ~kFixedPhase; }
-    virtual void LateUpdate() { phases_ &= ~kLatePhase; }
+    virtual void Update() { NotOverridden(kUpdatePhase); }
+    virtual void FixedUpdate() { NotOverridden(kFixedPhase); }
+    virtual void LateUpdate() { NotOverridden(kLatePhase); }
     virtual void OnTriggerEnter(Collider& /*other*/) {}
     virtual void OnTriggerStay(Collider& /*other*/) {}
     virtual void OnTriggerExit(Collider& /*other*/) {}
@@ -89,6 +89,12 @@ private:
     friend class Scene;
     static constexpr uint8_t kUpdatePhase = 1, kFixedPhase = 2, kLatePhase = 4;
 
+    // What one call of a base phase shows holds for every component of the same class.
+    void NotOverridden(uint8_t phase) {
+        phases_ &= static_cast<uint8_t>(~phase);
+        if (classPhases_) *classPhases_ &= static_cast<uint8_t>(~phase);
+    }
+    bool MayOverride(uint8_t phase) const { return (phases_ & phase) && (!classPhases_ || (*classPhases_ & phase)); }
     template <class C>
     static void CallMethod(Object& owner, const MethodKey& key) {
         (static_cast<C&>(static_cast<Component&>(owner)).*key.As<void (C::*)()>())();
@@ -103,7 +109,8 @@ private:
     uint8_t phases_ = kUpdatePhase | kFixedPhase | kLatePhase;  // phases it may override
     int order_ = 0;                                             // ExecutionOrder(), kept at creation
     uint64_t sequence_ = 0;
-    void* bucket_ = nullptr;  // the scene's list of components of this exact class
+    void* bucket_ = nullptr;           // the scene's list of components of this exact class
+    uint8_t* classPhases_ = nullptr;  // phases the class may override, kept with that list
 };
 
 }  // namespace eng

@@ -294,6 +294,7 @@ void Scene::AddToIndex(Component& c) {
     }
     TypeBucket* b = slot.get();
     c.bucket_ = b;
+    c.classPhases_ = &b->phases;
     b->members.push_back(&c);
     // Answer the class queries this bucket could not answer while it was empty (or new).
     if (b->isA.size() < queries_.size()) b->isA.resize(queries_.size(), -1);
@@ -310,6 +311,7 @@ void Scene::RemoveFromIndex(Component& c) {
     auto it = std::find(b->members.begin(), b->members.end(), &c);
     if (it != b->members.end()) b->members.erase(it);
     c.bucket_ = nullptr;
+    c.classPhases_ = nullptr;
 }
 
 const std::vector<Scene::TypeBucket*>& Scene::Matches(size_t query, bool (*test)(const Component*)) const {
@@ -434,6 +436,8 @@ void Scene::RunPhase(PhaseIndex phase) {
                                                    Component::kLatePhase};
     auto& list = phases_[phase];
     auto& arrivals = arrivals_[phase];
+    const auto call = kCalls[phase];
+    const uint8_t bit = kBits[phase];
     if (!arrivals.empty()) {
         // Newcomers have the highest creation numbers: ordering them by ExecutionOrder alone
         // and merging keeps the list sorted by (order, creation).
@@ -441,7 +445,7 @@ void Scene::RunPhase(PhaseIndex phase) {
         std::stable_sort(arrivals.begin(), arrivals.end(),
                          [](const Entry& a, const Entry& b) { return a.component->order_ < b.component->order_; });
         for (const Entry& e : arrivals)
-            if (HandleTable::Resolve(e.handle) == e.component) list.push_back(e);
+            if (HandleTable::Resolve(e.handle) == e.component && e.component->MayOverride(bit)) list.push_back(e);
         arrivals.clear();
         std::inplace_merge(list.begin(), list.begin() + static_cast<long>(mid), list.end(),
                            [](const Entry& a, const Entry& b) {
@@ -452,8 +456,6 @@ void Scene::RunPhase(PhaseIndex phase) {
     }
     // No snapshot: components added during the pass wait in `arrivals`, and one freed during it
     // is told by its handle. The list itself does not change until the pass is over.
-    const auto call = kCalls[phase];
-    const uint8_t bit = kBits[phase];
     bool stale = false;
     for (size_t i = 0, n = list.size(); i < n; ++i) {
         const Entry e = list[i];
@@ -462,16 +464,20 @@ void Scene::RunPhase(PhaseIndex phase) {
             continue;
         }
         Component* c = e.component;
+        if (!c->MayOverride(bit)) {
+            stale = true;
+            continue;
+        }
         if (!c->started_ || !c->IsActiveAndEnabled()) continue;
         (c->*call)();
         // Read through the handle again: the call may have freed it.
-        if (HandleTable::Resolve(e.handle) != e.component || !(c->phases_ & bit)) stale = true;
+        if (HandleTable::Resolve(e.handle) != e.component || !c->MayOverride(bit)) stale = true;
     }
     if (stale)
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [bit](const Entry& e) {
                                       return HandleTable::Resolve(e.handle) != e.component ||
-                                             !(e.component->phases_ & bit);
+                                             !e.component->MayOverride(bit);
                                   }),
                    list.end());
 }

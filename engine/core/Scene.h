@@ -175,6 +175,7 @@ private:
     struct TypeBucket {
         std::vector<Component*> members;  // creation order
         std::vector<int8_t> isA;          // per class query: 1 yes, 0 no, -1 not known yet
+        uint8_t phases = 0xff;            // phases the class may override (cleared when seen not to)
     };
     struct ClassQuery {
         bool (*test)(const Component*) = nullptr;

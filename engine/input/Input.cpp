@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/input/KeyNames.h"
 
@@ -14,7 +15,23 @@ void Input::SetScreenSize(int width, int height) {
 }
 
 void Input::BeginFrame(std::vector<InputEvent> eventsOfThisFrame) {
-    events_ = std::move(eventsOfThisFrame);
+    // A release that follows a press of this same frame waits for the next frame, with all
+    // that came after it: a control that handles one of press and release per frame (the
+    // joystick) then sees both, so a quick tap never leaves it pressed.
+    events_ = std::move(carried_);
+    carried_.clear();
+    events_.insert(events_.end(), std::make_move_iterator(eventsOfThisFrame.begin()),
+                   std::make_move_iterator(eventsOfThisFrame.end()));
+    bool pressedThisFrame = false;
+    for (std::size_t i = 0; i < events_.size(); ++i) {
+        if (events_[i].kind == InputEventKind::Down) pressedThisFrame = true;
+        if (events_[i].kind == InputEventKind::Up && pressedThisFrame) {
+            carried_.assign(std::make_move_iterator(events_.begin() + static_cast<std::ptrdiff_t>(i)),
+                            std::make_move_iterator(events_.end()));
+            events_.resize(i);
+            break;
+        }
+    }
     down_ = false;
     up_ = false;
     keysDown_.clear();

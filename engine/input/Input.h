@@ -13,9 +13,10 @@ class Input {
 public:
     explicit Input(int screenWidth = 720, int screenHeight = 1280);
 
-    /// Applies this frame's events in order. A press and a release within one frame both
-    /// count (down and up true, and the pointer reads as held for that frame); a release
-    /// followed by a new press gives down, up and held. An Up while not pressed is ignored.
+    /// Applies this frame's events in order. A release that follows a press of the same frame
+    /// is held back, with every event after it, to the start of the next frame, so a press and
+    /// its release always fall in two frames; a release of an earlier press followed by a new
+    /// press gives down, up and held. An Up while not pressed is ignored.
     void BeginFrame(std::vector<InputEvent> eventsOfThisFrame);
 
     /// The primary pointer went down this frame.
@@ -34,7 +35,8 @@ public:
     int ScreenHeight() const { return height_; }
     void SetScreenSize(int width, int height);
 
-    /// This frame's events as given to BeginFrame (for controls that care about order).
+    /// This frame's events in order, after holding back a release (for controls that care
+    /// about order).
     const std::vector<InputEvent>& FrameEvents() const { return events_; }
 
 private:
@@ -46,6 +48,7 @@ private:
     Vec2 position_{};
     std::vector<int> keysDown_;
     std::vector<InputEvent> events_;
+    std::vector<InputEvent> carried_;  // held back to the next frame
 };
 
 }  // namespace eng

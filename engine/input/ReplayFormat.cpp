@@ -1,7 +1,11 @@
 #include "engine/input/ReplayFormat.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -16,7 +20,22 @@ namespace {
     throw ReplayError(label + ":" + std::to_string(line) + ": expected " + what);
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+// Control bytes are shown as \xNN so that the message stays one readable line.
+std::string Shown(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + Shown(s) + "\""; }
 
 // Plain decimals only ("12", "0.5", "-3.25"): no exponents, hex, inf or nan, so a replay reads
 // the same everywhere.
@@ -49,25 +68,35 @@ std::vector<std::string> Tokens(const std::string& line) {
     return out;
 }
 
-// Fixed-point text with trailing zeros trimmed down to `minDecimals`.
-std::string FormatNumber(double v, int maxDecimals, int minDecimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", maxDecimals, v);
-    std::string s = buf;
-    size_t dot = s.find('.');
-    if (dot != std::string::npos) {
-        size_t keep = dot + 1 + static_cast<size_t>(minDecimals);
-        while (s.size() > keep && s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The fewest decimals (at least `minDecimals`) whose plain text reads back as exactly `v`, as the
+// parser reads it: strtod, then to float for a float. printf is used rather than to_chars, which
+// not every standard library has for floating point.
+template <class T>
+std::string ExactDecimal(T v, int minDecimals) {
+    if (!std::isfinite(v)) return v != v ? "nan" : (v < 0 ? "-inf" : "inf");  // never parsed back
+    char buf[1600];
+    for (int decimals = minDecimals; decimals <= 1100; ++decimals) {
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
+        if (SameBits(static_cast<T>(std::strtod(buf, nullptr)), v)) return buf;
     }
-    if (s == "-0") s = "0";
-    return s;
+    return buf;
 }
 
 }  // namespace
 
-std::vector<InputEvent> ParseReplay(const std::string& text, const std::string& label) {
-    std::vector<InputEvent> events;
+std::string FormatTime(double seconds) { return ExactDecimal(seconds, 2); }
+std::string FormatPosition(float pixels) { return ExactDecimal(pixels, 0); }
+
+namespace {
+
+}  // namespace
+
+Replay ParseReplayText(const std::string& text, const std::string& label) {
+    Replay replay;
+    std::vector<InputEvent>& events = replay.events;
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
@@ -79,13 +108,23 @@ std::vector<InputEvent> ParseReplay(const std::string& text, const std::string& 
         if (tok.empty()) continue;
 
         InputEvent e;
-        if (!ParseDecimal(tok[0], false, e.time))
+        if (!ParseDecimal(tok[0], false, e.time) || !std::isfinite(e.time))
             Fail(label, lineNo, "a time in seconds (like 0.50) at the start of the line, got " + Quoted(tok[0]));
         if (e.time < lastTime)
             Fail(label, lineNo,
-                 "a time of at least " + FormatNumber(lastTime, 6, 2) + " (times never go back), got " + tok[0]);
+                 "a time of at least " + FormatTime(lastTime) + " (times never go back), got " + Shown(tok[0]));
         lastTime = e.time;
         if (tok.size() < 2) Fail(label, lineNo, "an event (down, move, up or key) after the time");
+        if (tok[1] == "frame") {
+            double seconds = 0;
+            if (tok.size() < 3 || !ParseDecimal(tok[2], false, seconds) || !(seconds > 0 && seconds <= 1) ||
+                !(static_cast<float>(seconds) > 0))
+                Fail(label, lineNo, "a frame time in seconds above 0 and at most 1 after \"frame\"" +
+                                        (tok.size() < 3 ? std::string() : ", got " + Quoted(tok[2])));
+            if (tok.size() > 3) Fail(label, lineNo, "the end of the line, got " + Quoted(tok[3]));
+            replay.frames.push_back({e.time, static_cast<float>(seconds)});
+            continue;
+        }
 
         const std::string& kind = tok[1];
         size_t argc = tok.size() - 2;
@@ -98,6 +137,9 @@ std::vector<InputEvent> ParseReplay(const std::string& text, const std::string& 
                 Fail(label, lineNo, "a y position in pixels, got " + Quoted(tok[at + 1]));
             e.x = static_cast<float>(x);
             e.y = static_cast<float>(y);
+            // Beyond float range a position would play as infinity.
+            if (!std::isfinite(e.x)) Fail(label, lineNo, "an x position within float range, got " + Quoted(tok[at]));
+            if (!std::isfinite(e.y)) Fail(label, lineNo, "a y position within float range, got " + Quoted(tok[at + 1]));
             e.hasPosition = true;
         };
         auto noMore = [&](size_t used) {
@@ -127,21 +169,29 @@ std::vector<InputEvent> ParseReplay(const std::string& text, const std::string& 
         }
         events.push_back(e);
     }
-    return events;
+    return replay;
 }
 
-std::vector<InputEvent> LoadReplayFile(const std::string& path) {
+std::vector<InputEvent> ParseReplay(const std::string& text, const std::string& label) {
+    return ParseReplayText(text, label).events;
+}
+
+std::vector<InputEvent> LoadReplayFile(const std::string& path) { return LoadReplay(path).events; }
+
+Replay LoadReplay(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw ReplayError(path + ": is a folder, not a file");
     std::ifstream file(path, std::ios::binary);
     if (!file) throw ReplayError(path + ": cannot be read");
     std::ostringstream text;
     text << file.rdbuf();
     if (file.bad()) throw ReplayError(path + ": cannot be read");
-    return ParseReplay(text.str(), path);
+    return ParseReplayText(text.str(), path);
 }
 
 std::string FormatReplayLine(const InputEvent& e) {
-    std::string line = FormatNumber(e.time, 6, 2);
-    auto position = [&] { return " " + FormatNumber(e.x, 3, 0) + " " + FormatNumber(e.y, 3, 0); };
+    std::string line = FormatTime(e.time);
+    auto position = [&] { return " " + FormatPosition(e.x) + " " + FormatPosition(e.y); };
     switch (e.kind) {
         case InputEventKind::Down:
             return line + " down" + position();
@@ -156,6 +206,10 @@ std::string FormatReplayLine(const InputEvent& e) {
         }
     }
     return {};
+}
+
+std::string FormatFrameLine(const ReplayFrame& frame) {
+    return FormatTime(frame.time) + " frame " + ExactDecimal(frame.seconds, 0);
 }
 
 std::string FormatReplay(const std::vector<InputEvent>& events) {

@@ -4,8 +4,11 @@
 //   0.55 move 360 520
 //   2.00 up            (an up may carry a position: 2.00 up 360 520)
 //   3.00 key m         (a letter, a digit, space, escape, enter, tab, backspace)
+//   4.016666668 frame 0.016666668   (a window run's frame: the game time it ended at, the frame
+//                                    time it stepped; a replay with frames steps exactly those)
 // Times are game seconds from the start and never go back; positions are screen pixels with
-// the origin at the bottom left, kept as written even when off screen.
+// the origin at the bottom left, kept as written even when off screen. Numbers are plain
+// decimals (no exponent); positions must be finite floats.
 #include <string>
 #include <vector>
 
@@ -13,14 +16,36 @@
 
 namespace eng {
 
+/// One frame of a recorded window run.
+struct ReplayFrame {
+    double time = 0;     ///< game seconds at the end of the frame
+    float seconds = 0;   ///< the frame time it stepped, > 0
+    bool operator==(const ReplayFrame&) const = default;
+};
+
+/// A whole replay: the input events and, for a window run, its frames.
+struct Replay {
+    std::vector<InputEvent> events;
+    std::vector<ReplayFrame> frames;
+};
+
 /// Parses a whole replay. Throws ReplayError "LABEL:LINE: expected ..." on the first bad line.
+Replay ParseReplayText(const std::string& text, const std::string& label);
+/// Reads and parses a replay file; an unreadable file (or a folder) is a ReplayError too.
+Replay LoadReplay(const std::string& path);
+
+/// The events of a replay (its frames left out).
 std::vector<InputEvent> ParseReplay(const std::string& text, const std::string& label);
-/// Reads and parses a replay file; an unreadable file is a ReplayError too.
 std::vector<InputEvent> LoadReplayFile(const std::string& path);
-/// The replay text of `events` (times to the microsecond, positions to 1/1000 pixel).
+/// The replay text of `events`. Each number is written with the fewest decimals that read back
+/// as exactly the same bits, so a replay of a recording is the recorded input bit for bit.
 /// A key without a name is written as a comment, since no replay line can carry it.
 std::string FormatReplay(const std::vector<InputEvent>& events);
 /// One replay line without the newline.
 std::string FormatReplayLine(const InputEvent& event);
+std::string FormatFrameLine(const ReplayFrame& frame);
+/// The exact decimals of a time (at least two) and of a position.
+std::string FormatTime(double seconds);
+std::string FormatPosition(float pixels);
 
 }  // namespace eng

@@ -21,13 +21,21 @@ bool ReplayRecorder::Open(const std::string& path, std::string* error) {
 }
 
 void ReplayRecorder::Record(const std::vector<InputEvent>& events) {
+    if (events.empty()) return;
     events_.insert(events_.end(), events.begin(), events.end());
-    if (!file_.is_open() || events.empty()) return;
-    for (const InputEvent& e : events) file_ << FormatReplayLine(e) << '\n';
+    std::string lines;
+    for (const InputEvent& e : events) lines += FormatReplayLine(e) + "\n";
+    Write(lines);
+}
+
+void ReplayRecorder::RecordFrame(const ReplayFrame& frame) { Write(FormatFrameLine(frame) + "\n"); }
+
+void ReplayRecorder::Write(const std::string& lines) {
+    text_ += lines;
+    if (!file_.is_open()) return;
+    file_ << lines;
     file_.flush();
     if (!file_) good_ = false;
 }
-
-std::string ReplayRecorder::Text() const { return FormatReplay(events_); }
 
 }  // namespace eng

@@ -4,13 +4,17 @@
 
 namespace eng {
 
-// Frame times are sums of float steps and recorded times are rounded to the microsecond; an
-// event written at a frame's time must still fall in that frame.
+// Recorded times are exact, but a hand-written replay rounds them: an event written at a
+// frame's time to the microsecond must still fall in that frame.
 static constexpr double kDueEpsilon = 1e-6;
 
-ReplaySource::ReplaySource(std::vector<InputEvent> events) : events_(std::move(events)) {}
+ReplaySource::ReplaySource(std::vector<InputEvent> events, std::vector<ReplayFrame> frames)
+    : events_(std::move(events)), frames_(std::move(frames)) {}
 
-ReplaySource ReplaySource::FromFile(const std::string& path) { return ReplaySource(LoadReplayFile(path)); }
+ReplaySource ReplaySource::FromFile(const std::string& path) {
+    Replay replay = LoadReplay(path);
+    return ReplaySource(std::move(replay.events), std::move(replay.frames));
+}
 
 std::vector<InputEvent> ReplaySource::Poll(double gameTimeNow) {
     std::vector<InputEvent> out;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/input/InputSource.h"
+#include "engine/input/ReplayFormat.h"
 
 namespace eng {
 
@@ -11,7 +12,7 @@ namespace eng {
 class ReplaySource : public InputSource {
 public:
     /// Events in time order (as ParseReplay returns them).
-    explicit ReplaySource(std::vector<InputEvent> events);
+    explicit ReplaySource(std::vector<InputEvent> events, std::vector<ReplayFrame> frames = {});
     /// Loads a replay file; throws ReplayError "FILE:LINE: expected ..." on a bad line.
     static ReplaySource FromFile(const std::string& path);
 
@@ -21,9 +22,12 @@ public:
     /// Time of the last event (0 for an empty replay).
     double EndTime() const { return events_.empty() ? 0.0 : events_.back().time; }
     const std::vector<InputEvent>& Events() const { return events_; }
+    /// The frames of a recorded window run; empty for other replays.
+    const std::vector<ReplayFrame>& Frames() const { return frames_; }
 
 private:
     std::vector<InputEvent> events_;
+    std::vector<ReplayFrame> frames_;
     size_t next_ = 0;
 };
 

@@ -1,10 +1,19 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 namespace eng {
+
+/// Most grid columns (cells along x times cells along z) one bake may cover. The bake's time and
+/// memory grow with it, so a scene asking for more is refused at load. About 200 m square at
+/// the default 0.1 m cells, thirty times the shipped restaurant.
+constexpr double kMaxNavBakeCells = 4.0 * 1024 * 1024;
+
+/// A flag a stop signal sets: a bake in progress gives up between two tiles (no mesh then).
+void SetNavBakeCancelFlag(const std::atomic<bool>* flag);
 
 /// How the walkable area is split into regions before it becomes polygons.
 enum class NavPartition {

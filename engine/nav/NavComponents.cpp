@@ -1,9 +1,14 @@
 #include "engine/nav/NavComponents.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "engine/core/Scene.h"
 #include "engine/nav/NavBakeSettings.h"
+#include "engine/nav/NavMeshBuilder.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavObstacle.h"
+#include "engine/nav/NavWorld.h"
 #include "engine/nav/NavWalkable.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneInfo.h"
@@ -36,20 +41,52 @@ void CheckAgent(LoadContext& ctx, const NavMeshAgent& a) {
 }
 
 void CheckNavigation(Scene& scene, LoadContext& ctx) {
+    NavBakeSettings settings;
     if (SceneInfo* info = scene.FindData<SceneInfo>()) {
         if (info->settings.is_object() && info->settings.contains("navigation")) {
-            NavBakeSettings::FromJson(info->settings["navigation"], [&](const std::string& key, const std::string& what) {
+            settings = NavBakeSettings::FromJson(info->settings["navigation"], [&](const std::string& key, const std::string& what) {
                 ctx.Fail("/settings/navigation" + (key.empty() ? std::string() : "/" + key), what);
             });
         }
     }
+    std::vector<NavBox> walkables;
+    const NavWalkable* widest = nullptr;  // named in the message
+    double widestCells = -1;
     scene.ForEachObject([&](GameObject& o) {
         for (auto& c : o.Components()) {
-            if (auto* w = dynamic_cast<NavWalkable*>(c.get())) CheckSize(ctx, *w, w->size);
+            if (auto* w = dynamic_cast<NavWalkable*>(c.get())) {
+                CheckSize(ctx, *w, w->size);
+                Vec3 s = Scale(w->size, o.transform.LossyScale());
+                walkables.push_back({o.transform.Position(), o.transform.Rotation(),
+                                     Vec3{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)} * 0.5f});
+                double cells = NavBakeCells({walkables.back()}, settings);
+                if (!(cells <= widestCells)) {
+                    widest = w;
+                    widestCells = cells;
+                }
+            }
             if (auto* ob = dynamic_cast<NavObstacle*>(c.get())) CheckSize(ctx, *ob, ob->size);
             if (auto* a = dynamic_cast<NavMeshAgent*>(c.get())) CheckAgent(ctx, *a);
         }
     });
+    // The bake runs in play, on the first frame that needs it: refuse now what it cannot do.
+    double cells = NavBakeCells(walkables, settings);
+    if (!(cells <= kMaxNavBakeCells)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "the walkable area needs %.3g navigation cells, over the %.3g a bake may have "
+                      "(smaller floors, or a larger settings/navigation/cellSize)", cells, kMaxNavBakeCells);
+        ctx.Fail(widest ? ctx.PathOf(widest) : std::string("/settings/navigation"), text);
+    }
+}
+
+// The mesh is ready before the first frame: baked on the first customer it would be a hitch in
+// the middle of play.
+void BakeAtLoad(Scene& scene, LoadContext& /*ctx*/) {
+    bool walkable = false;
+    scene.ForEachObject([&](GameObject& o) {
+        if (!walkable && o.GetComponent<NavWalkable>()) walkable = true;
+    });
+    if (walkable) scene.System<NavWorld>().HasMesh();
 }
 
 }  // namespace
@@ -63,6 +100,7 @@ void RegisterNavComponents() {
     r.Register<NavObstacle>("NavObstacle");
     r.Register<NavMeshAgent>("NavMeshAgent");
     AddSceneValidator(CheckNavigation);
+    AddSceneValidator(BakeAtLoad);
 }
 
 }  // namespace eng

@@ -59,11 +59,22 @@ void NavMeshAgent::ResetPath() {
 void NavMeshAgent::SetStopped(bool stopped) {
     stopped_ = stopped;
     if (stopped) velocity_ = {};
+    if (!stopped) parked_ = false;  // joins the crowd at the next navigation update
 }
 
-bool NavMeshAgent::hasPath() const { return hasDestination_ && !pending_ && !failed_ && crowdIndex_ >= 0; }
+void NavMeshAgent::Park() {
+    SetStopped(true);
+    if (parked_) return;
+    NavWorld* w = World();
+    if (w) w->Park(*this);
+}
+
+bool NavMeshAgent::hasPath() const {
+    return hasDestination_ && !pending_ && !failed_ && (crowdIndex_ >= 0 || parked_);
+}
 
 float NavMeshAgent::remainingDistance() const {
+    if (parked_) return parkedRemaining_;
     NavWorld* w = World();
     return w ? w->RemainingDistance(*this) : std::numeric_limits<float>::infinity();
 }

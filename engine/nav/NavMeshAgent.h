@@ -39,6 +39,12 @@ public:
     /// Halts the agent at once (velocity zero), keeping destination and path; false resumes.
     void SetStopped(bool stopped);
     bool IsStopped() const { return stopped_; }
+    /// Halts like SetStopped(true) and steps out of the crowd: others walk through where it
+    /// stands (a customer sitting at a table), and it costs the crowd nothing. Its object stays
+    /// put, its destination and path are kept (remainingDistance as when it parked). It joins
+    /// again where its object stands on SetStopped(false), SetDestination or Warp.
+    void Park();
+    bool IsParked() const { return parked_; }
 
     /// True from SetDestination until the path is planned: at least until the next frame's
     /// navigation update, longer while many agents wait for Detour's path queue.
@@ -77,6 +83,8 @@ private:
     bool blocked_ = false;  // arrived as near as it could: another agent stands on the goal
     bool failed_ = false;
     bool moving_ = false;
+    bool parked_ = false;
+    float parkedRemaining_ = 0;
     Vec3 destination_{};
     Vec3 velocity_{};
     Vec3 written_{};  // object position the world last set, to notice moves by game code

@@ -1,9 +1,11 @@
 #include "engine/nav/NavMeshBuilder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
@@ -17,6 +19,10 @@ namespace eng {
 void NavMeshDeleter::operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
 
 namespace {
+
+const std::atomic<bool>* g_cancelBake = nullptr;
+
+bool BakeCancelled() { return g_cancelBake && g_cancelBake->load(std::memory_order_relaxed); }
 
 // Walkable polygons carry this flag; Detour's default filter skips polygons without any flag.
 constexpr unsigned short kWalkFlag = 1;
@@ -66,6 +72,35 @@ std::vector<Vec2> Hull(std::vector<Vec2> p) {
     h.resize(k - 1);
     return h;
 }
+
+double CellsOfBounds(double minX, double maxX, double minZ, double maxZ, float cellSize) {
+    double w = std::ceil((maxX - minX) / cellSize), h = std::ceil((maxZ - minZ) / cellSize);
+    return std::max(w, 1.0) * std::max(h, 1.0);
+}
+
+}  // namespace
+
+void SetNavBakeCancelFlag(const std::atomic<bool>* flag) { g_cancelBake = flag; }
+
+double NavBakeCells(const std::vector<NavBox>& walkables, const NavBakeSettings& settings) {
+    if (walkables.empty()) return 0;
+    double minX = INFINITY, maxX = -INFINITY, minZ = INFINITY, maxZ = -INFINITY;
+    for (const NavBox& b : walkables) {
+        for (int corner = 0; corner < 8; ++corner) {
+            Vec3 local{(corner & 1) ? b.halfExtents.x : -b.halfExtents.x, (corner & 2) ? b.halfExtents.y : -b.halfExtents.y,
+                       (corner & 4) ? b.halfExtents.z : -b.halfExtents.z};
+            Vec3 p = b.center + b.rotation * local;
+            if (!std::isfinite(p.x) || !std::isfinite(p.z)) return INFINITY;
+            minX = std::min<double>(minX, p.x);
+            maxX = std::max<double>(maxX, p.x);
+            minZ = std::min<double>(minZ, p.z);
+            maxZ = std::max<double>(maxZ, p.z);
+        }
+    }
+    return CellsOfBounds(minX, maxX, minZ, maxZ, settings.cellSize);
+}
+
+namespace {
 
 struct TileGrid {
     float bmin[3];
@@ -142,6 +177,12 @@ NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
     // number of cells (just under) from the lowest floor puts that floor, the usual one, exactly.
     grid.bmin[1] -= (std::ceil(1.0f / ch) - 0.01f) * ch;
     grid.bmax[1] += s.agentHeight + 1.0f;
+    // Scenes are checked at load; markup moved in play since then is checked here.
+    const double cells = CellsOfBounds(grid.bmin[0], grid.bmax[0], grid.bmin[2], grid.bmax[2], cs);
+    if (!(cells <= kMaxNavBakeCells)) {
+        Log::Debug("navmesh bake: the walkable area needs ", cells, " cells, over the ", kMaxNavBakeCells, " allowed");
+        return finish(nullptr);
+    }
     int gw = 0, gh = 0;
     rcCalcGridSize(grid.bmin, grid.bmax, cs, &gw, &gh);
     gw = std::max(gw, 1);
@@ -207,125 +248,167 @@ NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
         }
     }
 
-    BuildContext ctx;
-    std::vector<int> tileTris;
-    std::vector<unsigned char> areas;
-    for (int tz = 0; tz < grid.tilesZ; ++tz) {
-        for (int tx = 0; tx < grid.tilesX; ++tx) {
-            rcConfig tc = cfg;
-            tc.bmin[0] = grid.bmin[0] + tx * tileWorld - cfg.borderSize * cs;
-            tc.bmin[1] = grid.bmin[1];
-            tc.bmin[2] = grid.bmin[2] + tz * tileWorld - cfg.borderSize * cs;
-            tc.bmax[0] = grid.bmin[0] + (tx + 1) * tileWorld + cfg.borderSize * cs;
-            tc.bmax[1] = grid.bmax[1];
-            tc.bmax[2] = grid.bmin[2] + (tz + 1) * tileWorld + cfg.borderSize * cs;
+    // Tiles are baked apart from each other, on several threads when there are many, and
+    // joined into the mesh in a fixed order: the same mesh whatever the number of threads.
+    struct TileResult {
+        enum Kind { Empty, Baked, Failed, TooManyPolys, Unpacked } kind = Empty;
+        unsigned char* data = nullptr;
+        int dataSize = 0;
+        int polygons = 0;
+    };
+    const int tileCount = grid.tilesX * grid.tilesZ;
+    std::vector<TileResult> results(static_cast<size_t>(tileCount));
+    auto bakeTile = [&](int tx, int tz, BuildContext& ctx, std::vector<int>& tileTris,
+                        std::vector<unsigned char>& areas) -> TileResult {
+        TileResult failed{TileResult::Failed};
+        rcConfig tc = cfg;
+        tc.bmin[0] = grid.bmin[0] + tx * tileWorld - cfg.borderSize * cs;
+        tc.bmin[1] = grid.bmin[1];
+        tc.bmin[2] = grid.bmin[2] + tz * tileWorld - cfg.borderSize * cs;
+        tc.bmax[0] = grid.bmin[0] + (tx + 1) * tileWorld + cfg.borderSize * cs;
+        tc.bmax[1] = grid.bmax[1];
+        tc.bmax[2] = grid.bmin[2] + (tz + 1) * tileWorld + cfg.borderSize * cs;
 
-            tileTris.clear();
-            for (int t = 0; t < triCount; ++t) {
-                const float* b = &triBounds[static_cast<size_t>(t) * 4];
-                if (b[0] > tc.bmax[0] || b[2] < tc.bmin[0] || b[1] > tc.bmax[2] || b[3] < tc.bmin[2]) continue;
-                tileTris.insert(tileTris.end(), {tris_[t * 3], tris_[t * 3 + 1], tris_[t * 3 + 2]});
-            }
-            if (tileTris.empty()) continue;
-            const int nt = static_cast<int>(tileTris.size() / 3);
-            const int nv = static_cast<int>(verts_.size() / 3);
-
-            std::unique_ptr<rcHeightfield, HeightfieldFree> solid(rcAllocHeightfield());
-            if (!solid || !rcCreateHeightfield(&ctx, *solid, tc.width, tc.height, tc.bmin, tc.bmax, cs, ch))
-                return finish(nullptr);
-            areas.assign(static_cast<size_t>(nt), RC_NULL_AREA);
-            rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, verts_.data(), nv, tileTris.data(), nt, areas.data());
-            if (!rcRasterizeTriangles(&ctx, verts_.data(), nv, tileTris.data(), areas.data(), nt, *solid,
-                                      tc.walkableClimb))
-                return finish(nullptr);
-            rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *solid);
-            rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *solid);
-            rcFilterWalkableLowHeightSpans(&ctx, tc.walkableHeight, *solid);
-
-            std::unique_ptr<rcCompactHeightfield, CompactFree> chf(rcAllocCompactHeightfield());
-            if (!chf || !rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *solid, *chf))
-                return finish(nullptr);
-            solid.reset();
-
-            // Obstacles are cut before erosion so that the erosion adds the agent radius around them.
-            for (const Obstacle& o : obstacles_) {
-                if (o.minX > tc.bmax[0] || o.maxX < tc.bmin[0] || o.minZ > tc.bmax[2] || o.maxZ < tc.bmin[2]) continue;
-                rcMarkConvexPolyArea(&ctx, o.hull.data(), static_cast<int>(o.hull.size() / 3), o.minY - s.agentHeight,
-                                     o.maxY, RC_NULL_AREA, *chf);
-            }
-            if (!rcErodeWalkableArea(&ctx, tc.walkableRadius, *chf)) return finish(nullptr);
-
-            bool regions = false;
-            switch (s.partition) {
-                case NavPartition::Watershed:
-                    regions = rcBuildDistanceField(&ctx, *chf) &&
-                              rcBuildRegions(&ctx, *chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea);
-                    break;
-                case NavPartition::Monotone:
-                    regions = rcBuildRegionsMonotone(&ctx, *chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea);
-                    break;
-                case NavPartition::Layers:
-                    regions = rcBuildLayerRegions(&ctx, *chf, tc.borderSize, tc.minRegionArea);
-                    break;
-            }
-            if (!regions) return finish(nullptr);
-
-            std::unique_ptr<rcContourSet, ContourFree> contours(rcAllocContourSet());
-            if (!contours || !rcBuildContours(&ctx, *chf, tc.maxSimplificationError, tc.maxEdgeLen, *contours))
-                return finish(nullptr);
-            if (contours->nconts == 0) continue;
-            std::unique_ptr<rcPolyMesh, PolyMeshFree> poly(rcAllocPolyMesh());
-            if (!poly || !rcBuildPolyMesh(&ctx, *contours, tc.maxVertsPerPoly, *poly)) return finish(nullptr);
-            std::unique_ptr<rcPolyMeshDetail, DetailFree> detail(rcAllocPolyMeshDetail());
-            if (!detail ||
-                !rcBuildPolyMeshDetail(&ctx, *poly, *chf, tc.detailSampleDist, tc.detailSampleMaxError, *detail))
-                return finish(nullptr);
-            if (poly->npolys == 0) continue;
-            if (poly->npolys > params.maxPolys) {
-                Log::Debug("navmesh bake: tile ", tx, ",", tz, " has ", poly->npolys, " polygons, over the ",
-                           params.maxPolys, " a tile can hold; use a smaller tileSize");
-                continue;
-            }
-            for (int i = 0; i < poly->npolys; ++i) poly->flags[i] = poly->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-
-            dtNavMeshCreateParams create{};
-            create.verts = poly->verts;
-            create.vertCount = poly->nverts;
-            create.polys = poly->polys;
-            create.polyAreas = poly->areas;
-            create.polyFlags = poly->flags;
-            create.polyCount = poly->npolys;
-            create.nvp = poly->nvp;
-            create.detailMeshes = detail->meshes;
-            create.detailVerts = detail->verts;
-            create.detailVertsCount = detail->nverts;
-            create.detailTris = detail->tris;
-            create.detailTriCount = detail->ntris;
-            create.walkableHeight = s.agentHeight;
-            create.walkableRadius = s.agentRadius;
-            create.walkableClimb = s.maxClimb;
-            create.tileX = tx;
-            create.tileY = tz;
-            create.tileLayer = 0;
-            rcVcopy(create.bmin, poly->bmin);
-            rcVcopy(create.bmax, poly->bmax);
-            create.cs = cs;
-            create.ch = ch;
-            create.buildBvTree = true;
-            unsigned char* data = nullptr;
-            int dataSize = 0;
-            if (!dtCreateNavMeshData(&create, &data, &dataSize)) {
-                Log::Debug("navmesh bake: tile ", tx, ",", tz, " could not be packed");
-                continue;
-            }
-            if (dtStatusFailed(mesh->addTile(data, dataSize, DT_TILE_FREE_DATA, 0, nullptr))) {
-                dtFree(data);
-                continue;
-            }
-            ++out.tiles;
-            out.polygons += poly->npolys;
+        tileTris.clear();
+        for (int t = 0; t < triCount; ++t) {
+            const float* b = &triBounds[static_cast<size_t>(t) * 4];
+            if (b[0] > tc.bmax[0] || b[2] < tc.bmin[0] || b[1] > tc.bmax[2] || b[3] < tc.bmin[2]) continue;
+            tileTris.insert(tileTris.end(), {tris_[t * 3], tris_[t * 3 + 1], tris_[t * 3 + 2]});
         }
+        if (tileTris.empty()) return {};
+        const int nt = static_cast<int>(tileTris.size() / 3);
+        const int nv = static_cast<int>(verts_.size() / 3);
+
+        std::unique_ptr<rcHeightfield, HeightfieldFree> solid(rcAllocHeightfield());
+        if (!solid || !rcCreateHeightfield(&ctx, *solid, tc.width, tc.height, tc.bmin, tc.bmax, cs, ch)) return failed;
+        areas.assign(static_cast<size_t>(nt), RC_NULL_AREA);
+        rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, verts_.data(), nv, tileTris.data(), nt, areas.data());
+        if (!rcRasterizeTriangles(&ctx, verts_.data(), nv, tileTris.data(), areas.data(), nt, *solid,
+                                  tc.walkableClimb))
+            return failed;
+        rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *solid);
+        rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *solid);
+        rcFilterWalkableLowHeightSpans(&ctx, tc.walkableHeight, *solid);
+
+        std::unique_ptr<rcCompactHeightfield, CompactFree> chf(rcAllocCompactHeightfield());
+        if (!chf || !rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *solid, *chf)) return failed;
+        solid.reset();
+
+        // Obstacles are cut before erosion so that the erosion adds the agent radius around them.
+        for (const Obstacle& o : obstacles_) {
+            if (o.minX > tc.bmax[0] || o.maxX < tc.bmin[0] || o.minZ > tc.bmax[2] || o.maxZ < tc.bmin[2]) continue;
+            rcMarkConvexPolyArea(&ctx, o.hull.data(), static_cast<int>(o.hull.size() / 3), o.minY - s.agentHeight,
+                                 o.maxY, RC_NULL_AREA, *chf);
+        }
+        if (!rcErodeWalkableArea(&ctx, tc.walkableRadius, *chf)) return failed;
+
+        bool regions = false;
+        switch (s.partition) {
+            case NavPartition::Watershed:
+                regions = rcBuildDistanceField(&ctx, *chf) &&
+                          rcBuildRegions(&ctx, *chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea);
+                break;
+            case NavPartition::Monotone:
+                regions = rcBuildRegionsMonotone(&ctx, *chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea);
+                break;
+            case NavPartition::Layers:
+                regions = rcBuildLayerRegions(&ctx, *chf, tc.borderSize, tc.minRegionArea);
+                break;
+        }
+        if (!regions) return failed;
+
+        std::unique_ptr<rcContourSet, ContourFree> contours(rcAllocContourSet());
+        if (!contours || !rcBuildContours(&ctx, *chf, tc.maxSimplificationError, tc.maxEdgeLen, *contours))
+            return failed;
+        if (contours->nconts == 0) return {};
+        std::unique_ptr<rcPolyMesh, PolyMeshFree> poly(rcAllocPolyMesh());
+        if (!poly || !rcBuildPolyMesh(&ctx, *contours, tc.maxVertsPerPoly, *poly)) return failed;
+        std::unique_ptr<rcPolyMeshDetail, DetailFree> detail(rcAllocPolyMeshDetail());
+        if (!detail || !rcBuildPolyMeshDetail(&ctx, *poly, *chf, tc.detailSampleDist, tc.detailSampleMaxError, *detail))
+            return failed;
+        if (poly->npolys == 0) return {};
+        if (poly->npolys > params.maxPolys) return {TileResult::TooManyPolys, nullptr, 0, poly->npolys};
+        for (int i = 0; i < poly->npolys; ++i) poly->flags[i] = poly->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+        dtNavMeshCreateParams create{};
+        create.verts = poly->verts;
+        create.vertCount = poly->nverts;
+        create.polys = poly->polys;
+        create.polyAreas = poly->areas;
+        create.polyFlags = poly->flags;
+        create.polyCount = poly->npolys;
+        create.nvp = poly->nvp;
+        create.detailMeshes = detail->meshes;
+        create.detailVerts = detail->verts;
+        create.detailVertsCount = detail->nverts;
+        create.detailTris = detail->tris;
+        create.detailTriCount = detail->ntris;
+        create.walkableHeight = s.agentHeight;
+        create.walkableRadius = s.agentRadius;
+        create.walkableClimb = s.maxClimb;
+        create.tileX = tx;
+        create.tileY = tz;
+        create.tileLayer = 0;
+        rcVcopy(create.bmin, poly->bmin);
+        rcVcopy(create.bmax, poly->bmax);
+        create.cs = cs;
+        create.ch = ch;
+        create.buildBvTree = true;
+        TileResult r{TileResult::Baked, nullptr, 0, poly->npolys};
+        if (!dtCreateNavMeshData(&create, &r.data, &r.dataSize)) return {TileResult::Unpacked};
+        return r;
+    };
+
+    std::atomic<int> nextTile{0};
+    std::atomic<bool> cancelled{false};
+    auto worker = [&] {
+        BuildContext ctx;
+        std::vector<int> tileTris;
+        std::vector<unsigned char> areas;
+        for (int i = nextTile++; i < tileCount; i = nextTile++) {
+            // A signal ends a long bake between tiles.
+            if (BakeCancelled()) {
+                cancelled = true;
+                return;
+            }
+            results[static_cast<size_t>(i)] = bakeTile(i % grid.tilesX, i / grid.tilesX, ctx, tileTris, areas);
+        }
+    };
+    int threads = 1;
+#ifndef __EMSCRIPTEN__
+    threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    threads = std::min(threads, tileCount);
+#endif
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+    worker();
+    for (std::thread& t : pool) t.join();
+
+    bool failed = cancelled;
+    if (cancelled) Log::Debug("navmesh bake: stopped by a signal");
+    for (int i = 0; i < tileCount; ++i) {
+        TileResult& r = results[static_cast<size_t>(i)];
+        const int tx = i % grid.tilesX, tz = i / grid.tilesX;
+        if (r.kind == TileResult::Failed) failed = true;
+        if (r.kind == TileResult::TooManyPolys)
+            Log::Debug("navmesh bake: tile ", tx, ",", tz, " has ", r.polygons, " polygons, over the ", params.maxPolys,
+                       " a tile can hold; use a smaller tileSize");
+        if (r.kind == TileResult::Unpacked) Log::Debug("navmesh bake: tile ", tx, ",", tz, " could not be packed");
+        if (r.kind != TileResult::Baked || failed) {
+            if (r.data) dtFree(r.data);
+            r.data = nullptr;
+            continue;
+        }
+        if (dtStatusFailed(mesh->addTile(r.data, r.dataSize, DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(r.data);
+            r.data = nullptr;
+            continue;
+        }
+        r.data = nullptr;
+        ++out.tiles;
+        out.polygons += r.polygons;
     }
+    if (failed) return finish(nullptr);
     if (out.tiles == 0) return finish(nullptr);
     return finish(std::move(mesh));
 }

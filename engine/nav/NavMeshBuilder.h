@@ -23,6 +23,10 @@ struct NavMeshDeleter {
 };
 using NavMeshPtr = std::unique_ptr<dtNavMesh, NavMeshDeleter>;
 
+/// Grid columns a bake of these walkable boxes covers at `settings`' cell size (compare with
+/// kMaxNavBakeCells); infinite for a box beyond float range.
+double NavBakeCells(const std::vector<NavBox>& walkables, const NavBakeSettings& settings);
+
 /// Collects walkable faces and obstacle footprints, then bakes a tiled Detour mesh.
 class NavMeshBuilder {
 public:

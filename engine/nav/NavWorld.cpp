@@ -408,6 +408,7 @@ void NavWorld::Unregister(NavMeshAgent& agent) {
 
 bool NavWorld::Join(NavMeshAgent& agent) {
     if (agent.crowdIndex_ >= 0) return true;
+    if (agent.parked_) return false;
     if (agent.registryIndex_ < 0 || !agent.IsActiveAndEnabled() || agent.gameObject().IsBeingDestroyed()) return false;
     EnsureBaked();
     Impl& m = *impl_;
@@ -437,7 +438,15 @@ void NavWorld::Leave(NavMeshAgent& agent) {
     agent.crowdIndex_ = -1;
 }
 
+void NavWorld::Park(NavMeshAgent& agent) {
+    if (agent.parked_) return;
+    agent.parkedRemaining_ = RemainingDistance(agent);
+    agent.parked_ = true;
+    Leave(agent);
+}
+
 bool NavWorld::Request(NavMeshAgent& agent, Vec3 target) {
+    agent.parked_ = false;
     if (!Join(agent)) return false;
     Impl& m = *impl_;
     dtPolyRef ref = 0;
@@ -462,6 +471,7 @@ void NavWorld::ResetPath(NavMeshAgent& agent) {
 }
 
 bool NavWorld::Warp(NavMeshAgent& agent, Vec3 position) {
+    agent.parked_ = false;
     if (agent.registryIndex_ < 0 || !agent.IsActiveAndEnabled() || agent.gameObject().IsBeingDestroyed()) return false;
     EnsureBaked();
     Impl& m = *impl_;
@@ -492,7 +502,7 @@ void NavWorld::LateStep(float dt) {
     // Bring the crowd in line with the objects: activity, teleports by game code, parameters.
     for (size_t i = 0; i < m.agents.size(); ++i) {
         NavMeshAgent& a = *m.agents[i];
-        if (!a.IsActiveAndEnabled() || a.gameObject().IsBeingDestroyed()) {
+        if (!a.IsActiveAndEnabled() || a.gameObject().IsBeingDestroyed() || a.parked_) {
             Leave(a);
             continue;
         }

@@ -67,6 +67,7 @@ private:
     bool Request(NavMeshAgent& agent, Vec3 target);
     void ResetPath(NavMeshAgent& agent);
     void Stop(NavMeshAgent& agent);
+    void Park(NavMeshAgent& agent);
     bool Warp(NavMeshAgent& agent, Vec3 position);
     float RemainingDistance(const NavMeshAgent& agent) const;
 

@@ -19,6 +19,14 @@ public:
         return WorldShape::Box(c, rotation, Scale(size, scale) * 0.5f);
     }
 
+protected:
+    int ShapeInputs(float* out) const override {
+        const float in[6] = {size.x, size.y, size.z, center.x, center.y, center.z};
+        for (int i = 0; i < 6; ++i) out[i] = in[i];
+        return 6;
+    }
+
+public:
     static void Reflect(Reflector<BoxCollider>& r) {
         ReflectCollider(r);
         r.Field("size", &BoxCollider::size);

@@ -24,6 +24,19 @@ public:
     void FindPairs(const std::vector<Aabb>& bounds, const std::vector<uint8_t>& wanted,
                    std::vector<std::pair<int, int>>& pairs);
 
+    /// Groups items may be sorted into (physics layers 0..31, and one for everything else).
+    static constexpr int kGroups = 33;
+    /// Which groups meet: bit h of meets[g] is set when items of groups g and h may pair.
+    /// The relation must be symmetric.
+    using GroupMasks = uint64_t[kGroups];
+    /// As above, but only pairs whose groups meet come out, and items of groups that never meet
+    /// cost nothing against each other: a cell holding a thousand items of one such group plus
+    /// one other item costs about as much as two thousand single items, not a million pairs.
+    /// `groups` has one entry per bounds, each below kGroups.
+    void FindPairs(const std::vector<Aabb>& bounds, const std::vector<uint8_t>& wanted,
+                   const std::vector<uint8_t>& groups, const GroupMasks& meets,
+                   std::vector<std::pair<int, int>>& pairs);
+
     /// Items covering more cells than this go to the linear list.
     static constexpr int kMaxCellsPerItem = 64;
 
@@ -31,6 +44,7 @@ private:
     struct Entry {
         uint64_t cell;
         int item;
+        int group;
     };
     struct CellRange {
         int lo[3];
@@ -47,6 +61,10 @@ private:
     std::vector<CellRange> ranges_;
     std::vector<int> large_;
     std::vector<uint8_t> isLarge_;
+    std::vector<int> byGroup_;          // items ordered by group, then index
+    std::vector<uint32_t> groupStart_;  // kGroups + 1 offsets into byGroup_
+    std::vector<uint32_t> runEnd_;      // per sorted entry: end of its bucket's run of one group
+    std::vector<uint8_t> oneGroup_;
 };
 
 }  // namespace eng

@@ -23,6 +23,10 @@ public:
 
     /// The collider's shape where its object is now.
     virtual WorldShape Shape() const = 0;
+    /// Shape(), kept from the last call while neither the collider's inputs nor the local
+    /// placement of its object and parents changed (bit for bit): colliders at rest cost a few
+    /// compares instead of the walk up their parents.
+    WorldShape CachedShape() const;
 
     void Awake() override;
     void OnDestroy() override;
@@ -32,6 +36,10 @@ public:
     uint64_t PhysicsId() const { return physicsId_; }
 
 protected:
+    /// The collider's own fields Shape() reads besides the placement (at most 8 numbers), or
+    /// -1 when its shape is not to be kept.
+    virtual int ShapeInputs(float* /*out*/) const { return -1; }
+
     /// The fields every collider has, for the Reflect of each collider class.
     template <class C>
     static void ReflectCollider(Reflector<C>& r) {
@@ -42,6 +50,17 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    static constexpr int kCachedLevels = 6;
+    struct Placement {
+        const GameObject* object;
+        float local[10];  // position, rotation, scale
+    };
+    mutable Placement placement_[kCachedLevels]{};
+    mutable int placementDepth_ = -1;  // -1: nothing kept
+    mutable float inputs_[8]{};
+    mutable int inputCount_ = -1;
+    mutable WorldShape kept_;
+
     uint64_t physicsId_ = 0;
     size_t slot_ = static_cast<size_t>(-1);  // index in the world's registry, -1 when not in it
 };

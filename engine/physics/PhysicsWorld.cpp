@@ -27,6 +27,7 @@ void PhysicsWorld::Register(Collider& c) {
     c.physicsId_ = nextId_++;
     c.slot_ = registry_.size();
     registry_.emplace_back(&c);
+    solids_.emplace_back(&c);  // sorted out at the next step
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
@@ -72,32 +73,60 @@ void PhysicsWorld::ReadSettings() {
         grid_.SetCellSize(it->get<float>());
 }
 
+namespace {
+int GroupOf(int layer) { return layer >= 0 && layer < 32 ? layer : BroadphaseGrid::kGroups - 1; }
+}  // namespace
+
+void PhysicsWorld::ReadLayers() {
+    const SceneInfo* info = scene_.FindData<SceneInfo>();
+    if (layersRead_ && info == layersOf_) return;
+    layersRead_ = true;
+    layersOf_ = info;
+    const int other = BroadphaseGrid::kGroups - 1;
+    for (int g = 0; g < BroadphaseGrid::kGroups; ++g) {
+        meets_[g] = 0;
+        for (int h = 0; h < BroadphaseGrid::kGroups; ++h)
+            if (g == other || h == other || Meet(info, g, h)) meets_[g] |= uint64_t{1} << h;
+    }
+}
+
+bool PhysicsWorld::MeetFast(const SceneInfo* info, int a, int b) const {
+    if (a >= 0 && a < 32 && b >= 0 && b < 32) return ((meets_[a] >> b) & 1u) != 0;
+    return Meet(info, a, b);
+}
+
 void PhysicsWorld::FixedStep(float /*dt*/) {
     ReadSettings();
+    ReadLayers();
     Compact();
 
     live_.clear();
     shapes_.clear();
     bounds_.clear();
     triggers_.clear();
+    groups_.clear();
+    solids_.clear();
     for (auto& r : registry_) {
         Collider* c = r.Get();
-        if (!c || !TakesPart(*c)) continue;
+        if (!c) continue;
+        if (!c->isTrigger) solids_.emplace_back(c);
+        if (!TakesPart(*c)) continue;
         live_.push_back(c);
-        shapes_.push_back(c->Shape());
+        shapes_.push_back(c->CachedShape());
         bounds_.push_back(shapes_.back().Bounds());
         triggers_.push_back(c->isTrigger ? 1 : 0);
+        groups_.push_back(static_cast<uint8_t>(GroupOf(c->gameObject().layer)));
     }
 
     // live_ is in registration order and the pairs come sorted, so next_ is sorted by id.
-    grid_.FindPairs(bounds_, triggers_, pairs_);
+    grid_.FindPairs(bounds_, triggers_, groups_, meets_, pairs_);
     const SceneInfo* info = scene_.FindData<SceneInfo>();
     next_.clear();
     for (auto [i, j] : pairs_) {
         Collider* a = live_[i];
         Collider* b = live_[j];
         if (&a->gameObject() == &b->gameObject()) continue;
-        if (!Meet(info, a->gameObject().layer, b->gameObject().layer)) continue;
+        if (!MeetFast(info, a->gameObject().layer, b->gameObject().layer)) continue;
         if (!Overlap(shapes_[i], shapes_[j])) continue;
         next_.push_back({a->physicsId_, b->physicsId_, Ref<Collider>(a), Ref<Collider>(b)});
     }
@@ -151,7 +180,7 @@ void PhysicsWorld::Deliver(Phase phase, const Ref<Collider>& self, const Ref<Col
         Collider* o = other.Get();
         if (!o || o->gameObject().IsBeingDestroyed()) break;
         Component* c = receiver.Get();
-        if (!c || !c->HasAwoken()) continue;
+        if (!c || !c->HasStarted()) continue;  // nothing reaches a component before its Start
         switch (phase) {
             case Phase::Enter: c->OnTriggerEnter(*o); break;
             case Phase::Stay: c->OnTriggerStay(*o); break;
@@ -178,7 +207,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, ui
         if (!includeTriggers && c->isTrigger) continue;
         int layer = c->gameObject().layer;
         if (layer < 0 || layer > 31 || ((layerMask >> layer) & 1u) == 0) continue;
-        WorldShape s = c->Shape();
+        WorldShape s = c->CachedShape();
         if (s.Bounds().Overlaps(probeBounds) && Overlap(probe, s)) out.push_back(c);
     }
     return out;
@@ -187,13 +216,15 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, ui
 void PhysicsWorld::GatherSolids(const Aabb& region, const Collider& mover, std::vector<WorldShape>& out) const {
     const GameObject& self = mover.gameObject();
     const SceneInfo* info = scene_.FindData<SceneInfo>();
-    for (auto& r : registry_) {
+    for (auto& r : solids_) {
         Collider* c = r.Get();
-        if (!c || c == &mover || c->isTrigger || !TakesPart(*c)) continue;
+        if (!c || c == &mover || c->isTrigger) continue;
+        // Far away is the common case and, with the kept shape, the cheapest test.
+        WorldShape s = c->CachedShape();
+        if (!s.Bounds().Overlaps(region) || !TakesPart(*c)) continue;
         if (IsSelfOrBelow(c->gameObject(), self)) continue;
         if (!Meet(info, self.layer, c->gameObject().layer)) continue;
-        WorldShape s = c->Shape();
-        if (s.Bounds().Overlaps(region)) out.push_back(s);
+        out.push_back(s);
     }
 }
 

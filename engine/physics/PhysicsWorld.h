@@ -21,7 +21,7 @@ class SceneInfo;
 /// Each fixed step it places every collider that takes part (registered, enabled, on an object
 /// that is active and not being destroyed), finds the overlapping pairs through a uniform grid,
 /// and keeps as contacts the pairs on different objects of which at least one is a trigger and
-/// whose layers meet. After the step the changes are delivered to every awoken component of both
+/// whose layers meet. After the step the changes are delivered to every started component of both
 /// objects, exits first, then enters, then stays, each in collider registration order:
 /// OnTriggerEnter once when a contact begins, OnTriggerStay once per step while it lasts,
 /// OnTriggerExit when the two stop overlapping. A contact whose collider was disabled, or whose
@@ -61,6 +61,8 @@ public:
 
     /// Shapes of the solid colliders a character mover may hit inside `region`: taking part, not
     /// triggers, not on the mover's object or below it, on layers meeting the mover's.
+    /// Only colliders that were solid at registration or at the last physics step are looked at
+    /// (a trigger made solid counts from the next step), never the triggers and notes around.
     void GatherSolids(const Aabb& region, const Collider& mover, std::vector<WorldShape>& out) const;
 
     /// Called by colliders from Awake and OnDestroy.
@@ -81,6 +83,8 @@ private:
     }
     static bool Meet(const SceneInfo* info, int a, int b);
     void ReadSettings();
+    void ReadLayers();
+    bool MeetFast(const SceneInfo* info, int a, int b) const;
     void Compact();
     void Dispatch(Phase phase, const std::vector<Contact>& list);
     void Deliver(Phase phase, const Ref<Collider>& self, const Ref<Collider>& other);
@@ -91,6 +95,11 @@ private:
     uint64_t nextId_ = 1;
     BroadphaseGrid grid_;
     bool cellSizeChosen_ = false;
+    // Which layers meet, read once from the scene file (layers 0..31; group 32 is any other).
+    const SceneInfo* layersOf_ = nullptr;
+    bool layersRead_ = false;
+    BroadphaseGrid::GroupMasks meets_{};
+    std::vector<Ref<Collider>> solids_;  // candidates for GatherSolids, registration order
 
     std::vector<Contact> contacts_;  // sorted by (idA, idB)
 
@@ -99,6 +108,7 @@ private:
     std::vector<WorldShape> shapes_;
     std::vector<Aabb> bounds_;
     std::vector<uint8_t> triggers_;
+    std::vector<uint8_t> groups_;
     std::vector<std::pair<int, int>> pairs_;
     std::vector<Contact> next_;
     std::vector<Contact> exits_, enters_, stays_;

@@ -20,6 +20,14 @@ public:
         return WorldShape::Sphere(c, radius * s);
     }
 
+protected:
+    int ShapeInputs(float* out) const override {
+        const float in[4] = {radius, center.x, center.y, center.z};
+        for (int i = 0; i < 4; ++i) out[i] = in[i];
+        return 4;
+    }
+
+public:
     static void Reflect(Reflector<SphereCollider>& r) {
         ReflectCollider(r);
         r.Field("radius", &SphereCollider::radius);

@@ -11,8 +11,9 @@ struct VibrationRecord {
 };
 
 /// Vibration of the phone (or controller), a cross-scene service (scene().Service<Haptics>()).
-/// This base only records the requests: it is the headless implementation. Backends that
-/// drive real hardware override Drive().
+/// This base drives nothing and records the requests: it is the headless (and test) device.
+/// Backends that drive real hardware override Drive() and keep no records unless asked to, so a
+/// long live play does not grow a list nothing reads.
 class Haptics {
 public:
     virtual ~Haptics() = default;
@@ -21,9 +22,11 @@ public:
     /// short: it lasts to whichever end comes later. Lengths of 0 or less are recorded and
     /// do nothing.
     void Vibrate(int milliseconds);
-    /// Every request so far, oldest first.
+    /// Every request since records were kept, oldest first.
     const std::vector<VibrationRecord>& Records() const { return records_; }
     void ClearRecords() { records_.clear(); }
+    void SetKeepRecords(bool keep) { keepRecords_ = keep; }
+    bool KeepsRecords() const { return keepRecords_; }
     /// Where the record times come from (the runtime gives the current scene's game time);
     /// 0 until set.
     void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
@@ -35,6 +38,7 @@ protected:
 private:
     std::vector<VibrationRecord> records_;
     std::function<double()> clock_;
+    bool keepRecords_ = true;
 };
 
 }  // namespace eng

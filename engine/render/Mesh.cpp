@@ -175,6 +175,33 @@ Mesh Mesh::Capsule(float radius, float height, int rings, int segments) {
     return m;
 }
 
+Mesh Mesh::Dome(int rings, int segments) {
+    rings = std::max(rings, 1);
+    segments = std::max(segments, 3);
+    Mesh m;
+    m.name = "Dome";
+    std::vector<Ring> lathe;
+    for (int k = 0; k <= rings; ++k) {
+        float phi = kPi * 0.5f * static_cast<float>(k) / static_cast<float>(rings);
+        float s = k == 0 ? 0.0f : std::sin(phi), c = std::cos(phi);
+        lathe.push_back({0.5f * s, 0.5f * c, s, c, 1.0f - static_cast<float>(k) / static_cast<float>(rings)});
+    }
+    AddLathe(m, lathe, segments);
+    AddCap(m, 0.0f, 0.5f, segments, false);
+    return m;
+}
+
+Mesh Mesh::Cone(int segments) {
+    segments = std::max(segments, 3);
+    Mesh m;
+    m.name = "Cone";
+    // The slant's normal leans up by the slope of a radius-0.5, height-1 side.
+    const float ny = 0.5f / std::sqrt(1.25f), nr = 1.0f / std::sqrt(1.25f);
+    AddLathe(m, {{0.0f, 1.0f, nr, ny, 1.0f}, {0.5f, 0.0f, nr, ny, 0.0f}}, segments);
+    AddCap(m, 0.0f, 0.5f, segments, false);
+    return m;
+}
+
 std::shared_ptr<const Mesh> Mesh::Builtin(PrimitiveMesh kind) {
     switch (kind) {
         case PrimitiveMesh::Cube: {
@@ -192,6 +219,38 @@ std::shared_ptr<const Mesh> Mesh::Builtin(PrimitiveMesh kind) {
         case PrimitiveMesh::Capsule: {
             static const std::shared_ptr<const Mesh> capsule = std::make_shared<const Mesh>(Capsule());
             return capsule;
+        }
+        case PrimitiveMesh::Dome: {
+            static const std::shared_ptr<const Mesh> dome = std::make_shared<const Mesh>(Dome());
+            return dome;
+        }
+        case PrimitiveMesh::Cone: {
+            static const std::shared_ptr<const Mesh> cone = std::make_shared<const Mesh>(Cone());
+            return cone;
+        }
+        case PrimitiveMesh::Ball: {
+            static const std::shared_ptr<const Mesh> ball = [] {
+                auto m = std::make_shared<Mesh>(Sphere(7, 10));
+                m->name = "Ball";
+                return std::shared_ptr<const Mesh>(m);
+            }();
+            return ball;
+        }
+        case PrimitiveMesh::Pill: {
+            static const std::shared_ptr<const Mesh> pill = [] {
+                auto m = std::make_shared<Mesh>(Capsule(0.5f, 2.0f, 3, 10));
+                m->name = "Pill";
+                return std::shared_ptr<const Mesh>(m);
+            }();
+            return pill;
+        }
+        case PrimitiveMesh::Disc: {
+            static const std::shared_ptr<const Mesh> disc = [] {
+                auto m = std::make_shared<Mesh>(Cylinder(12));
+                m->name = "Disc";
+                return std::shared_ptr<const Mesh>(m);
+            }();
+            return disc;
         }
         case PrimitiveMesh::Quad: {
             static const std::shared_ptr<const Mesh> quad = std::make_shared<const Mesh>(Quad());

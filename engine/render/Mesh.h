@@ -39,7 +39,13 @@ struct Mesh {
     /// Along y, total `height` including both caps (at least 2 * radius); `rings` bands per cap.
     static Mesh Capsule(float radius = 0.5f, float height = 2.0f, int rings = 8, int segments = 24);
 
-    /// The shared, immutable built-in of that kind (default detail). The same pointer every call.
+    /// The top half of a radius-0.5 sphere, y from 0 to 0.5, closed by a flat disc at y = 0.
+    static Mesh Dome(int rings = 4, int segments = 12);
+    /// Radius 0.5 at y = 0 narrowing to a point at y = 1, with a flat base.
+    static Mesh Cone(int segments = 12);
+
+    /// The shared, immutable built-in of that kind (default detail; Ball, Pill and Disc are
+    /// faceted sphere, capsule and cylinder for small parts). The same pointer every call.
     static std::shared_ptr<const Mesh> Builtin(PrimitiveMesh kind);
 };
 

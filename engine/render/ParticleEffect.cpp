@@ -9,6 +9,8 @@ void ParticleEffect::Reflect(Reflector<ParticleEffect>& r) {
         .Field("count", &ParticleEffect::count)
         .Field("duration", &ParticleEffect::duration)
         .Field("playOnAwake", &ParticleEffect::playOnAwake)
+        .Field("onScreen", &ParticleEffect::onScreen)
+        .Field("burstOnTag", &ParticleEffect::burstOnTag)
         .Computed("playing", [](const ParticleEffect& p) { return p.IsPlaying(); })
         .Computed("playCount", [](const ParticleEffect& p) { return p.PlayCount(); });
 }

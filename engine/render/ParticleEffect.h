@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/render/Color.h"
 #include "engine/scene/Reflect.h"
@@ -15,6 +17,12 @@ public:
     /// Seconds one burst lasts.
     float duration = 1.0f;
     bool playOnAwake = false;
+    /// Window build only: the burst is drawn over the whole screen (confetti falling from the
+    /// top), so it is seen wherever the effect's object is.
+    bool onScreen = false;
+    /// Window build only: a burst (of coins, say) is drawn where the object is at the moment its
+    /// tag turns to this one, and stays there while the object moves on. Empty: never.
+    std::string burstOnTag;
 
     static void Reflect(Reflector<ParticleEffect>& r);
     void Awake() override;

@@ -7,7 +7,9 @@
 namespace eng {
 
 /// The built-in meshes a MeshFilter can name in the scene file.
-enum class PrimitiveMesh { Cube, Cylinder, Sphere, Capsule, Quad };
+/// Ball, Pill and Disc are low-detail sphere, capsule and cylinder: small parts of characters
+/// and dishes, where vertices cost more than they show.
+enum class PrimitiveMesh { Cube, Cylinder, Sphere, Capsule, Quad, Dome, Cone, Ball, Pill, Disc };
 
 template <>
 struct EnumNames<PrimitiveMesh> {
@@ -16,7 +18,12 @@ struct EnumNames<PrimitiveMesh> {
                 {"Cylinder", PrimitiveMesh::Cylinder},
                 {"Sphere", PrimitiveMesh::Sphere},
                 {"Capsule", PrimitiveMesh::Capsule},
-                {"Quad", PrimitiveMesh::Quad}};
+                {"Quad", PrimitiveMesh::Quad},
+                {"Dome", PrimitiveMesh::Dome},
+                {"Cone", PrimitiveMesh::Cone},
+                {"Ball", PrimitiveMesh::Ball},
+                {"Pill", PrimitiveMesh::Pill},
+                {"Disc", PrimitiveMesh::Disc}};
     }
 };
 

@@ -2,6 +2,9 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/Animator.h"
+#include "engine/render/BlobShadow.h"
+#include "engine/render/BodyPart.h"
+#include "engine/render/LookVariant.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/render/MeshFilter.h"
@@ -36,10 +39,18 @@ void CheckRenderValues(Scene& scene, LoadContext& ctx) {
         Require(p->count >= 0, ctx, p, "count", "must not be negative");
         Require(p->duration >= 0, ctx, p, "duration", "must not be negative");
     }
-    for (SpriteRenderer* s : scene.FindAll<SpriteRenderer>(true))
+    for (SpriteRenderer* s : scene.FindAll<SpriteRenderer>(true)) {
         Require(s->size.x >= 0 && s->size.y >= 0, ctx, s, "size", "must not be negative");
+        Require(s->patienceSeconds >= 0, ctx, s, "patienceSeconds", "must not be negative");
+    }
     for (WorldText* t : scene.FindAll<WorldText>(true))
         Require(t->fontSize > 0, ctx, t, "fontSize", "must be above 0");
+    for (BodyPart* b : scene.FindAll<BodyPart>(true))
+        Require(b->amount >= 0 && b->amount <= 2, ctx, b, "amount", "must be between 0 and 2");
+    for (BlobShadow* b : scene.FindAll<BlobShadow>(true)) {
+        Require(b->radius > 0, ctx, b, "radius", "must be above 0");
+        Require(b->opacity >= 0 && b->opacity <= 1, ctx, b, "opacity", "must be between 0 and 1");
+    }
 }
 
 }  // namespace
@@ -57,6 +68,9 @@ void RegisterRenderComponents() {
     r.Register<ParticleEffect>("ParticleEffect");
     r.Register<WorldText>("WorldText");
     r.Register<Animator>("Animator");
+    r.Register<BodyPart>("BodyPart");
+    r.Register<BlobShadow>("BlobShadow");
+    r.Register<LookVariant>("LookVariant");
     AddSceneValidator(CheckRenderValues);
 }
 

@@ -3,7 +3,11 @@
 namespace eng {
 
 void SpriteRenderer::Reflect(Reflector<SpriteRenderer>& r) {
-    r.Field("sprite", &SpriteRenderer::sprite).Field("size", &SpriteRenderer::size).Field("color", &SpriteRenderer::color);
+    r.Picture("sprite", &SpriteRenderer::sprite)
+        .Field("size", &SpriteRenderer::size)
+        .Field("color", &SpriteRenderer::color)
+        .Field<std::optional<Color>>("bubble", &SpriteRenderer::bubble)
+        .Field("patienceSeconds", &SpriteRenderer::patienceSeconds);
 }
 
 BoundingBox SpriteRenderer::Bounds() const {

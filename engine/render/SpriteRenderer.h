@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -17,6 +18,13 @@ public:
     /// Width and height in world units before the transform's scale.
     Vec2 size{1, 1};
     Color color = Color::White();
+    /// Window build only: a round speech bubble of this colour behind the picture while it shows
+    /// one (an order). Unset: none.
+    std::optional<Color> bubble;
+    /// Window build only: with a bubble, a ring round it that runs down over this many seconds
+    /// from the moment the picture appeared, green to red, showing how long it has waited.
+    /// 0: no ring.
+    float patienceSeconds = 0;
 
     static void Reflect(Reflector<SpriteRenderer>& r);
 

@@ -51,6 +51,25 @@ void FieldCodec<AssetRef>::Load(const Json& j, AssetRef& v, LoadContext& ctx, co
     v.path = path;
 }
 
+void LoadPictureName(const Json& j, std::string& v, LoadContext& ctx, const std::string& p) {
+    if (!j.is_string()) ctx.Expected(p, "a picture: an asset path or \"@name\"", j);
+    std::string name = j.get<std::string>();
+    if (!name.empty() && name[0] == '@') {
+        if (name.size() == 1) ctx.Fail(p, "a generated picture needs a name after \"@\"");
+        v = name;
+        return;
+    }
+    AssetRef asset;
+    FieldCodec<AssetRef>::Load(j, asset, ctx, p);
+    v = asset.path;
+}
+
+void LoadPictureName(const Json& j, std::vector<std::string>& v, LoadContext& ctx, const std::string& p) {
+    if (!j.is_array()) ctx.Expected(p, "a list of pictures", j);
+    v.assign(j.size(), {});
+    for (size_t i = 0; i < j.size(); ++i) LoadPictureName(j[i], v[i], ctx, p + "/" + std::to_string(i));
+}
+
 std::string ReadRefId(const Json& j, LoadContext& ctx, const std::string& p, std::string* component) {
     if (j.is_null()) return {};
     bool ok = j.is_object() && j.contains("ref") && j["ref"].is_string();

@@ -52,7 +52,7 @@ struct FieldCodec<float> {
     static void Load(const Json& j, float& v, LoadContext& ctx, const std::string& p) {
         if (!j.is_number()) ctx.Expected(p, "a number", j);
         double d = j.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 3.0e38) ctx.Expected(p, "a finite number", j);
+        if (!std::isfinite(d) || std::fabs(d) > 3.4e38) ctx.Expected(p, "a finite number within the range of a float", j);
         v = static_cast<float>(d);
     }
     static Json Dump(const float& v) { return std::isfinite(v) ? Json(static_cast<double>(v)) : Json(nullptr); }
@@ -67,12 +67,13 @@ struct FieldCodec<std::string> {
     static Json Dump(const std::string& v) { return v; }
 };
 
+// Vectors read each part with the float codec, so they refuse exactly what a float refuses.
 template <>
 struct FieldCodec<Vec2> {
     static void Load(const Json& j, Vec2& v, LoadContext& ctx, const std::string& p) {
-        if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-            ctx.Expected(p, "two numbers [x, y]", j);
-        v = {j[0].get<float>(), j[1].get<float>()};
+        if (!j.is_array() || j.size() != 2) ctx.Expected(p, "two numbers [x, y]", j);
+        FieldCodec<float>::Load(j[0], v.x, ctx, p + "/0");
+        FieldCodec<float>::Load(j[1], v.y, ctx, p + "/1");
     }
     static Json Dump(const Vec2& v) { return Json::array({v.x, v.y}); }
 };
@@ -80,11 +81,10 @@ struct FieldCodec<Vec2> {
 template <>
 struct FieldCodec<Vec3> {
     static void Load(const Json& j, Vec3& v, LoadContext& ctx, const std::string& p) {
-        if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
-            ctx.Expected(p, "three numbers [x, y, z]", j);
-        v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
-            ctx.Expected(p, "three finite numbers", j);
+        if (!j.is_array() || j.size() != 3) ctx.Expected(p, "three numbers [x, y, z]", j);
+        FieldCodec<float>::Load(j[0], v.x, ctx, p + "/0");
+        FieldCodec<float>::Load(j[1], v.y, ctx, p + "/1");
+        FieldCodec<float>::Load(j[2], v.z, ctx, p + "/2");
     }
     static Json Dump(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
 };
@@ -126,6 +126,10 @@ struct FieldCodec<MethodBinding> {
     static void Load(const Json& j, MethodBinding& v, LoadContext& ctx, const std::string& p);
     static Json Dump(const MethodBinding& v);
 };
+
+/// A picture name: "" (none), "@name" (drawn by the renderer) or an asset path checked like AssetRef.
+void LoadPictureName(const Json& j, std::string& v, LoadContext& ctx, const std::string& p);
+void LoadPictureName(const Json& j, std::vector<std::string>& v, LoadContext& ctx, const std::string& p);
 
 /// Reads {"ref": "id"} (or null) and returns the id, empty for null.
 std::string ReadRefId(const Json& j, LoadContext& ctx, const std::string& p, std::string* component);

@@ -1,11 +1,12 @@
 #include "engine/scene/LoadContext.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/scene/JsonText.h"
 
 namespace eng {
 
 void LoadContext::Fail(const std::string& jsonPath, const std::string& what) const {
-    throw LoadError(file_ + ": " + (jsonPath.empty() ? "/" : jsonPath) + ": " + what);
+    throw LoadError(EscapeControlBytes(file_ + ": " + (jsonPath.empty() ? "/" : jsonPath) + ": " + what));
 }
 
 void LoadContext::Expected(const std::string& jsonPath, const std::string& expected,
@@ -51,7 +52,7 @@ const char* JsonKindName(const nlohmann::json& v) {
 }
 
 std::string ShortJson(const nlohmann::json& v) {
-    std::string s = v.dump();
+    std::string s = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (s.size() > 40) s = s.substr(0, 37) + "...";
     return s;
 }

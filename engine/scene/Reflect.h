@@ -51,6 +51,19 @@ public:
              [member](const Component& c) { return FieldCodec<F>::Dump(static_cast<const C&>(c).*member); }});
         return *this;
     }
+    /// A picture named by a text: "@name" for one the renderer draws, anything else an asset
+    /// path, checked at load like an AssetRef.
+    /// Also for a list of such texts.
+    template <class F>
+    Reflector& Picture(const char* name, F C::*member) {
+        info_.fields.push_back(
+            {name,
+             [member](Component& c, const Json& j, LoadContext& ctx, const std::string& p) {
+                 LoadPictureName(j, static_cast<C&>(c).*member, ctx, p);
+             },
+             [member](const Component& c) { return FieldCodec<F>::Dump(static_cast<const C&>(c).*member); }});
+        return *this;
+    }
     /// A reference field; the same as Field, named apart so descriptions read as the design says.
     template <class F>
     Reflector& Ref(const char* name, F C::*member) { return Field(name, member); }

@@ -1,10 +1,13 @@
 #include "engine/scene/SceneLoader.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/scene/JsonText.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneInfo.h"
 
@@ -15,6 +18,24 @@ namespace {
 std::vector<SceneValidator>& Validators() {
     static std::vector<SceneValidator> v;
     return v;
+}
+
+std::vector<ComponentCheck>& ComponentChecks() {
+    static std::vector<ComponentCheck> v;
+    return v;
+}
+
+// Iterative: the hierarchy's depth is bounded at load, but a walk should not depend on it.
+void CheckComponents(GameObject& root, LoadContext& ctx) {
+    if (ComponentChecks().empty()) return;
+    std::vector<GameObject*> todo{&root};
+    while (!todo.empty()) {
+        GameObject* o = todo.back();
+        todo.pop_back();
+        for (auto& c : o->Components())
+            for (auto& check : ComponentChecks()) check(*c, ctx);
+        for (GameObject* child : o->Children()) todo.push_back(child);
+    }
 }
 
 const char* const kObjectKeys[] = {"id",       "name",  "tag",        "layer",   "active",
@@ -51,9 +72,18 @@ void BuildComponent(GameObject& obj, const Json& j, LoadContext& ctx, const std:
     }
 }
 
+void LoadScale(const Json& j, Vec3& scale, LoadContext& ctx, const std::string& p) {
+    FieldCodec<Vec3>::Load(j, scale, ctx, p);
+    // A negative scale turns faces and colliders inside out. Zero is allowed: it hides an
+    // object, as a grow-in animation's start does.
+    if (!(scale.x >= 0 && scale.y >= 0 && scale.z >= 0)) ctx.Expected(p, "three numbers of 0 or more", j);
+}
+
 GameObject* BuildObject(Scene& scene, const Json& j, GameObject* parent, LoadContext& ctx, const std::string& p,
-                        bool keepIds) {
+                        bool keepIds, int depth = 1) {
     if (!j.is_object()) ctx.Expected(p, "an object {\"name\": ..., ...}", j);
+    if (depth > kMaxChildDepth)
+        ctx.Fail(p, "objects nest deeper than " + std::to_string(kMaxChildDepth) + " levels through children");
     CheckKeys(j, ctx, p);
     std::string name = "GameObject";
     if (j.contains("name")) FieldCodec<std::string>::Load(j["name"], name, ctx, p + "/name");
@@ -79,7 +109,7 @@ GameObject* BuildObject(Scene& scene, const Json& j, GameObject* parent, LoadCon
         FieldCodec<Vec3>::Load(j["rotation"], e, ctx, p + "/rotation");
         obj->transform.localRotation = Quat::Euler(e);
     }
-    if (j.contains("scale")) FieldCodec<Vec3>::Load(j["scale"], obj->transform.localScale, ctx, p + "/scale");
+    if (j.contains("scale")) LoadScale(j["scale"], obj->transform.localScale, ctx, p + "/scale");
     if (j.contains("components")) {
         const Json& cs = j["components"];
         if (!cs.is_array()) ctx.Expected(p + "/components", "a list of components", cs);
@@ -89,7 +119,7 @@ GameObject* BuildObject(Scene& scene, const Json& j, GameObject* parent, LoadCon
         const Json& ch = j["children"];
         if (!ch.is_array()) ctx.Expected(p + "/children", "a list of objects", ch);
         for (size_t i = 0; i < ch.size(); ++i)
-            BuildObject(scene, ch[i], obj, ctx, p + "/children/" + std::to_string(i), keepIds);
+            BuildObject(scene, ch[i], obj, ctx, p + "/children/" + std::to_string(i), keepIds, depth + 1);
     }
     // Applied last so that children are built under it whatever its state.
     if (j.contains("active")) {
@@ -135,8 +165,18 @@ void ReadHeader(const Json& doc, SceneInfo& info, LoadContext& ctx) {
         }
     }
     if (doc.contains("settings")) {
-        if (!doc["settings"].is_object()) ctx.Expected("/settings", "an object", doc["settings"]);
-        info.settings = doc["settings"];
+        const Json& settings = doc["settings"];
+        if (!settings.is_object()) ctx.Expected("/settings", "an object", settings);
+        for (auto& [k, v] : settings.items())
+            if (k != "materials" && k != "textures" && k != "navigation" && k != "physicsCellSize")
+                ctx.Fail("/settings/" + k, "unknown setting (expected materials, textures, navigation, physicsCellSize)");
+        if (settings.contains("physicsCellSize")) {
+            float cell = 0;
+            FieldCodec<float>::Load(settings["physicsCellSize"], cell, ctx, "/settings/physicsCellSize");
+            if (!(cell >= 0.01f && cell <= 1000.0f))
+                ctx.Expected("/settings/physicsCellSize", "a number from 0.01 to 1000", settings["physicsCellSize"]);
+        }
+        info.settings = settings;
     }
     if (doc.contains("templates")) {
         const Json& ts = doc["templates"];
@@ -151,6 +191,7 @@ void ReadHeader(const Json& doc, SceneInfo& info, LoadContext& ctx) {
 }  // namespace
 
 void AddSceneValidator(SceneValidator validator) { Validators().push_back(std::move(validator)); }
+void AddComponentCheck(ComponentCheck check) { ComponentChecks().push_back(std::move(check)); }
 
 void LoadSceneJson(Scene& scene, const Json& doc, const std::string& fileLabel, const LoadOptions& options) {
     if (scene.ObjectCount() != 0) throw LoadError(fileLabel + ": a scene is loaded only into an empty scene");
@@ -167,9 +208,11 @@ void LoadSceneJson(Scene& scene, const Json& doc, const std::string& fileLabel, 
         if (!doc.contains("objects") || !doc["objects"].is_array())
             ctx.Fail("/objects", "expected the list of the scene's objects");
         const Json& objects = doc["objects"];
+        std::vector<GameObject*> roots;
         for (size_t i = 0; i < objects.size(); ++i)
-            BuildObject(scene, objects[i], nullptr, ctx, "/objects/" + std::to_string(i), true);
+            roots.push_back(BuildObject(scene, objects[i], nullptr, ctx, "/objects/" + std::to_string(i), true));
         ctx.RunFixups();
+        for (GameObject* root : roots) CheckComponents(*root, ctx);
         for (auto& [id, o] : ctx.Ids()) info.ids[id] = o;
         // Every template is built once and thrown away, so a fault in one shows now, not mid-game.
         for (auto& [name, t] : info.templates) {
@@ -179,6 +222,7 @@ void LoadSceneJson(Scene& scene, const Json& doc, const std::string& fileLabel, 
             tctx.SetOuterIds(&info.ids);
             GameObject* root = BuildObject(scene, t, nullptr, tctx, "/templates/" + name, false);
             tctx.RunFixups();
+            CheckComponents(*root, tctx);
             scene.DestroyImmediate(root);
         }
         for (auto& v : Validators()) v(scene, ctx);
@@ -187,37 +231,20 @@ void LoadSceneJson(Scene& scene, const Json& doc, const std::string& fileLabel, 
         throw;
     } catch (const std::exception& e) {
         scene.Clear();
-        throw LoadError(fileLabel + ": " + e.what());
+        throw LoadError(EscapeControlBytes(fileLabel + ": " + e.what()));
     }
     scene.EndBatch();
 }
 
 void LoadSceneFile(Scene& scene, const std::string& path, const LoadOptions& options) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw LoadError(EscapeControlBytes(path + ": is a folder, not a file"));
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw LoadError(path + ": cannot be read (no such file, or no permission)");
+    if (!in) throw LoadError(EscapeControlBytes(path + ": cannot be read (no such file, or no permission)"));
     std::stringstream buf;
     buf << in.rdbuf();
     std::string text = buf.str();
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // Turn the byte offset into a line and column a person can find.
-        size_t at = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        size_t line = 1, col = 1;
-        for (size_t i = 0; i < at; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        std::string what = e.what();
-        auto pos = what.find("syntax error");
-        throw LoadError(path + ": line " + std::to_string(line) + ", column " + std::to_string(col) +
-                        ": malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
-    }
+    Json doc = ParseJsonText(text, path);
     LoadSceneJson(scene, doc, path, options);
 }
 

@@ -10,15 +10,19 @@
 
 namespace eng {
 
+class Component;
 class GameObject;
 class Scene;
+
+/// Deepest nesting of objects through "children" (a top-level object is at depth 1).
+constexpr int kMaxChildDepth = 24;
 
 struct LoadOptions {
     /// Asset paths must name files inside this folder; empty skips the check on disk.
     std::string assetsDir;
 };
 
-/// Loads a scene file into an empty scene. All or nothing: on any fault the scene is left empty
+/// Loads a scene file into an empty scene (its text read with ParseJsonText). All or nothing: on any fault the scene is left empty
 /// and a LoadError names the file, the JSON path and what was expected. Awake runs at the end.
 void LoadSceneFile(Scene& scene, const std::string& path, const LoadOptions& options = {});
 void LoadSceneJson(Scene& scene, const nlohmann::json& doc, const std::string& fileLabel,
@@ -40,5 +44,9 @@ const nlohmann::json* FindTemplateComponent(Scene& scene, const Prefab& prefab, 
 /// data). Report a fault with ctx.Fail(ctx.PathOf(component), ...).
 using SceneValidator = std::function<void(Scene&, LoadContext&)>;
 void AddSceneValidator(SceneValidator validator);
+/// A check of one component's loaded fields, run on every component of the file's objects and
+/// templates once its references are set, before the scene validators.
+using ComponentCheck = std::function<void(Component&, LoadContext&)>;
+void AddComponentCheck(ComponentCheck check);
 
 }  // namespace eng

@@ -12,13 +12,20 @@ double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+KeyValueStore::NumberKeyRule& NumberKeys() {
+    static KeyValueStore::NumberKeyRule rule;
+    return rule;
+}
+
 }  // namespace
+
+void KeyValueStore::SetNumberKeyRule(NumberKeyRule rule) { NumberKeys() = std::move(rule); }
 
 std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, Clock clock) {
     if (!clock) clock = SteadySeconds;
     std::unique_ptr<SqliteBackend> backend;
     std::vector<std::pair<std::string, Value>> entries;
-    if (path != kInMemory) backend = SqliteBackend::Open(path, entries);
+    if (path != kInMemory) backend = SqliteBackend::Open(path, entries, NumberKeys());
     std::unique_ptr<KeyValueStore> store(new KeyValueStore(path, std::move(backend), std::move(clock)));
     for (auto& [key, value] : entries) store->values_.insert_or_assign(std::move(key), std::move(value));
     return store;

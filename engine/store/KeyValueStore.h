@@ -52,6 +52,12 @@ public:
     /// What a scene without a provided store uses: in memory, keeping nothing.
     static std::unique_ptr<KeyValueStore> MakeFallback() { return Open(":memory:"); }
 
+    /// Tells which keys hold integers. A file being opened with text under such a key is
+    /// refused as malformed (and left untouched) instead of reading as the default and being
+    /// saved over. Process-wide, like the class registry; none by default.
+    using NumberKeyRule = std::function<bool(std::string_view key)>;
+    static void SetNumberKeyRule(NumberKeyRule rule);
+
     /// `$XDG_DATA_HOME/restaurant/progress.db`, else `$HOME/.local/share/restaurant/progress.db`,
     /// else `restaurant/progress.db` relative to the working folder.
     static std::string DefaultPath();

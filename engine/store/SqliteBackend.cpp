@@ -74,7 +74,8 @@ SqliteBackend::~SqliteBackend() {
 }
 
 std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::string& path,
-                                                   std::vector<std::pair<std::string, StoreValue>>& entries) {
+                                                   std::vector<std::pair<std::string, StoreValue>>& entries,
+                                                   const std::function<bool(std::string_view)>& isNumberKey) {
     bool exists = false;
     CheckReadable(path, exists);
 
@@ -129,7 +130,7 @@ std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::string& path,
             Refuse(path, "has a kv table of the wrong shape (columns: " + columns + ")");
         }
 
-        std::string badKey;
+        std::string badKey, badWhy;
         error = Query(db, "SELECT key, ival, sval FROM kv", [&](sqlite3_stmt* row) {
             if (!badKey.empty()) return;
             const int keyType = sqlite3_column_type(row, 0);
@@ -143,13 +144,16 @@ std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::string& path,
                     return;
                 }
             } else if (keyType == SQLITE_TEXT && intType == SQLITE_NULL && textType == SQLITE_TEXT) {
-                entries.emplace_back(std::move(key), ColumnText(row, 2));
-                return;
+                if (!isNumberKey || !isNumberKey(key)) {
+                    entries.emplace_back(std::move(key), ColumnText(row, 2));
+                    return;
+                }
+                badWhy = " (a text where a number belongs)";
             }
             badKey = key.empty() ? "(empty)" : key;
         });
         if (!error.empty()) Refuse(path, "is not readable: " + error);
-        if (!badKey.empty()) Refuse(path, "holds a malformed entry for key '" + badKey + "'");
+        if (!badKey.empty()) Refuse(path, "holds a malformed entry for key '" + badKey + "'" + badWhy);
     }
 
     // Verified (or new): from here on the file is ours to set up.
@@ -166,6 +170,11 @@ std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::string& path,
     if (!error.empty()) throw StoreError("save file " + path + " could not be set up for saving: " + error);
 
     backend->Prepare();
+    // A file another program is writing would take the whole play's progress with it: every
+    // save would fail. Take the write lock once now (writing nothing) to find out before play.
+    std::string lockError;
+    if (!backend->Run(backend->begin_, lockError)) Refuse(path, "cannot be written: " + lockError);
+    backend->Run(backend->rollback_, lockError);
     sqlite3_busy_timeout(db, 0);  // from here on writes happen in frames: fail and retry, never block
     return backend;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,8 +33,10 @@ public:
     /// every entry into `entries`. Nothing is written to an existing file until it has been
     /// verified as a sound database that is empty or holds a well-formed `kv` table.
     /// Throws StoreError otherwise, leaving the file as it was.
+    /// A text under a key `isNumberKey` accepts counts as a malformed entry.
     static std::unique_ptr<SqliteBackend> Open(const std::string& path,
-                                               std::vector<std::pair<std::string, StoreValue>>& entries);
+                                               std::vector<std::pair<std::string, StoreValue>>& entries,
+                                               const std::function<bool(std::string_view)>& isNumberKey = {});
 
     ~SqliteBackend();
     SqliteBackend(const SqliteBackend&) = delete;

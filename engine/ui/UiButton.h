@@ -23,7 +23,7 @@ public:
     static void Reflect(Reflector<UiButton>& r) {
         r.Field("interactable", &UiButton::interactable)
             .Field("onClick", &UiButton::onClick)
-            .Field("sprite", &UiButton::sprite)
+            .Picture("sprite", &UiButton::sprite)
             .Field("color", &UiButton::color);
     }
 

@@ -17,7 +17,7 @@ public:
     bool raycastTarget = true;
 
     static void Reflect(Reflector<UiImage>& r) {
-        r.Field("sprite", &UiImage::sprite).Field("color", &UiImage::color).Field("raycastTarget", &UiImage::raycastTarget);
+        r.Picture("sprite", &UiImage::sprite).Field("color", &UiImage::color).Field("raycastTarget", &UiImage::raycastTarget);
     }
 
     void SetSprite(const std::string& name) { sprite = name; }

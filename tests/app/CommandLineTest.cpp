@@ -9,6 +9,8 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,7 +59,8 @@ TEST(CommandLineTest, HelpAndVersion) {
 TEST(CommandLineTest, BenchReportsTheCostOfAFrame) {
     Outcome r = Restaurant("--bench --seconds 1 --save :memory:");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("frames 60, logic per frame: mean "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frames 60, thread CPU per frame (logic, end of frame, store tick): mean "), std::string::npos)
+        << r.out;
 }
 
 TEST(CommandLineTest, BadArgumentsGetOneLineNamingThemAndExit2) {
@@ -67,12 +70,105 @@ TEST(CommandLineTest, BadArgumentsGetOneLineNamingThemAndExit2) {
         {"--bogus", "--bogus"},          {"--fps abc", "--fps"},           {"--fps 0", "--fps"},
         {"--seconds", "--seconds"},      {"--screen 720", "--screen"},     {"--screen 72.5x100", "--screen"},
         {"--seed -3", "--seed"},         {"--out x.json", "--out"},        {"--prepare-scene a.json", "--prepare-scene"},
+        // Strict numbers: what strtod alone would take.
+        {"--seconds 0x10", "--seconds"}, {"--seconds ' 5'", "--seconds"}, {"--seconds 5s", "--seconds"},
+        {"--seconds inf", "--seconds"},  {"--fps 1e2", "--fps"},           {"--seed ' -1'", "--seed"},
+        {"--seed ' 5'", "--seed"},       {"--seed 18446744073709551616", "--seed"}, {"--seed 0x10", "--seed"},
+        {"--screen 1e3x1e3", "--screen"}, {"--screen ' 720x1280'", "--screen"}, {"--screen 720x-1280", "--screen"},
+        // Paths: empty, or in a folder that is not there.
+        {"--save ''", "--save"},         {"--scene ''", "--scene"},        {"--state-out ''", "--state-out"},
+        {"--headless --save /nonexistent/folder/progress.db", "--save: the folder /nonexistent/folder does not exist"},
+        {"--headless --save :memory: --state-out /nonexistent/folder/s.json", "--state-out: the folder"},
+        {"--headless --save :memory: --record /nonexistent/folder/r.replay", "--record: the folder"},
+        {"--headless --save :memory: --input /", "/: is a folder, not a file"},
+        {"$'--bo\\x01gus'", "--bo\\x01gus: unknown option"},
     };
     for (auto& c : cases) {
         Outcome r = Restaurant(c.args);
         EXPECT_EQ(r.code, 2) << c.args;
         EXPECT_EQ(Lines(r.err), 1) << c.args << ": " << r.err;
         EXPECT_NE(r.err.find(c.names), std::string::npos) << c.args << ": " << r.err;
+    }
+}
+
+// Scene files that load wrongly, crash, hang or reach outside the assets: each is refused before
+// play with exit 2 and one line naming the file and where.
+TEST(CommandLineTest, BadScenesAreRefusedBeforePlayWithExit2) {
+    auto object = [](const std::string& components) {
+        return R"({"objects": [{"name": "A", "components": [)" + components + "]}]}";
+    };
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "[";
+    for (int i = 0; i < 100000; ++i) deep += "]";
+    std::string deepChildren = R"({"name": "Leaf"})";
+    for (int i = 0; i < 10000; ++i) deepChildren = R"({"name": "A", "children": [)" + deepChildren + "]}";
+    struct Case {
+        const char* name;
+        std::string json;
+        std::string says;
+    } cases[] = {
+        {"a floor too wide to bake", R"({"objects": [{"name": "Floor", "scale": [100000, 1, 100000],
+            "components": [{"type": "NavWalkable", "size": [1, 0.1, 1]}]}]})",
+         ": /objects/0/components/0: the walkable area needs 1e+12 navigation cells"},
+        {"lists nested 100000 deep", "{\"objects\": " + deep + "}", ": line 1, column 76: lists and objects nest deeper"},
+        {"objects nested 10000 deep", "{\"objects\": [" + deepChildren + "]}", ": line 1, column 851: lists and objects nest deeper"},
+        {"HUD picture outside the assets", object(R"({"type": "UiImage", "sprite": "../../../../etc/passwd"})"),
+         ": /objects/0/components/0/sprite: the asset path \"../../../../etc/passwd\" must stay inside"},
+        {"missing sprite picture", object(R"({"type": "SpriteRenderer", "sprite": "pictures/none.png"})"),
+         ": /objects/0/components/0/sprite: no asset file \"pictures/none.png\""},
+        {"number beyond range", R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})",
+         ": line 1, column 41: the number 1e999 is beyond the range of numbers"},
+        {"unknown setting", R"({"settings": {"navigaton": {}}, "objects": []})", ": /settings/navigaton: unknown setting"},
+        {"2D vector beyond float range", object(R"({"type": "SpriteRenderer", "size": [1e39, 0]})"),
+         ": /objects/0/components/0/size/0: expected a finite number"},
+        {"negative scale", R"({"objects": [{"name": "A", "scale": [-1, 1, 1]}]})", ": /objects/0/scale: expected three numbers of 0 or more"},
+        {"negative box collider", object(R"({"type": "BoxCollider", "size": [1, -2, 1]})"),
+         ": /objects/0/components/0/size: expected sizes of 0 or more"},
+        {"negative sphere collider", object(R"({"type": "SphereCollider", "radius": -0.5})"),
+         ": /objects/0/components/0/radius: expected a size of 0 or more"},
+        {"duplicate key", R"({"objects": [{"name": "A", "position": [0, 0, 0], "position": [1, 1, 1]}]})",
+         ": line 1, column 51: the key \"position\" is given twice"},
+    };
+    std::string path = Temp("bad_scene_case.json");
+    for (auto& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.json;
+        // A bounded run: before these checks some of them ran for minutes.
+        Outcome r = Restaurant("--headless --seconds 1 --save :memory: --scene '" + path + "'");
+        EXPECT_EQ(r.code, 2) << c.name << ": " << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << c.name << ": " << r.err.substr(0, 300);
+        EXPECT_NE(r.err.find(path + c.says), std::string::npos) << c.name << ": " << r.err.substr(0, 300);
+        // --prepare-scene refuses what the loader refuses, the same way.
+        std::string out = Temp("bad_scene_case.prepared.json");
+        std::remove(out.c_str());
+        Outcome p = Restaurant("--prepare-scene '" + path + "' --out '" + out + "'");
+        EXPECT_EQ(p.code, 2) << c.name << ": " << p.err;
+        EXPECT_EQ(Lines(p.err), 1) << c.name << ": " << p.err.substr(0, 300);
+        EXPECT_NE(p.err.find(path + c.says), std::string::npos) << c.name << ": " << p.err.substr(0, 300);
+        EXPECT_FALSE(std::ifstream(out).good()) << c.name << ": nothing written";
+    }
+}
+
+TEST(CommandLineTest, PreparingABadSceneIsRefusedLikeLoadingIt) {
+    struct Case {
+        const char* name;
+        std::string json;
+        std::string says;
+    } cases[] = {
+        {"a number where a component is", R"({"objects": [{"name": "A", "components": [5]}]})",
+         ": /objects/0/components/0: expected a component"},
+        {"a number where a reference is",
+         R"({"objects": [{"name": "A", "components": [{"type": "BuyPoint", "objectToUnlock": 5}]}]})",
+         ": /objects/0/components/0/objectToUnlock: expected {\"ref\": ID} or null"},
+        {"a number where the objects are", R"({"objects": 5})", ": /objects: expected the list"},
+        {"a number where a template is", R"({"templates": {"T": 5}, "objects": []})", ": /templates/T: expected an object"},
+    };
+    std::string path = Temp("bad_prepare.json"), out = Temp("bad_prepare.out.json");
+    for (auto& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.json;
+        Outcome p = Restaurant("--prepare-scene '" + path + "' --out '" + out + "'");
+        EXPECT_EQ(p.code, 2) << c.name << ": " << p.err;
+        EXPECT_EQ(Lines(p.err), 1) << c.name << ": " << p.err;
+        EXPECT_NE(p.err.find(path + c.says), std::string::npos) << c.name << ": " << p.err;
     }
 }
 
@@ -97,6 +193,68 @@ TEST(CommandLineTest, UnreadableSaveIsKeptAndReported) {
     EXPECT_EQ(Slurp(save), junk) << "the file is never replaced";
 }
 
+void Sql(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// Saves the game could not keep: refused before play with one line and exit 1, the file as it was.
+TEST(CommandLineTest, SavesThatWouldLoseProgressAreRefusedBeforePlay) {
+    std::string save = Temp("locked.db"), state = Temp("locked.json");
+    std::remove(save.c_str());
+    std::remove(state.c_str());
+    ASSERT_EQ(Restaurant("--headless --seconds 0.1 --save '" + save + "'").code, 0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(save.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::string before = Slurp(save);
+    Outcome locked = Restaurant("--headless --seconds 2 --save '" + save + "' --state-out '" + state + "'");
+    EXPECT_EQ(locked.code, 1);
+    EXPECT_EQ(Lines(locked.err), 1) << locked.err;
+    EXPECT_NE(locked.err.find(save + " cannot be written: database is locked"), std::string::npos) << locked.err;
+    EXPECT_FALSE(std::ifstream(state).good()) << "nothing was played";
+    EXPECT_TRUE(Slurp(save) == before) << "the save was changed";
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    // A text where the game keeps a number would read as 0 and be saved over.
+    std::string odd = Temp("text_money.db");
+    std::remove(odd.c_str());
+    Sql(odd, "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, sval TEXT, "
+             "CHECK ((ival IS NULL) <> (sval IS NULL))) WITHOUT ROWID;"
+             "INSERT INTO kv(key, sval) VALUES ('money', 'lots'), ('tutorialDone', '')");
+    before = Slurp(odd);
+    Outcome text = Restaurant("--headless --seconds 2 --save '" + odd + "'");
+    EXPECT_EQ(text.code, 1);
+    EXPECT_EQ(Lines(text.err), 1) << text.err;
+    EXPECT_NE(text.err.find(odd + " holds a malformed entry for key 'money'"), std::string::npos) << text.err;
+    EXPECT_TRUE(Slurp(odd) == before) << "the save was changed";
+    Sql(odd, "DELETE FROM kv WHERE key = 'money'; INSERT INTO kv(key, sval) VALUES ('3_waitersHired', 'x')");
+    before = Slurp(odd);
+    text = Restaurant("--headless --seconds 2 --save '" + odd + "'");
+    EXPECT_EQ(text.code, 1);
+    EXPECT_NE(text.err.find("malformed entry for key '3_waitersHired'"), std::string::npos) << text.err;
+    EXPECT_TRUE(Slurp(odd) == before) << "the save was changed";
+}
+
+// Only the default data folder is made; a folder named on the command line must exist.
+TEST(CommandLineTest, OnlyTheDefaultSaveFolderIsCreated) {
+    std::string home = Temp("xdg");
+    std::system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str());
+    std::string cmd = "XDG_DATA_HOME='" + home + "' '" + RESTAURANT_BINARY + "' --headless --seconds 0.1 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    struct stat st;
+    EXPECT_EQ(stat((home + "/restaurant/progress.db").c_str(), &st), 0) << "the default save is made with its folder";
+
+    Outcome missing = Restaurant("--headless --seconds 0.1 --save '" + home + "/elsewhere/progress.db'");
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_EQ(Lines(missing.err), 1) << missing.err;
+    EXPECT_NE(missing.err.find("--save: the folder " + home + "/elsewhere does not exist"), std::string::npos) << missing.err;
+    EXPECT_NE(stat((home + "/elsewhere").c_str(), &st), 0) << "no folder was made";
+}
+
 TEST(CommandLineTest, SameSeedAndInputGiveTheSameStateByteForByte) {
     std::string replay = std::string(TEST_FIXTURES_DIR) + "/fixtures/service_loop.replay";
     std::string a = Temp("state_a.json"), b = Temp("state_b.json");
@@ -107,6 +265,23 @@ TEST(CommandLineTest, SameSeedAndInputGiveTheSameStateByteForByte) {
     EXPECT_GT(sa.size(), 1000u);
     EXPECT_EQ(sa, Slurp(b));
     EXPECT_NE(sa.find("\"store\""), std::string::npos);
+}
+
+// The recording of a run is the run: replayed, it gives the same state byte for byte.
+TEST(CommandLineTest, ARecordingReplaysToTheSameStateByteForByte) {
+    std::string replay = Temp("autoplay.replay"), live = Temp("autoplay_live.json"), again = Temp("autoplay_again.json");
+    std::string common = " --headless --seconds 60 --seed 3 --save :memory: --state-out ";
+    ASSERT_EQ(Restaurant("--autoplay --record '" + replay + "'" + common + "'" + live + "'").code, 0);
+    Outcome r = Restaurant("--input '" + replay + "'" + common + "'" + again + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string a = Slurp(live);
+    EXPECT_NE(a.find("\"isCustomerSit\": true"), std::string::npos) << "the bot played";
+    EXPECT_TRUE(a == Slurp(again)) << "the replay of the recording ended elsewhere";
+
+    // Recording the replay gives the same recording.
+    std::string second = Temp("autoplay_second.replay");
+    ASSERT_EQ(Restaurant("--input '" + replay + "' --record '" + second + "'" + common + "'" + again + "'").code, 0);
+    EXPECT_EQ(Slurp(second), Slurp(replay));
 }
 
 TEST(CommandLineTest, ProgressSurvivesARestartThroughTheSaveFile) {

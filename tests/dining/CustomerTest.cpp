@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -292,6 +293,59 @@ TEST(CustomerTest, WaitingCustomerClaimsABoughtTable) {
     EXPECT_TRUE(room.TableNamed("Table4")->isFull);
     ASSERT_TRUE(room.StepUntil([&] { return room.TableNamed("Table4")->isCustomerSit; }, 8));
     EXPECT_EQ(room.TableNamed("Table4")->_Customer.Get(), waiting);
+}
+
+}  // namespace
+}  // namespace dining_test
+
+namespace dining_test {
+namespace {
+
+TEST(CustomerTest, TheFirstCustomerDrawsAtRandomAmongTheFreeTables) {
+    std::map<std::string, int> chosen;
+    for (uint64_t seed = 1; seed <= 30; ++seed) {
+        RoomWorld room(seed);
+        ASSERT_TRUE(room.StepUntil([&] { return !room.Customers().empty(); }, 2));
+        room.w.Step();
+        game::Customer* c = room.Customers()[0];
+        ASSERT_NE(c->table.Get(), nullptr);
+        for (const char* name : kAllTables)
+            if (c->table.Get() == room.TableNamed(name)) ++chosen[name];
+    }
+    // 30 draws among 3 tables: each comes up, none nearly always.
+    ASSERT_EQ(chosen.size(), 3u);
+    for (auto& [table, n] : chosen) {
+        EXPECT_GE(n, 4) << table;
+        EXPECT_LE(n, 18) << table;
+    }
+}
+
+}  // namespace
+}  // namespace dining_test
+
+namespace dining_test {
+namespace {
+
+// Within the stopping distance a customer has not arrived while its agent still moves.
+TEST(CustomerTest, HasNotArrivedWhileItsAgentStillMoves) {
+    RoomWorld room;
+    room.KeepTables({"Table1"});
+    game::Customer* c = nullptr;
+    ASSERT_TRUE(room.StepUntil([&] {
+        auto cs = room.Customers();
+        c = cs.empty() ? nullptr : cs[0];
+        return c && c->agent && c->agent->velocity().SqrLength() > 0.5f;
+    }, 3));
+    auto& agent = *c->agent;
+    float remaining = agent.remainingDistance();
+    ASSERT_GT(remaining, 1.0f);
+    agent.stoppingDistance = remaining + 5;
+    ASSERT_TRUE(agent.hasPath());
+    EXPECT_FALSE(c->HasArrived());
+    EXPECT_FALSE(c->table->isCustomerSit);
+    // The agent then stops where it is; the customer sits on the first frame it stands.
+    ASSERT_TRUE(room.StepUntil([&] { return c->table->isCustomerSit; }, 1));
+    EXPECT_TRUE(c->HasArrived());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/render/WorldText.h"
 #include "engine/store/KeyValueStore.h"
 #include "tests/economy/SaveFile.h"
+#include "tests/economy/SceneJson.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -290,6 +291,82 @@ TEST(BuyPoint, AHalfPaidBuyPointResumesFromItsStoredRemainder) {
     EXPECT_EQ(s.Label("bp-t1"), "18");
     EXPECT_EQ(s.Store().GetInt(keys::PerSpot(kTable1Serial, keys::RemainingSuffix), -1), 18);
     EXPECT_EQ(s.Label("bp-t2"), "30") << "the others show their designed price";
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::ComponentOf;
+using testing_support::Json;
+using testing_support::ObjectById;
+using testing_support::ReadJson;
+using testing_support::SceneFile;
+
+Json* ChildNamed(Json& object, const std::string& name) {
+    for (auto& c : object["children"])
+        if (c.value("name", "") == name) return &c;
+    return nullptr;
+}
+
+// With several kind flags set, the first in the order table, area, waiter spot decides.
+TEST(BuyPoint, TheFirstKindFlagSetInTheOrderTableAreaWaiterSpotDecides) {
+    struct Case {
+        const char* buyPoint;
+        bool table, area, waiter;
+        bool actsAsTable;
+        bool pushed;
+    } cases[] = {
+        {"bp-t1", true, false, true, true, true},
+        {"bp-t1", true, true, true, true, true},
+        {"bp-spot", false, true, true, false, false},
+        {"bp-spot", false, false, true, false, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.buyPoint) + (c.table ? " table" : "") + (c.area ? " area" : "") + (c.waiter ? " waiter" : ""));
+        Json doc = ReadJson(kScene);
+        Json& bp = *ComponentOf(*ObjectById(doc, c.buyPoint), "BuyPoint");
+        bp["tableBuyPoint"] = c.table;
+        bp["areaBuyPoint"] = c.area;
+        bp["waiterSpawnerBuyPoint"] = c.waiter;
+        SceneFile scene("kinds", doc);
+        TestWorld w(scene.Path());
+        w.Step();
+        w.scene().FindFirst<GameManager>()->collectedMoney = 100;
+        eng::GameObject& player = *w.ById("player");
+        float x = w.ById(c.buyPoint)->transform.Position().x;
+        player.transform.SetPosition(w.ById(c.buyPoint)->transform.Position());
+        w.StepSeconds(0.6);
+        ASSERT_EQ(w.ById(c.buyPoint), nullptr);
+        EXPECT_EQ(w.All<game::Customer>().size(), c.actsAsTable ? 1u : 0u);
+        EXPECT_NEAR(player.transform.Position().x, x + (c.pushed ? 2.5f : 0.0f), 0.05f);
+    }
+}
+
+// The customer source and the particle effect of a paid table are looked for among active
+// objects only: a dormant source beside the buy point and a hidden effect are passed over.
+TEST(BuyPoint, ThePaidTablesSearchesFindOnlyActiveObjects) {
+    Json doc = ReadJson(kScene);
+    Json& group = *ChildNamed(*ObjectById(doc, "room"), "Group");
+    group["children"].insert(group["children"].begin(),
+        Json{{"name", "Dormant"}, {"active", false},
+             {"components", Json::array({Json{{"type", "CustomerSpawner"}, {"customerPrefab", Json{{"template", "Customer"}}},
+                                              {"foodNames", Json::array({"Burger"})}, {"orderedFoodSprites", Json::array({"@burger"})}}})}});
+    Json& table = *ObjectById(doc, "t2");
+    table["children"].insert(table["children"].begin(),
+        Json{{"name", "Unlit"}, {"active", false}, {"components", Json::array({Json{{"type", "ParticleEffect"}}})}});
+    SceneFile scene("active-only", doc);
+    TestWorld w(scene.Path());
+    w.Step();
+    w.scene().FindFirst<GameManager>()->collectedMoney = 100;
+    w.ById("player")->transform.SetPosition(w.ById("bp-t2")->transform.Position());
+    w.StepSeconds(0.6);
+    ASSERT_EQ(w.ById("bp-t2"), nullptr);
+    auto customers = w.All<game::Customer>();
+    ASSERT_EQ(customers.size(), 1u);
+    EXPECT_EQ(customers[0]->gameObject().Parent(), w.ById("room")) << "sent by the room's active source";
+    EXPECT_EQ(w.Object("Room/Group/Table2/Sparkle")->GetComponent<eng::ParticleEffect>()->PlayCount(), 1);
+    EXPECT_EQ(w.Object("Room/Group/Table2/Unlit")->GetComponent<eng::ParticleEffect>()->PlayCount(), 0);
 }
 
 }  // namespace

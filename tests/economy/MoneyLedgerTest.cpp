@@ -216,3 +216,26 @@ TEST(MoneyLedger, WipeAndBonusInOneFrameKeepOnlyTheRaisedTotal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A ledger set to start afresh on a wipe holds and shows what the wiped store holds, at once;
+// the next note stores the total again from there.
+TEST(MoneyLedger, AWipeThatClearsTheTotalShowsTheClearedTotalAtOnce) {
+    TestWorld w(kScene);
+    Ledger(w)->wipeClearsTotal = true;
+    w.Step();
+    Ledger(w)->AddMoney(40);
+    ASSERT_EQ(Shown(w), Money(40));
+    w.Key('p');
+    w.Step();
+    EXPECT_TRUE(Store(w).Entries().empty()) << "nothing written back by the wipe";
+    EXPECT_EQ(Ledger(w)->collectedMoney, 0);
+    EXPECT_EQ(Shown(w), Money(0));
+    WalkOnto(w, "note");
+    EXPECT_EQ(Ledger(w)->collectedMoney, 2);
+    EXPECT_EQ(Store(w).GetInt(keys::MoneyKey, 0), 2);
+    EXPECT_EQ(Shown(w), Money(2));
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "engine/ui/UiText.h"
 #include "staff/Waiter.h"
 #include "tests/economy/SaveFile.h"
+#include "tests/economy/SceneJson.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -173,6 +174,77 @@ TEST(WaiterHiring, AHireDuringTheRestorationIsCountedOnce) {
     EXPECT_EQ(h.Spot(1).HiredCount(), 4);
     EXPECT_EQ(h.Spot(1).SpawnedCount(), 4);
     EXPECT_EQ(h.Store().GetInt(keys::PerSpot(1, keys::WaitersHiredSuffix), -1), 4);
+}
+
+// A hire in any moment of the bring-back, even the last half second, ends with every paid
+// waiter present.
+TEST(WaiterHiring, AHireAtAnyMomentOfTheRestorationLosesNoWaiter) {
+    struct Case {
+        int hired;
+        size_t backBeforeHire;
+    } cases[] = {{3, 0}, {3, 1}, {3, 2}, {2, 1}, {1, 0}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hired) + " hired, " + std::to_string(c.backBeforeHire) + " back");
+        SaveFile save("hired-late");
+        save.Seed([&](eng::KeyValueStore& s) {
+            s.SetInt(keys::PerSpot(1, keys::WaitersHiredSuffix), c.hired);
+            s.SetInt(keys::PerSpot(1, keys::WaiterPriceSuffix), 50 * (c.hired + 1));
+        });
+        Hiring h(save.Path());
+        while (h.Waiters().size() < c.backBeforeHire) h.w.Step();
+        h.Ledger().collectedMoney = 1000;
+        h.Spot(1).SpawnWaiter();
+        h.w.StepSeconds(0.5 * c.hired + 1);
+        EXPECT_EQ(h.Spot(1).HiredCount(), c.hired + 1);
+        EXPECT_EQ(h.Waiters().size(), static_cast<size_t>(c.hired + 1));
+        EXPECT_EQ(h.Store().GetInt(keys::PerSpot(1, keys::WaitersHiredSuffix), -1), c.hired + 1);
+    }
+}
+
+TEST(WaiterHiring, TheButtonIsHiddenAtStartFromTenHiredOn) {
+    for (int hired : {9, 10, 11}) {
+        SCOPED_TRACE(hired);
+        SaveFile save("hired-ten-edge");
+        save.Seed([&](eng::KeyValueStore& s) { s.SetInt(keys::PerSpot(1, keys::WaitersHiredSuffix), hired); });
+        Hiring h(save.Path());
+        EXPECT_EQ(h.w.ById("button1")->ActiveSelf(), hired < 10);
+    }
+}
+
+// A spot with a cap sells waiters up to it and no more; without one it goes on (as above).
+TEST(WaiterHiring, ACappedSpotStopsSellingAtItsCapAndBringsBackEveryoneHiredBefore) {
+    using testing_support::ComponentOf;
+    using testing_support::ObjectById;
+    testing_support::Json doc = testing_support::ReadJson(kScene);
+    (*ComponentOf(*ObjectById(doc, "spot1"), "WaiterSpawner"))["maxWaiters"] = 2;
+    testing_support::SceneFile capped("capped-spot", doc);
+    {
+        TestWorld w(capped.Path());
+        w.Step();
+        auto& spot = *w.ById("spot1")->GetComponent<WaiterSpawner>();
+        w.scene().FindFirst<GameManager>()->collectedMoney = 1000;
+        w.ById("player")->transform.SetPosition(w.ById("spot1")->transform.Position());
+        w.Step(3);
+        auto& button = *w.ById("button1")->GetComponent<eng::UiButton>();
+        EXPECT_TRUE(button.Press());
+        EXPECT_TRUE(button.Press());
+        EXPECT_FALSE(w.ById("button1")->ActiveSelf()) << "the full spot hides its button";
+        spot.SpawnWaiter();
+        w.Key('s');
+        w.Step(2);
+        EXPECT_EQ(spot.HiredCount(), 2);
+        EXPECT_EQ(spot.SpawnedCount(), 2);
+        EXPECT_EQ(w.ById("spot2")->GetComponent<WaiterSpawner>()->HiredCount(), 1) << "S still hires at the spot without a cap";
+        EXPECT_EQ(w.All<Waiter>().size(), 3u);
+        EXPECT_EQ(w.scene().FindFirst<GameManager>()->collectedMoney, 1000 - 50 - 100 - 50);
+    }
+    // A save from a play without the cap keeps every waiter it paid for.
+    SaveFile save("capped-many");
+    save.Seed([](eng::KeyValueStore& s) { s.SetInt(keys::PerSpot(1, keys::WaitersHiredSuffix), 4); });
+    TestWorld w(capped.Path(), save.Path());
+    w.StepSeconds(3);
+    EXPECT_EQ(w.All<Waiter>().size(), 4u);
+    EXPECT_FALSE(w.ById("button1")->ActiveSelf());
 }
 
 TEST(WaiterHiring, KeySHiresAtEverySpotTheTotalStillCovers) {

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Distances, FloatingDragTest,
                                     std::to_string(info.index);
                          });
 
-TEST(JoystickTest, PressAndReleaseInOneFrameHandleOnlyThePress) {
+TEST(JoystickTest, PressAndReleaseInOneFrame) {
     // Release and a new press in one frame, while dragging: the press wins, direction is kept.
     {
         StickWorld s;
@@ -165,7 +165,8 @@ TEST(JoystickTest, PressAndReleaseInOneFrameHandleOnlyThePress) {
         ExpectNear(s.Base(), {600, 600, 0});
         ExpectDirection(s.Direction(), 1, 0);
     }
-    // A tap (press then release in one frame): shown, and left so until a later release.
+    // A tap (press then release in one frame): the input layer hands the release to the next
+    // frame, so the ring shows for one frame and hides again.
     {
         StickWorld s;
         s.w.Down(300, 300);
@@ -173,12 +174,10 @@ TEST(JoystickTest, PressAndReleaseInOneFrameHandleOnlyThePress) {
         s.w.Step();
         EXPECT_TRUE(s.BaseShown() && s.KnobShown());
         ExpectDirection(s.Direction(), 0, 0, 0);
+        s.w.Step();
+        EXPECT_FALSE(s.BaseShown() || s.KnobShown());
+        ExpectDirection(s.Direction(), 0, 0, 0);
         s.w.Step(5);
-        EXPECT_TRUE(s.BaseShown() && s.KnobShown());
-        s.w.Down(200, 200);
-        s.w.Step();
-        s.w.Up();
-        s.w.Step();
         EXPECT_FALSE(s.BaseShown() || s.KnobShown());
     }
 }

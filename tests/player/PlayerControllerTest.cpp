@@ -138,6 +138,27 @@ TEST(PlayerControllerTest, SidePushGoesToWorldRightWhateverTheFacingUntilAWall) 
     EXPECT_LE(s.PlayerPosition().x, 5.8f - 0.45f + 1e-3f);
 }
 
+TEST(PlayerControllerTest, AnEasedSidePushGlidesTheSameWayAndDistance) {
+    WalkWorld s;
+    s.Settle();
+    s.Mover()->sidePushSeconds = 0.3f;
+    eng::Vec3 at = s.PlayerPosition();
+    s.Mover()->SidePos();
+    EXPECT_NEAR(s.PlayerPosition().x, at.x, 1e-5f) << "nothing moves at once";
+    float last = at.x;
+    for (int f = 0; f < 18; ++f) {
+        s.w.Step();
+        float x = s.PlayerPosition().x;
+        EXPECT_GT(x, last) << "frame " << f;
+        EXPECT_LT(x - last, 0.5f) << "no jump, frame " << f;
+        last = x;
+    }
+    EXPECT_NEAR(s.PlayerPosition().x, at.x + 2.5f, 1e-3f);
+    s.w.Step(10);
+    EXPECT_NEAR(s.PlayerPosition().x, at.x + 2.5f, 1e-3f);
+    EXPECT_NEAR(s.PlayerPosition().z, at.z, 1e-4f);
+}
+
 TEST(PlayerControllerTest, DraggingTheJoystickWalksThePlayer) {
     WalkWorld s;
     s.Settle();
@@ -151,6 +172,44 @@ TEST(PlayerControllerTest, DraggingTheJoystickWalksThePlayer) {
     s.w.Up();
     s.w.Step(2);
     EXPECT_FALSE(s.Walking());
+}
+
+}  // namespace
+}  // namespace player_test
+
+namespace player_test {
+namespace {
+
+// Walking off the floor: without a reset depth the player falls for good (as specified); with
+// one it is put back at its start point once it has fallen that far.
+TEST(PlayerControllerTest, AFallBelowTheFloorPutsThePlayerBackAtItsStartOnlyWhenAsked) {
+    for (float depth : {0.0f, 3.0f}) {
+        SCOPED_TRACE(depth);
+        WalkWorld s;
+        s.Mover()->fallResetDepth = depth;
+        s.PlaceOnFloor({15, 0, 5});
+        s.w.Step();
+        eng::Vec3 start = s.PlayerPosition();
+        s.Push(1, 0);
+        float lowest = 0;
+        bool backAtStart = false;
+        for (int f = 0; f < 60 * 4; ++f) {
+            s.w.Step();
+            lowest = std::min(lowest, s.PlayerPosition().y);
+            if (s.PlayerPosition().x < 15.5f && lowest < -1) backAtStart = true;
+        }
+        if (depth == 0) {
+            EXPECT_LT(s.PlayerPosition().y, -20.0f) << "still falling";
+            EXPECT_FALSE(backAtStart);
+        } else {
+            EXPECT_TRUE(backAtStart);
+            EXPECT_GT(lowest, start.y - depth - 1.0f) << "caught within a frame of the reset depth";
+            s.Push(0, 0);
+            s.w.Step(30);
+            EXPECT_NEAR(s.PlayerPosition().y, start.y, 0.05f) << "standing on the floor again";
+            EXPECT_LT(s.PlayerPosition().x, 20.0f);
+        }
+    }
 }
 
 }  // namespace

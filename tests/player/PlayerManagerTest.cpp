@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PlayerWorld.h"
+#include "dining/CashBatch.h"
 #include "dining/Customer.h"
 #include "dining/CustomerSpawner.h"
 #include "dining/Food.h"
@@ -14,6 +15,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/render/Animator.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
 
@@ -228,6 +230,53 @@ TEST(PlayerManagerTest, EachNoteAddsTwoSavesTheTotalAndShowsAnIconBriefly) {
     EXPECT_FALSE(pile);
 }
 
+// A pile left where the table's earlier pile still lies joins it: four note objects, eight
+// notes' worth, all of it collected. Without merging (the default) the piles stay apart.
+TEST(PlayerManagerTest, MergedPilesKeepTheirWholeWorthInTheNotesLyingThere) {
+    struct MergeCase {
+        const char* name;
+        bool merge;
+        int takenBefore;  // notes of the earlier pile touched before the new one comes
+        int piles;        // piles lying after the new one came
+        int worth;        // notes' worth collected in the end, both piles together
+    };
+    const MergeCase cases[] = {
+        {"merging off", false, 0, 2, 8},
+        {"into a whole pile", true, 0, 1, 8},
+        {"into what is left of a pile", true, 3, 1, 8},
+        {"every note already taken (the earlier pile went)", true, 4, 1, 8},
+    };
+    for (const auto& c : cases) {
+        ServeWorld s;
+        s.w.Step();
+        auto* ledger = s.w.Get<game::GameManager>("Services/GameManager");
+        const int start = ledger->collectedMoney;
+        auto* earlier = s.w.Get<game::CashBatch>("Pile");
+        earlier->mergeAtTable = c.merge;
+        for (int i = 0; i < c.takenBefore; ++i) {
+            EXPECT_EQ(earlier->Take(*earlier->money[static_cast<size_t>(i)].Get()), 1) << c.name;
+            s.w.scene().Destroy(earlier->money[static_cast<size_t>(i)].Get());
+        }
+        s.w.Step();
+        eng::Ref<game::CashBatch> tablePile(earlier);
+        eng::GameObject* made = eng::Instantiate(s.w.scene(), eng::Prefab{"Money"}, {0, 0.5f, -14}, eng::Quat::Identity(), nullptr);
+        ASSERT_TRUE(made) << c.name;
+        auto* fresh = made->GetComponent<game::CashBatch>();
+        fresh->mergeAtTable = c.merge;
+        game::CashBatch::LeaveAt(tablePile, fresh);
+        s.w.Step();
+        int piles = 0;
+        for (eng::GameObject* o : s.w.scene().Roots())
+            if (!o->IsBeingDestroyed() && o->GetComponent<game::CashBatch>()) ++piles;
+        EXPECT_EQ(piles, c.piles) << c.name;
+
+        // The taken notes were paid for when taken; here only the rest is collected.
+        s.PlaceOnFloor({0, 0, -14});
+        s.w.StepSeconds(0.5);
+        EXPECT_EQ(ledger->collectedMoney - start, (c.worth - c.takenBefore) * game::PlayerManager::kNoteValue) << c.name;
+    }
+}
+
 TEST(PlayerManagerTest, NotesTakenNearTheTopOfTheRangeHoldTheTotalThere) {
     ServeWorld s;
     s.w.engine->Store().SetInt(keys::MoneyKey, 2147483647 - 3);
@@ -270,6 +319,76 @@ TEST(PlayerManagerTest, DishCarriedThroughASeatedCustomersZoneFeedsNobody) {
     EXPECT_FALSE(eaten);
     ASSERT_EQ(s.Stack().size(), 1u);
     EXPECT_EQ(s.Stack()[0].Get(), fries);
+}
+
+}  // namespace
+}  // namespace player_test
+
+namespace player_test {
+namespace {
+
+// A second dish placed on the table of a customer who already eats stays there: the customer
+// eats and clears away the first one only.
+TEST(PlayerManagerTest, ASecondDishPlacedForAnEatingCustomerLeavesTheFirstOneItsMeal) {
+    ServeWorld s(true);
+    s.w.Get<game::CustomerSpawner>("Room/Source")->foodNames = {"Burger"};
+    Table* t = s.w.Get<Table>("Room/Table");
+    s.w.Step();
+    Food* first = s.Take(0);
+    Food* second = s.Take(0);
+    ASSERT_NE(first, second);
+    ASSERT_TRUE(s.StepUntil([&] { return t->isCustomerSit; }, 6));
+    game::Customer* c = t->_Customer.Get();
+    s.IntoZone("Room/Table");
+    s.Away();
+    s.w.Step(2);
+    ASSERT_TRUE(c->IsEating());
+    eng::Ref<eng::GameObject> meal = c->food;
+    ASSERT_EQ(meal.Get(), &second->gameObject()) << "the top of the stack was served";
+
+    Food* other = first;
+    eng::Ref<eng::GameObject> extra(&other->gameObject());
+    other->PayCash(t->tableTopTramsform.Get());
+    s.w.Step(3);
+    EXPECT_EQ(c->food.Get(), meal.Get()) << "the refused dish must not become the meal";
+    s.w.StepSeconds(c->eatingTime + 0.1);
+    EXPECT_FALSE(meal) << "the meal is cleared away";
+    EXPECT_TRUE(extra) << "the second dish stays on the table";
+}
+
+}  // namespace
+}  // namespace player_test
+
+namespace player_test {
+namespace {
+
+// Standing at a counter slot the player takes dish after dish: without a capacity without end,
+// with one up to it; serving a dish makes room for the next one taken.
+TEST(PlayerManagerTest, TheStackTakesDishesUpToItsCapacity) {
+    struct Case {
+        int capacity;
+        size_t carried;
+    } cases[] = {{0, 7}, {5, 5}, {1, 1}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        ServeWorld s;
+        s.Player()->stackCapacity = c.capacity;
+        s.w.Step();
+        s.PlaceOnFloor(s.Slot(0));
+        s.w.StepSeconds(0.3 * 7 + 0.2);
+        if (c.capacity == 0) EXPECT_GE(s.Stack().size(), c.carried);
+        else EXPECT_EQ(s.Stack().size(), c.carried);
+        EXPECT_EQ(s.Player()->StackFull(), c.capacity > 0);
+        s.Away();
+        s.w.StepSeconds(0.4);
+        if (c.capacity == 0) continue;
+        s.Order(s.Spare(), "Burger");
+        s.IntoZone("SpareTable");
+        ASSERT_EQ(s.Stack().size(), c.carried - 1) << "served one";
+        s.PlaceOnFloor(s.Slot(0));
+        s.w.StepSeconds(0.2);
+        EXPECT_EQ(s.Stack().size(), c.carried) << "room for one more";
+    }
 }
 
 }  // namespace

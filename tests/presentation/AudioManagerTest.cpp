@@ -53,6 +53,26 @@ TEST(Sound, ACuePlaysItsClipFromTheStartOnTheEffectsSource) {
     EXPECT_EQ(s.Effects().Clip(), "Cash");
 }
 
+TEST(Sound, RisingCuesClimbInQuickSuccessionAndStartAgainAfterAPause) {
+    Sound s;
+    s.w.Step();
+    s.Service().risingCues = {"Cash"};
+    auto pitchOf = [&](const char* cue) {
+        s.Service().Play(cue);
+        return s.Last().pitch;
+    };
+    EXPECT_FLOAT_EQ(pitchOf("Cash"), 1.0f);
+    s.w.StepSeconds(0.2);
+    EXPECT_FLOAT_EQ(pitchOf("Cash"), 1.08f);
+    s.w.StepSeconds(0.2);
+    EXPECT_FLOAT_EQ(pitchOf("Cash"), 1.16f);
+    EXPECT_FLOAT_EQ(pitchOf("Serve"), 1.0f) << "other cues keep their pitch";
+    for (int i = 0; i < 20; ++i) pitchOf("Cash");
+    EXPECT_FLOAT_EQ(pitchOf("Cash"), 1.6f) << "up to the top";
+    s.w.StepSeconds(1.0);
+    EXPECT_FLOAT_EQ(pitchOf("Cash"), 1.0f) << "a pause starts the climb again";
+}
+
 TEST(Sound, ACueNamingNoClipClearsTheEffectsSource) {
     Sound s;
     s.w.Step();

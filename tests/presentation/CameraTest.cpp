@@ -89,3 +89,61 @@ TEST(CameraScript, TheFloorSpriteFitsTheScreenWhateverItsShape) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the screen's left and right edges (at mid height) and its bottom and top meet the ground.
+struct GroundView {
+    float left, right, bottom, top;
+};
+GroundView SeenGround(TestWorld& w) {
+    const eng::Camera& cam = *w.ById("camera")->GetComponent<eng::Camera>();
+    auto ground = [&](eng::Vec2 pixel) {
+        eng::Camera::Ray r = cam.ScreenPointToRay(pixel, 720, 1280);
+        return r.origin + r.direction * (-r.origin.y / r.direction.y);
+    };
+    return {ground({0, 640}).x, ground({720, 640}).x, ground({360, 0}).z, ground({360, 1280}).z};
+}
+
+TEST(CameraFollow, WithBoundsTheViewStaysOnTheOpenFloorsOrCentresOnThem) {
+    TestWorld w(Fixture("fixtures/camera_bounds.json"));
+    eng::GameObject& target = *w.ById("target");
+    struct Case {
+        const char* name;
+        bool secondFloor;
+        eng::Vec3 target;
+        float left, right;  // expected ground x at the screen's edges
+    };
+    // The view is 2 x 12 x 720 / 1280 = 13.5 units wide; one floor is 14 (x -7..7), two are 28.
+    const Case cases[] = {
+        {"far left", false, {-30, 0, 0}, -7, 6.5f},
+        {"far right", false, {30, 0, 0}, -6.5f, 7},
+        {"inside", false, {0.1f, 0, 0}, -6.65f, 6.85f},
+        {"far right with the second floor", true, {30, 0, 0}, 7.5f, 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.ById("floor-b")->SetActive(c.secondFloor);
+        target.transform.SetPosition(c.target);
+        w.StepSeconds(2);
+        GroundView v = SeenGround(w);
+        EXPECT_NEAR(v.left, c.left, 1e-3f);
+        EXPECT_NEAR(v.right, c.right, 1e-3f);
+        // The view is deeper than the floor (16): it is centred on it along z.
+        EXPECT_NEAR((v.bottom + v.top) / 2, 0, 1e-3f);
+    }
+}
+
+TEST(CameraFollow, ShowPointLooksThereForAMomentThenFollowsAgain) {
+    TestWorld w(Fixture("fixtures/camera_bounds.json"));
+    w.ById("floor-b")->SetActive(true);
+    w.StepSeconds(1);
+    auto* follow = w.ById("camera")->GetComponent<game::CameraFollow>();
+    follow->ShowPoint({14, 0, 0}, 1.0f);
+    w.StepSeconds(0.9);
+    EXPECT_NEAR((SeenGround(w).left + SeenGround(w).right) / 2, 14, 0.05f);
+    w.StepSeconds(1.5);
+    EXPECT_NEAR((SeenGround(w).left + SeenGround(w).right) / 2, 0, 0.05f) << "back on the target";
+}
+
+}  // namespace

@@ -20,7 +20,9 @@
 namespace testing_support {
 
 struct Diner {
-    explicit Diner(uint64_t seed = 1) : w(Fixture("fixtures/diner.json"), ":memory:", seed) { w.Step(); }
+    explicit Diner(uint64_t seed = 1) : Diner(Fixture("fixtures/diner.json"), seed) {}
+    /// The same room from an edited copy of the fixture.
+    Diner(const std::string& scene, uint64_t seed) : w(scene, ":memory:", seed) { w.Step(); }
 
     game::Table& Table(const std::string& id) { return *w.ById(id)->GetComponent<game::Table>(); }
     game::FoodSpawner& Counter() { return *w.ById("counter")->GetComponent<game::FoodSpawner>(); }

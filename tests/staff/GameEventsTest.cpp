@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dining/Customer.h"
 #include "dining/Food.h"
 #include "dining/Table.h"
 #include "engine/core/Scene.h"
@@ -136,6 +137,28 @@ TEST(FoodDeliveredNotice, TwoDishesArrivingInOneFrameRaiseTwoNotices) {
     d.w.StepSeconds(0.5);
     ASSERT_EQ(d.frames.size(), 2u);
     EXPECT_EQ(d.frames[0], d.frames[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The table raises the notice inside the contact with the arriving dish, in the same step
+// that makes the customer eat, not a frame later.
+TEST(FoodDeliveredNotice, IsRaisedInsideTheContactThatFeedsTheCustomer) {
+    testing_support::Diner d;
+    d.Seat("T1", "Burger");
+    eng::GameObject* guest = eng::Instantiate(d.w.scene(), eng::Prefab{"Customer"}, {0, 0, -7}, eng::Quat::Identity());
+    auto* customer = guest->GetComponent<game::Customer>();
+    d.Table("T1")._Customer = customer;
+    int notices = 0;
+    game::GameEvents::current->SubscribeFoodDelivered(&notices, [&] { ++notices; });
+    d.w.Step();
+    game::Food* dish = d.InSlot(0);
+    ASSERT_NE(dish, nullptr);
+    dish->PayCash(d.Table("T1").tableTopTramsform.Get());
+    ASSERT_TRUE(d.StepUntil([&] { return customer->IsEating(); }, 1));
+    EXPECT_EQ(notices, 1);
 }
 
 }  // namespace

@@ -74,7 +74,16 @@ TEST(WaiterService, MinutesOfServiceOnTheShippedSceneStayConsistent) {
     EXPECT_EQ(unseatedDeliveries, 0);
     EXPECT_GE(served, 50) << "the waiters kept the restaurant going";
     EXPECT_GE(leftCustomers.size(), 20u);
-    EXPECT_EQ(piles.size(), leftCustomers.size()) << "one money pile per customer who finished eating";
+    // The shipped scene merges a table's piles: one pile's worth per customer who finished eating,
+    // in at most one pile per table.
+    int worthLying = 0, pilesLying = 0;
+    for (game::CashBatch* pile : w.All<game::CashBatch>()) {
+        worthLying += pile->Worth();
+        ++pilesLying;
+    }
+    EXPECT_EQ(worthLying, 4 * static_cast<int>(leftCustomers.size())) << "no money lost in merging";
+    EXPECT_LE(pilesLying, static_cast<int>(w.All<game::Table>().size()));
+    EXPECT_LE(piles.size(), leftCustomers.size());
     for (game::Customer* c : w.All<game::Customer>())
         if (c->HasStarted()) {
             EXPECT_NE(c->table.Get(), nullptr) << c->gameObject().Path() << " has no table";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "dining/Customer.h"
@@ -10,6 +11,7 @@
 #include "staff/GameEvents.h"
 #include "staff/Waiter.h"
 #include "tests/economy/SaveFile.h"
+#include "tests/economy/SceneJson.h"
 #include "tests/staff/Diner.h"
 
 namespace {
@@ -195,6 +197,171 @@ TEST(Waiter, ALateRetryForAnAlreadyDeliveredDishDoesNothing) {
     while (d.w.scene().time.time < retryDue + 0.1) d.w.Step();
     EXPECT_FALSE(Diner::Agent(w).IsStopped()) << "the stale retry must not halt an empty-handed waiter";
     EXPECT_EQ(w._table.Get(), &d.Table("T4"));
+}
+
+}  // namespace
+
+namespace {
+
+using game::Waiter;
+using testing_support::Diner;
+
+// The taking point lies inside the dish's zone: a waiter that gets the job while it already
+// stands there takes the dish without stepping out and back in.
+TEST(Waiter, AlreadyStandingInTheDishsZoneWhenTheJobComesItTakesTheDish) {
+    Diner d;
+    Waiter& w = d.Hire(d.Pos("take0"));
+    d.w.StepSeconds(0.5);  // in the zone, refused: no job yet
+    game::Food* burger = d.InSlot(0);
+    ASSERT_NE(burger, nullptr);
+    ASSERT_EQ(w.collectedFood.Get(), nullptr);
+    d.Seat("T1", "Burger");
+    ASSERT_TRUE(d.StepUntil([&] { return w._table.Get() != nullptr; }, 2.5)) << "its retry takes the job";
+    EXPECT_TRUE(d.StepUntil([&] { return w.collectedFood.Get() == burger; }, 1)) << "never took the dish it stands in";
+    EXPECT_TRUE(d.StepUntil([&] { return d.Table("T1").isFoodDelivered; }, 10));
+}
+
+}  // namespace
+
+// Decision rules of a waiter that nothing else would notice breaking.
+namespace {
+
+using game::Waiter;
+using testing_support::Diner;
+using testing_support::Flat;
+
+TEST(WaiterRules, TheJobIsDrawnAtRandomAmongTheWaitingTables) {
+    const char* ids[] = {"T1", "T2", "T3", "T4"};
+    std::map<std::string, int> chosen;
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        Diner d(seed);
+        for (const char* t : ids) d.Seat(t, "Burger");
+        Waiter& w = d.Hire(kDoor);
+        d.w.Step();
+        ASSERT_NE(w._table.Get(), nullptr);
+        for (const char* t : ids)
+            if (w._table.Get() == &d.Table(t)) ++chosen[t];
+    }
+    // 40 draws among 4 tables: each comes up, none nearly always.
+    for (const char* t : ids) {
+        EXPECT_GE(chosen[t], 4) << t;
+        EXPECT_LE(chosen[t], 18) << t;
+    }
+}
+
+TEST(WaiterRules, InactiveTablesAreNeverChosen) {
+    Diner d;
+    d.Seat("T1", "Burger");
+    d.w.ById("T1")->SetActive(false);
+    Waiter& w = d.Hire(kDoor);
+    d.w.StepSeconds(2.5);
+    EXPECT_EQ(w._table.Get(), nullptr);
+    d.w.ById("T1")->SetActive(true);
+    EXPECT_TRUE(d.StepUntil([&] { return w._table.Get() == &d.Table("T1"); }, 2.5)) << "found by the next scan once shown";
+}
+
+TEST(WaiterRules, OfSeveralSlotsHoldingTheOrderItGoesToTheLastOnesTakingPoint) {
+    using namespace testing_support;
+    Json doc = ReadJson(Fixture("fixtures/diner.json"));
+    // A second Burger kind in slot 1, with slot 1's index.
+    Json burger2 = doc["templates"]["Burger"];
+    burger2["name"] = "Burger2";
+    (*ComponentOf(burger2, "Food"))["foodIndex"] = 1;
+    doc["templates"]["Burger2"] = burger2;
+    (*ComponentOf(*ObjectById(doc, "counter"), "FoodSpawner"))["food"][1] = Json{{"template", "Burger2"}};
+    SceneFile scene("two-burgers", doc);
+    Diner d(scene.Path(), 1);
+    d.Seat("T3", "Burger");
+    Waiter& w = d.Hire(kDoor);
+    d.w.Step(2);
+    ASSERT_EQ(w._table.Get(), &d.Table("T3"));
+    EXPECT_LT(Flat(Diner::Agent(w).destination(), d.Pos("take1")), 0.3f);
+}
+
+TEST(WaiterRules, ItDeliversOnlyAtItsOwnTable) {
+    Diner d;
+    d.Seat("T1", "Burger");
+    Waiter& w = d.Hire(d.Pos("take0"));
+    ASSERT_TRUE(d.StepUntil([&] { return w.collectedFood.Get() != nullptr; }, 1));
+    d.Seat("T2", "Burger");
+    // Passing through another table's zone that ordered the same dish.
+    Diner::Agent(w).Warp({3.5f, 0, 0.2f});
+    d.w.Step(5);
+    EXPECT_FALSE(d.Table("T2").isFoodDelivered);
+    EXPECT_NE(w.collectedFood.Get(), nullptr);
+    EXPECT_TRUE(d.StepUntil([&] { return d.Table("T1").isFoodDelivered; }, 10));
+    EXPECT_EQ(d.DishesOn("T2"), 0);
+    EXPECT_EQ(d.DishesOn("T1"), 1);
+}
+
+TEST(WaiterRules, ANoticeChangesNothingWhileItsTableStillWaits) {
+    for (bool carrying : {false, true}) {
+        SCOPED_TRACE(carrying ? "carrying its dish" : "fetching");
+        Diner d;
+        d.Seat("T3", "Burger");
+        Waiter& w = d.Hire(carrying ? d.Pos("take0") : kDoor);
+        if (carrying) {
+            ASSERT_TRUE(d.StepUntil([&] { return w.collectedFood.Get() != nullptr; }, 1));
+        }
+        d.w.Step();
+        ASSERT_EQ(w._table.Get(), &d.Table("T3"));
+        eng::Vec3 heading = Diner::Agent(w).destination();
+        // Others wait too, one of them for the same dish.
+        d.Seat("T1", "Burger");
+        d.Seat("T2", "Fries");
+        d.Seat("T4", "Burger");
+        for (int i = 0; i < 6; ++i) {
+            game::GameEvents::current->FoodDelivered();
+            d.w.Step();
+            EXPECT_EQ(w._table.Get(), &d.Table("T3"));
+            EXPECT_LT(Flat(Diner::Agent(w).destination(), heading), 0.01f);
+        }
+    }
+}
+
+TEST(WaiterRules, ADishTakenForATableServedMeanwhileWaitsForTheNextOrder) {
+    Diner d;
+    d.Seat("T3", "Burger");
+    Waiter& w = d.Hire(kDoor);
+    d.w.Step(2);
+    ASSERT_EQ(w._table.Get(), &d.Table("T3"));
+    // Served by someone else while the waiter walks to the counter; nobody else waits, so it
+    // walks on to the old taking point and takes the Burger there (T3 still shows the order).
+    d.Table("T3").isFoodDelivered = true;
+    game::GameEvents::current->FoodDelivered();
+    ASSERT_TRUE(d.StepUntil([&] { return w.collectedFood.Get() != nullptr; }, 10));
+    d.w.Step();
+    EXPECT_TRUE(Diner::Agent(w).IsStopped()) << "no table wants the dish: it waits where it is";
+    EXPECT_FALSE(Diner::Walking(w));
+    d.w.StepSeconds(1);
+    EXPECT_EQ(d.DishesOn("T3"), 0);
+    d.Seat("T1", "Burger");
+    EXPECT_TRUE(d.StepUntil([&] { return d.Table("T1").isFoodDelivered; }, 12)) << "its retry finds the next order";
+}
+
+TEST(WaiterRules, ARetryFallingDueWhileCarryingPassesOverEveryTable) {
+    Diner d;
+    Waiter& w = d.Hire(d.Pos("take0"));
+    d.w.Step(2);  // nobody seated: a retry is due 2 s after its first frame
+    ASSERT_TRUE(w.IsInvoking(&Waiter::FindAvailableTable));
+    double due = d.w.scene().time.time + 2.0;
+    d.w.StepSeconds(0.5);
+    d.Seat("T3", "Burger");
+    w.FindAvailableTable();
+    ASSERT_EQ(w._table.Get(), &d.Table("T3"));
+    ASSERT_TRUE(d.StepUntil([&] { return w.collectedFood.Get() != nullptr; }, 1));
+    d.Seat("T2", "Fries");  // a job it could take if it were free
+    d.w.Step();
+    eng::Vec3 heading = Diner::Agent(w).destination();
+    while (d.w.scene().time.time < due + 0.05) d.w.Step();
+    ASSERT_NE(w.collectedFood.Get(), nullptr) << "still on its way to T3";
+    EXPECT_EQ(w._table.Get(), &d.Table("T3"));
+    EXPECT_FALSE(Diner::Walking(w)) << "the retry found nothing";
+    EXPECT_FALSE(Diner::Agent(w).IsStopped()) << "and did not halt the walk";
+    EXPECT_LT(Flat(Diner::Agent(w).destination(), heading), 0.01f);
+    EXPECT_TRUE(w.IsInvoking(&Waiter::FindAvailableTable));
+    EXPECT_TRUE(d.StepUntil([&] { return d.Table("T3").isFoodDelivered; }, 10));
+    EXPECT_TRUE(d.StepUntil([&] { return w._table.Get() == &d.Table("T2"); }, 3)) << "then the next job";
 }
 
 }  // namespace

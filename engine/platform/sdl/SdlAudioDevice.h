@@ -15,8 +15,8 @@ struct SdlAudioOptions {
 };
 
 /// Sound through SDL: stereo float (or 16-bit) output at the rate the driver takes (48000 Hz
-/// asked for), the voices mixed by a Mixer in SDL's audio callback. Records plays like every
-/// device. Owns one reference to SDL's audio subsystem.
+/// asked for), the voices mixed by a Mixer in SDL's audio callback. Keeps no play records unless
+/// asked to (SetKeepRecords). Owns one reference to SDL's audio subsystem.
 class SdlAudioDevice : public AudioDevice {
 public:
     /// Opens the default output. When that fails (a machine without a sound card fails at open
@@ -33,6 +33,8 @@ public:
     void Seek(uint64_t source, double seconds) override;
     /// SDL's name of the driver in use ("pulseaudio", "alsa", "disk", "dummy", ...).
     std::string DriverName() const override { return driver_; }
+    /// SDL's dummy driver throws samples away; every other one (a card, "disk") takes them.
+    bool Audible() const override { return driver_ != "dummy"; }
 
     /// The first open failed and the dummy driver runs instead.
     bool UsedFallback() const { return fallback_; }

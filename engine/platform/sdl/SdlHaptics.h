@@ -8,7 +8,8 @@ struct _SDL_Haptic;
 
 namespace eng {
 
-/// Haptics on SDL's first haptic device that can rumble; without one it only records.
+/// Haptics on SDL's first haptic device that can rumble; without one it does nothing. Keeps no
+/// records unless asked to (SetKeepRecords).
 /// Owns one reference to SDL's haptic subsystem.
 class SdlHaptics : public Haptics {
 public:

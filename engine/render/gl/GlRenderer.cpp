@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "engine/core/Scene.h"
 #include "engine/render/Animator.h"
+#include "engine/render/BlobShadow.h"
+#include "engine/render/BodyPart.h"
+#include "engine/render/LookVariant.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -46,10 +50,12 @@ vec3 Rotate(vec4 q, vec3 v) {
 void main() {
     vec3 world = i_position.xyz + Rotate(i_rotation, a_position * i_scale.xyz);
     vec3 n = normalize(Rotate(i_rotation, a_normal / i_scale.xyz));
-    const vec3 toLight = vec3(-0.337, 0.842, -0.421);
-    float direct = max(dot(n, toLight), 0.0);
-    vec3 ambient = mix(vec3(0.40, 0.38, 0.37), vec3(0.56, 0.58, 0.63), 0.5 + 0.5 * n.y);
-    vec3 light = min(ambient + vec3(0.60, 0.58, 0.54) * direct, vec3(1.15));
+    // A warm key light from the upper left behind the camera, a cool sky fill from above and
+    // a darker, warmer bounce from the floor.
+    const vec3 toLight = vec3(-0.40, 0.80, -0.45);
+    float direct = max(dot(n, normalize(toLight)), 0.0);
+    vec3 ambient = mix(vec3(0.36, 0.31, 0.29), vec3(0.50, 0.55, 0.66), 0.5 + 0.5 * n.y);
+    vec3 light = min(ambient + vec3(0.70, 0.60, 0.46) * direct, vec3(1.2));
     v_color = vec4(min(i_color.rgb * light, vec3(1.0)), i_color.a);
     v_uv = a_uv;
     gl_Position = u_viewProj * vec4(world, 1.0);
@@ -116,6 +122,9 @@ void main() {
         float o = v_params.y > 0.0 ? smoothstep(0.5 - v_params.y - w, 0.5 - v_params.y + w, dist) : 0.0;
         vec4 outline = vec4(v_outline.rgb * v_outline.a, v_outline.a);
         c = fill * a + outline * o * (1.0 - fill.a * a);
+    } else if (v_params.x > 2.5) {
+        float d = length(v_uv - 0.5) * 2.0;
+        c = fill * (1.0 - smoothstep(0.35, 1.0, d));
     } else {
         vec2 size = v_params.zw;
         float r = min(v_params.y, 0.5 * min(size.x, size.y));
@@ -306,7 +315,20 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         cameraForward_ = rot * Vec3{0, 0, 1};
         cameraRight_ = rot * Vec3{1, 0, 0};
         cameraUp_ = rot * Vec3{0, 1, 0};
-        for (const GameObject* root : scene.Roots()) CollectWorld(*root, Placement{{}, Quat::Identity(), {1, 1, 1}});
+        for (const GameObject* root : scene.Roots()) CollectWorld(*root, Placement{{}, Quat::Identity(), {1, 1, 1}}, PoseContext{});
+        const double now = scene.time.time;
+        size_t kept = 0;
+        for (const Burst& b : bursts_) {
+            float t = static_cast<float>(now - b.start);
+            if (t < 0 || t >= b.duration) continue;
+            size_t first = worldScratch_.size();
+            AddBurstQuads(b.position, 1.0f, t, b.duration, b.count, b.color, b.seed);
+            if (worldScratch_.size() > first)
+                worldItems_.push_back({Dot(b.position - cameraPosition_, cameraForward_) - 1.0f, textures_.White(), first,
+                                       worldScratch_.size() - first});
+            bursts_[kept++] = b;
+        }
+        bursts_.resize(kept);
     }
 
     // The HUD goes in the same vertex buffer as the world's rectangles, after them.
@@ -316,6 +338,15 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     hudHeight_ = ui ? ui->ScreenHeight() : height;
     pressedButton_ = ui ? static_cast<const void*>(ui->PressedButton()) : nullptr;
     for (const GameObject* root : scene.Roots()) CollectHud(*root);
+    // Celebrations fall over everything, the HUD too, for the second they last.
+    for (const ParticleEffect* effect : screenEffects_) AddScreenConfetti(*effect);
+    screenEffects_.clear();
+    if (frame_ % 120 == 0) {
+        for (auto it = seen_.begin(); it != seen_.end();) {
+            if (it->second.frame + 120 < frame_) it = seen_.erase(it);
+            else ++it;
+        }
+    }
 
     // Meshes: opaque ones grouped by texture and mesh, see-through ones far to near.
     groups_.clear();
@@ -500,7 +531,7 @@ void GlRenderer::DrawQuadRuns(const std::vector<QuadRun>& runs) {
 
 // ---------------------------------------------------------------- world
 
-void GlRenderer::CollectWorld(const GameObject& object, const Placement& parent) {
+void GlRenderer::CollectWorld(const GameObject& object, const Placement& parent, const PoseContext& pose) {
     if (!object.ActiveSelf()) return;
     // Composed exactly as Transform composes world placement.
     const Transform& t = object.transform;
@@ -508,37 +539,88 @@ void GlRenderer::CollectWorld(const GameObject& object, const Placement& parent)
                  (parent.rotation * t.localRotation).Normalized(), Scale(parent.scale, t.localScale)};
     if (object.Parent() == nullptr) at.rotation = t.localRotation;
 
+    // A character's motions pose its parts at draw time only: the scene's transforms, and so
+    // the game's state, never change for them.
+    PoseContext inner = pose;
+    if (const Animator* anim = object.GetComponent<Animator>(); anim && anim->enabled) {
+        inner.motions = anim->ActiveMotions();
+        inner.animated = true;
+        // Characters out of step with each other, the same way every frame.
+        inner.identity = static_cast<std::uint32_t>(reinterpret_cast<uintptr_t>(&object) >> 4);
+        inner.seconds = static_cast<float>(scene_->time.time) + Hash01(inner.identity, 11) * 3.0f;
+        if (!anim->carryTag.empty()) {
+            int carried = 0;
+            for (const GameObject* child : object.Children())
+                if (child->ActiveSelf() && child->tag == anim->carryTag) ++carried;
+            Seen& seen = Remember(&object);
+            if (seen.carried >= 0 && seen.carried != carried) seen.changedAt = scene_->time.time;
+            seen.carried = carried;
+            inner.sinceCarryChange = static_cast<float>(scene_->time.time - seen.changedAt);
+        }
+    }
+    if (inner.animated) {
+        if (const BodyPart* part = object.GetComponent<BodyPart>(); part && part->enabled) {
+            PartPose p = BodyPart::Pose(part->part, inner.motions, inner.seconds);
+            if (!p.IsRest()) {
+                at.position = at.position + parent.rotation * Scale(parent.scale, p.offset * part->amount);
+                at.rotation = (at.rotation * Quat::Euler(p.euler * part->amount)).Normalized();
+            }
+            // A squash and stretch when a dish is taken or served: down and wide, then back.
+            constexpr float kPunch = 0.32f;
+            if (part->part == BodyPartKind::Root && inner.sinceCarryChange < kPunch) {
+                float k = inner.sinceCarryChange / kPunch;
+                float e = std::sin(k * kPi * 2.0f) * (1.0f - k) * part->amount;
+                at.scale = Scale(at.scale, Vec3{1.0f + 0.14f * e, 1.0f - 0.18f * e, 1.0f + 0.14f * e});
+            }
+        }
+    }
+
     for (const auto& owned : object.Components()) {
         const Component* c = owned.get();
         if (!c->enabled) continue;
         if (auto* mr = dynamic_cast<const MeshRenderer*>(c)) {
-            if (auto* filter = object.GetComponent<MeshFilter>()) AddMesh(at, filter->CurrentMesh(), *mr, 0);
-        } else if (auto* smr = dynamic_cast<const SkinnedMeshRenderer*>(c)) {
-            // Walking characters bob a little; the flag names are the game's.
-            float bob = 0;
-            if (const Animator* anim = object.GetComponentInParent<Animator>()) {
-                if (anim->enabled && (anim->GetBool("Walk") || anim->GetBool("walk") || anim->GetBool("Walking") ||
-                                      anim->GetBool("Run") || anim->GetBool("Moving")))
-                    bob = std::fabs(std::sin(static_cast<float>(scene_->time.time) * 9.0f)) * 0.06f;
+            const LookVariant* look = object.GetComponent<LookVariant>();
+            std::optional<Color> variant;
+            if (look && look->enabled && !look->colors.empty()) {
+                auto pick = static_cast<size_t>(Hash01(inner.identity, static_cast<std::uint32_t>(look->key) + 101) * 65535.0f);
+                variant = look->colors[pick % look->colors.size()];
+                if (variant->a <= 0) continue;
             }
+            if (auto* filter = object.GetComponent<MeshFilter>()) AddMesh(at, filter->CurrentMesh(), *mr, variant);
+        } else if (auto* smr = dynamic_cast<const SkinnedMeshRenderer*>(c)) {
             std::shared_ptr<const Mesh> mesh = smr->SharedMesh();
-            if (mesh) AddMesh(at, *mesh, *smr, bob);
+            if (mesh) AddMesh(at, *mesh, *smr);
         } else if (auto* sprite = dynamic_cast<const SpriteRenderer*>(c)) {
             AddSprite(*sprite, at);
         } else if (auto* text = dynamic_cast<const WorldText*>(c)) {
             AddWorldText(*text, at);
         } else if (auto* effect = dynamic_cast<const ParticleEffect*>(c)) {
-            if (effect->IsPlaying()) AddParticles(*effect, at);
+            if (effect->IsPlaying()) {
+                AddParticles(*effect, at);
+                if (effect->onScreen) screenEffects_.push_back(effect);
+            }
+            if (!effect->burstOnTag.empty()) {
+                Seen& seen = Remember(effect);
+                if (seen.tagKnown && seen.tag != object.tag && object.tag == effect->burstOnTag)
+                    bursts_.push_back({at.position, effect->color, std::clamp(effect->count, 0, 200), scene_->time.time,
+                                       std::max(effect->duration, 0.05f),
+                                       static_cast<std::uint32_t>(reinterpret_cast<uintptr_t>(effect) >> 4) ^
+                                           static_cast<std::uint32_t>(frame_)});
+                seen.tag = object.tag;
+                seen.tagKnown = true;
+            }
+        } else if (auto* shadow = dynamic_cast<const BlobShadow*>(c)) {
+            AddShadow(at.position, shadow->radius * std::max(std::fabs(at.scale.x), std::fabs(at.scale.z)), shadow->opacity);
         }
     }
-    for (const GameObject* child : object.Children()) CollectWorld(*child, at);
+    for (const GameObject* child : object.Children()) CollectWorld(*child, at, inner);
 }
 
-void GlRenderer::AddMesh(const Placement& at, const Mesh& mesh, const Renderer& renderer, float bob) {
+void GlRenderer::AddMesh(const Placement& at, const Mesh& mesh, const Renderer& renderer, std::optional<Color> color) {
     GpuMesh* gpu = meshes_->Get(mesh);
     if (!gpu) return;
     Vec3 scale{SafeScale(at.scale.x), SafeScale(at.scale.y), SafeScale(at.scale.z)};
-    Vec3 position = at.position + Vec3{0, bob * std::fabs(scale.y), 0};
+    Vec3 position = at.position;
     Vec3 center = position + at.rotation * Scale(scale, gpu->bounds.center);
     float maxScale = std::max(std::fabs(scale.x), std::max(std::fabs(scale.y), std::fabs(scale.z)));
     float radius = gpu->radius * maxScale;
@@ -550,7 +632,7 @@ void GlRenderer::AddMesh(const Placement& at, const Mesh& mesh, const Renderer& 
         }
     }
     const Material& material = renderer.SharedMaterial();
-    Color color = renderer.EffectiveColor();
+    if (!color) color = renderer.EffectiveColor();
     MeshItem item;
     item.mesh = gpu;
     item.texture = material.texture ? textures_.MaterialTexture(material.texture->name) : 0;
@@ -562,26 +644,21 @@ void GlRenderer::AddMesh(const Placement& at, const Mesh& mesh, const Renderer& 
     item.instance = {{position.x, position.y, position.z, 0},
                      {at.rotation.x, at.rotation.y, at.rotation.z, at.rotation.w},
                      {scale.x, scale.y, scale.z, 0},
-                     {color.r, color.g, color.b, color.a}};
-    (color.a < 0.999f ? transparent_ : opaque_).push_back(item);
-
-    // A soft round shadow under characters ties them to the floor.
-    if (dynamic_cast<const SkinnedMeshRenderer*>(&renderer)) AddShadow({at.position, at.rotation, scale}, *gpu);
+                     {color->r, color->g, color->b, color->a}};
+    (color->a < 0.999f ? transparent_ : opaque_).push_back(item);
 }
 
-void GlRenderer::AddShadow(const Placement& at, const GpuMesh& mesh) {
-    Vec3 lo = mesh.bounds.Min(), hi = mesh.bounds.Max();
-    Vec3 s{std::fabs(at.scale.x), std::fabs(at.scale.y), std::fabs(at.scale.z)};
-    float r = 0.55f * std::max((hi.x - lo.x) * s.x, (hi.z - lo.z) * s.z);
-    Vec3 c = at.position + at.rotation * Scale(at.scale, mesh.bounds.center);
-    float floorY = c.y - (hi.y - lo.y) * 0.5f * s.y + 0.02f;
-    Vec3 corners[4] = {{c.x - r, floorY, c.z - r}, {c.x + r, floorY, c.z - r}, {c.x + r, floorY, c.z + r},
-                       {c.x - r, floorY, c.z + r}};
+void GlRenderer::AddShadow(Vec3 at, float radius, float opacity) {
+    if (radius <= 0 || opacity <= 0) return;
+    float r = radius;
+    float y = at.y + 0.015f;
+    Vec3 corners[4] = {{at.x - r, y, at.z - r}, {at.x + r, y, at.z - r}, {at.x + r, y, at.z + r}, {at.x - r, y, at.z + r}};
     const float uv[4] = {0, 0, 1, 1};
-    const float params[4] = {2, 1.0f, 2.0f, 2.0f};  // a circle: radius 1 in a 2 x 2 shape
+    const float params[4] = {3, 0, 0, 0};  // a disc that fades to its rim
     size_t first = worldScratch_.size();
-    PushQuad(worldScratch_, corners, uv, {0, 0, 0, 0.22f}, {}, params);
-    worldItems_.push_back({Dot(c - cameraPosition_, cameraForward_) + r, textures_.White(), first, 4});
+    PushQuad(worldScratch_, corners, uv, {0.12f, 0.07f, 0.03f, opacity}, {}, params);
+    // Drawn before anything standing on it.
+    worldItems_.push_back({Dot(at - cameraPosition_, cameraForward_) + 1000.0f, textures_.White(), first, 4});
 }
 
 void GlRenderer::AddSprite(const SpriteRenderer& sprite, const Placement& at) {
@@ -605,9 +682,11 @@ void GlRenderer::AddSprite(const SpriteRenderer& sprite, const Placement& at) {
     params[2] = size.x;
     params[3] = size.y;
     unsigned int texture = picture.kind == PictureKind::Texture ? picture.texture : textures_.White();
+    const float depth = Dot(at.position - cameraPosition_, cameraForward_);
+    if (sprite.bubble) AddBubble(sprite, at, depth);
     size_t first = worldScratch_.size();
     PushQuad(worldScratch_, corners, uv, sprite.color, {}, params);
-    worldItems_.push_back({Dot(at.position - cameraPosition_, cameraForward_), texture, first, 4});
+    worldItems_.push_back({depth, texture, first, 4});
 }
 
 void GlRenderer::AddWorldText(const WorldText& text, const Placement& at) {
@@ -634,35 +713,112 @@ void GlRenderer::AddWorldText(const WorldText& text, const Placement& at) {
 void GlRenderer::AddParticles(const ParticleEffect& effect, const Placement& at) {
     const float duration = std::max(effect.duration, 1e-3f);
     const float t = Clamp(effect.Elapsed(), 0.0f, duration);
-    const float progress = t / duration;
-    const int count = std::clamp(effect.count, 0, 500);
     const float scale = std::max(std::fabs(at.scale.x), std::max(std::fabs(at.scale.y), std::fabs(at.scale.z)));
     // The seed changes with every play, so two bursts of one effect differ.
     const auto seed = static_cast<std::uint32_t>(reinterpret_cast<uintptr_t>(&effect) >> 4) * 31u +
                       static_cast<std::uint32_t>(effect.PlayCount());
-    const float fade = 1.0f - progress * progress;
     size_t first = worldScratch_.size();
+    AddBurstQuads(at.position, scale, t, duration, std::clamp(effect.count, 0, 500), effect.color, seed);
+    if (worldScratch_.size() > first)
+        worldItems_.push_back({Dot(at.position - cameraPosition_, cameraForward_), textures_.White(), first,
+                               worldScratch_.size() - first});
+}
+
+void GlRenderer::AddBurstQuads(Vec3 position, float scale, float t, float duration, int count, Color color,
+                               std::uint32_t seed) {
+    const float progress = t / duration;
+    const float fade = 1.0f - progress * progress;
     for (int i = 0; i < count; ++i) {
         auto k = static_cast<std::uint32_t>(i);
         float angle = Hash01(seed, k * 4) * 2.0f * kPi;
         float up = 0.35f + 0.65f * Hash01(seed, k * 4 + 1);
         float speed = (2.0f + 2.5f * Hash01(seed, k * 4 + 2)) * scale;
         Vec3 dir = Normalized(Vec3{std::cos(angle) * (1.0f - up * 0.6f), up, std::sin(angle) * (1.0f - up * 0.6f)});
-        Vec3 p = at.position + dir * (speed * t) + Vec3{0, -4.0f * scale * t * t * 0.5f, 0};
+        Vec3 p = position + dir * (speed * t) + Vec3{0, -4.0f * scale * t * t * 0.5f, 0};
         float size = (0.05f + 0.05f * Hash01(seed, k * 4 + 3)) * scale * (1.0f - 0.5f * progress);
         // Confetti: each particle the effect's colour, some lighter, some round, some square.
         float light = 0.45f * Hash01(seed + 7, k);
-        Color c{effect.color.r + (1.0f - effect.color.r) * light, effect.color.g + (1.0f - effect.color.g) * light,
-                effect.color.b + (1.0f - effect.color.b) * light, effect.color.a * fade};
+        Color c{color.r + (1.0f - color.r) * light, color.g + (1.0f - color.g) * light,
+                color.b + (1.0f - color.b) * light, color.a * fade};
         Vec3 r = cameraRight_ * size, u = cameraUp_ * size;
         Vec3 corners[4] = {p - r - u, p + r - u, p + r + u, p - r + u};
         const float uv[4] = {0, 0, 1, 1};
         const float params[4] = {2, i % 2 ? 1.0f : 0.15f, 2.0f, 2.0f};
         PushQuad(worldScratch_, corners, uv, c, {}, params);
     }
-    if (worldScratch_.size() > first)
-        worldItems_.push_back({Dot(at.position - cameraPosition_, cameraForward_), textures_.White(), first,
-                               worldScratch_.size() - first});
+}
+
+void GlRenderer::AddScreenConfetti(const ParticleEffect& effect) {
+    const float duration = std::max(effect.duration, 1e-3f);
+    const float t = Clamp(effect.Elapsed(), 0.0f, duration);
+    const float fade = Clamp((duration - t) / (0.3f * duration), 0.0f, 1.0f);
+    const auto seed = static_cast<std::uint32_t>(reinterpret_cast<uintptr_t>(&effect) >> 4) * 17u +
+                      static_cast<std::uint32_t>(effect.PlayCount());
+    const Color palette[5] = {effect.color, {1, 0.85f, 0.2f, 1}, {0.35f, 0.75f, 1, 1}, {1, 0.4f, 0.55f, 1}, {0.5f, 0.9f, 0.4f, 1}};
+    const float w = static_cast<float>(hudWidth_), h = static_cast<float>(hudHeight_);
+    const int count = std::clamp(effect.count * 3, 0, 240);
+    for (int i = 0; i < count; ++i) {
+        auto k = static_cast<std::uint32_t>(i);
+        // Thrown up from below both edges, then falling and drifting, each piece spinning.
+        bool left = i % 2 == 0;
+        float vx = (left ? 1.0f : -1.0f) * (150.0f + 450.0f * Hash01(seed, k * 5));
+        float vy = 900.0f + 900.0f * Hash01(seed, k * 5 + 1);
+        float x = (left ? 0.0f : w) + vx * t + 30.0f * std::sin(t * 6.0f + static_cast<float>(i));
+        float y = h * 0.15f + vy * t - 0.5f * 1600.0f * t * t;
+        float size = 9.0f + 9.0f * Hash01(seed, k * 5 + 2);
+        float spin = t * (4.0f + 6.0f * Hash01(seed, k * 5 + 3)) + static_cast<float>(i);
+        float cx = std::cos(spin) * size, sy = 0.55f * size;
+        Color c = palette[i % 5];
+        c.a = fade;
+        Vec3 corners[4] = {{x - cx, y - sy, 0}, {x + cx, y - sy, 0}, {x + cx, y + sy, 0}, {x - cx, y + sy, 0}};
+        const float uv[4] = {0, 0, 1, 1};
+        const float params[4] = {2, 0.0f, 2.0f * std::fabs(cx) + 1.0f, 2.0f * sy};
+        PushQuad(quadVertices_, corners, uv, c, {}, params);
+    }
+    AppendRun(hudRuns_, textures_.White(), static_cast<size_t>(count));
+}
+
+GlRenderer::Seen& GlRenderer::Remember(const void* key) {
+    Seen& s = seen_[key];
+    s.frame = frame_;
+    return s;
+}
+
+void GlRenderer::AddBubble(const SpriteRenderer& sprite, const Placement& at, float depth) {
+    Seen& seen = Remember(&sprite);
+    if (seen.sprite != sprite.sprite) {
+        seen.sprite = sprite.sprite;
+        seen.spriteSince = scene_->time.time;
+    }
+    const float r = 0.68f * std::max(sprite.size.x, sprite.size.y);
+    auto corners = [&](float radius, Vec2 centre, Vec3 out[4]) {
+        Vec3 local[4] = {{centre.x - radius, centre.y - radius, 0}, {centre.x + radius, centre.y - radius, 0},
+                         {centre.x + radius, centre.y + radius, 0}, {centre.x - radius, centre.y + radius, 0}};
+        for (int k = 0; k < 4; ++k) out[k] = at.position + at.rotation * Scale(at.scale, local[k]);
+    };
+    const float uv[4] = {0, 0, 1, 1};
+    const float circle[4] = {2, 1.0f, 2.0f, 2.0f};
+    size_t first = worldScratch_.size();
+    Vec3 c[4];
+    // The bubble's tail points down at the head.
+    corners(r * 0.3f, {0.35f * r, -0.85f * r}, c);
+    PushQuad(worldScratch_, c, uv, *sprite.bubble, {}, circle);
+    corners(r, {0, 0}, c);
+    PushQuad(worldScratch_, c, uv, *sprite.bubble, {}, circle);
+    if (sprite.patienceSeconds > 0) {
+        float left = 1.0f - static_cast<float>(scene_->time.time - seen.spriteSince) / sprite.patienceSeconds;
+        left = Clamp(left, 0.0f, 1.0f);
+        Color ring{0.95f + (0.3f - 0.95f) * left, 0.25f + (0.8f - 0.25f) * left, 0.2f + (0.3f - 0.2f) * left, 1};
+        const int dots = 32;
+        int shown = static_cast<int>(std::ceil(left * dots));
+        for (int i = 0; i < shown; ++i) {
+            // Clockwise from the top, as a clock's hand runs.
+            float a = 0.5f * kPi - 2.0f * kPi * (static_cast<float>(i) + 0.5f) / dots;
+            corners(0.12f * r, {std::cos(a) * r * 1.08f, std::sin(a) * r * 1.08f}, c);
+            PushQuad(worldScratch_, c, uv, ring, {}, circle);
+        }
+    }
+    worldItems_.push_back({depth + 0.05f, textures_.White(), first, worldScratch_.size() - first});
 }
 
 void GlRenderer::FlushWorldQuads() {

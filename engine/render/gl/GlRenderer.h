@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -115,9 +117,41 @@ private:
     };
 
     void BuildPrograms();
-    void CollectWorld(const GameObject& object, const Placement& parent);
-    void AddMesh(const Placement& at, const Mesh& mesh, const Renderer& renderer, float bob);
-    void AddShadow(const Placement& at, const GpuMesh& mesh);
+    // The motions of the character being walked through, for its body parts.
+    struct PoseContext {
+        bool animated = false;
+        std::uint32_t motions = 0;
+        float seconds = 0;
+        std::uint32_t identity = 0;  // of the character, for its look
+        float sinceCarryChange = 1e9f;  // seconds since it took or gave a dish
+    };
+    // What the renderer remembers of an object between frames, to animate changes it sees
+    // (a dish taken, an order shown, a tag turned). Render state only; the game never sees it.
+    struct Seen {
+        std::uint64_t frame = 0;
+        int carried = -1;
+        double changedAt = -100;
+        std::string tag;
+        bool tagKnown = false;
+        std::string sprite;
+        double spriteSince = 0;
+    };
+    // A burst left behind where something happened (a note collected).
+    struct Burst {
+        Vec3 position;
+        Color color;
+        int count;
+        double start;
+        float duration;
+        std::uint32_t seed;
+    };
+    Seen& Remember(const void* key);
+    void AddBurstQuads(Vec3 position, float scale, float t, float duration, int count, Color color, std::uint32_t seed);
+    void AddScreenConfetti(const ParticleEffect& effect);
+    void AddBubble(const SpriteRenderer& sprite, const Placement& at, float depth);
+    void CollectWorld(const GameObject& object, const Placement& parent, const PoseContext& pose);
+    void AddMesh(const Placement& at, const Mesh& mesh, const Renderer& renderer, std::optional<Color> color = {});
+    void AddShadow(Vec3 at, float radius, float opacity);
     void AddSprite(const SpriteRenderer& sprite, const Placement& at);
     void AddWorldText(const WorldText& text, const Placement& at);
     void AddParticles(const ParticleEffect& effect, const Placement& at);
@@ -167,6 +201,9 @@ private:
     std::vector<WorldQuadItem> worldItems_;
     std::vector<QuadRun> worldRuns_, hudRuns_;
     std::vector<TextQuad> textScratch_;
+    std::unordered_map<const void*, Seen> seen_;
+    std::vector<Burst> bursts_;
+    std::vector<const ParticleEffect*> screenEffects_;
 };
 
 }  // namespace eng

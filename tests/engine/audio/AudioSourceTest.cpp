@@ -66,6 +66,27 @@ TEST_F(AudioSourceTest, PlayStartsFromTheBeginningAndRestarts) {
     EXPECT_DOUBLE_EQ(source->Time(), 0.0);
 }
 
+TEST_F(AudioSourceTest, PitchSetsTheNextPlayAndItsLength) {
+    AudioSource* source = MakeSource();
+    source->SetClip("beep");  // 0.5 s
+    source->SetPitch(2);
+    source->Play();
+    ASSERT_EQ(device.Records().size(), 1u);
+    EXPECT_FLOAT_EQ(device.Records()[0].pitch, 2);
+    Advance(0.1);
+    EXPECT_NEAR(source->Time(), 0.2, 1e-6) << "clip seconds run twice as fast";
+    source->SetPitch(1);
+    Advance(0.1);
+    EXPECT_TRUE(source->IsPlaying());
+    Advance(0.1);
+    EXPECT_FALSE(source->IsPlaying()) << "played at 2, the clip lasted a quarter of a second";
+    source->Play();
+    EXPECT_FLOAT_EQ(device.Records()[1].pitch, 1);
+    source->SetPitch(9);
+    source->Play();
+    EXPECT_FLOAT_EQ(device.Records()[2].pitch, 4) << "kept within [0.25, 4]";
+}
+
 TEST_F(AudioSourceTest, StopEndsPlaybackAndTheDeviceVoice) {
     AudioSource* source = MakeSource();
     source->SetClip("music");

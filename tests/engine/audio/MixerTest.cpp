@@ -53,6 +53,20 @@ TEST(Mixer, ResamplesLinearly) {
     for (int i = 0; i < 7; ++i) EXPECT_NEAR(out[2 * i], expected[i], 1e-7) << i;
 }
 
+TEST(Mixer, PitchChangesTheSpeedAndStaysAsTheVoiceStarted) {
+    Mixer m(48000);
+    VoiceParams twice;
+    twice.pitch = 2;
+    m.Start(1, Ramp(6), 0, twice);  // every other clip frame, done in half the time
+    VoiceParams louder = twice;
+    louder.pitch = 1;
+    m.SetParams(1, louder);
+    std::vector<float> out = MixFrames(m, 4);
+    const float expected[] = {0.001f, 0.003f, 0.005f, 0};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(out[2 * i], expected[i], 1e-7) << i;
+    EXPECT_FALSE(m.IsActive(1));
+}
+
 TEST(Mixer, AMutedVoiceRunsOnAndUnmutingPlaysTheRest) {
     Mixer m(48000);
     m.Start(7, Ramp(10), 0, {1, false, true});

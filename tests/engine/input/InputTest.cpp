@@ -27,7 +27,7 @@ TEST(Input, OneFrameOfEventsSetsTheFlags) {
         {"nothing while held", true, {}, false, true, false, {1, 1}},
         {"press", false, {E::Down(0, 5, 6)}, true, true, false, {5, 6}},
         {"release of an earlier press", true, {E::Up(0, 7, 8)}, false, false, true, {7, 8}},
-        {"press and release in one frame", false, {E::Down(0, 5, 6), E::Up(0)}, true, true, true, {5, 6}},
+        {"press and release in one frame: only the press", false, {E::Down(0, 5, 6), E::Up(0, 7, 7)}, true, true, false, {5, 6}},
         {"release and new press in one frame", true, {E::Up(0), E::Down(0, 9, 9)}, true, true, true, {9, 9}},
         {"up without a press is ignored", false, {E::Up(0, 3, 3)}, false, false, false, {3, 3}},
         {"drag keeps held", true, {E::Move(0, 2, 2), E::Move(0, 4, 3)}, false, true, false, {4, 3}},
@@ -45,6 +45,53 @@ TEST(Input, OneFrameOfEventsSetsTheFlags) {
         EXPECT_EQ(input.GetPointerUp(), c.up);
         EXPECT_EQ(input.PointerPosition(), c.position);
     }
+}
+
+// A release that follows a press of the same frame comes in the next frame, with what follows it.
+TEST(Input, ReleaseAfterAPressOfTheSameFrameWaitsForTheNextFrame) {
+    struct Frame {
+        bool down, held, up;
+        Vec2 position;
+        bool keyM;
+    };
+    struct Case {
+        const char* name;
+        std::vector<InputEvent> events;  // all in the first frame
+        std::vector<Frame> frames;       // the first frame and those after it, with no new events
+    };
+    const std::vector<Case> cases = {
+        {"tap", {E::Down(0, 5, 6), E::Up(0, 5, 6)},
+         {{true, true, false, {5, 6}, false}, {false, false, true, {5, 6}, false}, {false, false, false, {5, 6}, false}}},
+        {"tap with a drag and a key after the release", {E::Down(0, 5, 6), E::Move(0, 8, 8), E::Up(0), E::Move(0, 9, 1), E::KeyPress(0, 'm')},
+         {{true, true, false, {8, 8}, false}, {false, false, true, {9, 1}, true}, {false, false, false, {9, 1}, false}}},
+        {"two taps", {E::Down(0, 1, 2), E::Up(0), E::Down(0, 3, 4), E::Up(0)},
+         {{true, true, false, {1, 2}, false}, {true, true, true, {3, 4}, false}, {false, false, true, {3, 4}, false},
+          {false, false, false, {3, 4}, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input input;
+        input.BeginFrame(c.events);
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (i > 0) input.BeginFrame({});
+            const Frame& f = c.frames[i];
+            EXPECT_EQ(input.GetPointerDown(), f.down);
+            EXPECT_EQ(input.GetPointer(), f.held);
+            EXPECT_EQ(input.GetPointerUp(), f.up);
+            EXPECT_EQ(input.PointerPosition(), f.position);
+            EXPECT_EQ(input.GetKeyDown('m'), f.keyM);
+        }
+    }
+    // Held-back events come before the next frame's own.
+    Input input;
+    input.BeginFrame({E::Down(0, 1, 1), E::Up(0, 2, 2)});
+    input.BeginFrame({E::Down(0, 3, 3)});
+    EXPECT_TRUE(input.GetPointerUp());
+    EXPECT_TRUE(input.GetPointerDown());
+    EXPECT_EQ(input.PointerPosition(), (Vec2{3, 3}));
+    ASSERT_EQ(input.FrameEvents().size(), 2u);
+    EXPECT_EQ(input.FrameEvents()[0].kind, InputEventKind::Up);
 }
 
 TEST(Input, KeyDownHoldsOnlyForItsFrameInEitherCase) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -84,7 +85,8 @@ TEST(Replay, DrivesThePointerFrameByFrameAsAPersonWould) {
         "8: held @110,210",
         "9: held @110,210",
         "10: up @110,210",                // an up without position leaves it
-        "13: down held up @320,300",      // press and release within one frame
+        "13: down held @300,300",         // press and release within one frame: the press,
+        "14: up @320,300",                //   then the release in the next frame
         "15: down held @50,60",           // due exactly at the frame's time
         "16: held @50,60",
         "17: held @50,60",
@@ -229,6 +231,79 @@ TEST(Replay, ARecordedSessionReplaysToTheSameFrames) {
     ReplaySource replay(ParseReplay(recorder.Text(), "recorded"));
     EXPECT_EQ(RunFrames(replay, 25), live);
     EXPECT_TRUE(replay.Finished());
+}
+
+bool SameBits(const InputEvent& a, const InputEvent& b) {
+    return std::memcmp(&a.time, &b.time, sizeof a.time) == 0 && std::memcmp(&a.x, &b.x, sizeof a.x) == 0 &&
+           std::memcmp(&a.y, &b.y, sizeof a.y) == 0 && a.kind == b.kind && a.hasPosition == b.hasPosition &&
+           a.key == b.key;
+}
+
+// What a run recorded reads back bit for bit: times as sums of float frame steps, positions
+// scaled from window pixels, and the extremes a float can hold.
+TEST(Replay, RecordedNumbersReadBackBitForBit) {
+    std::vector<InputEvent> events;
+    double t = 0;
+    for (int i = 0; i < 500; ++i) {
+        t += i % 7 == 0 ? 0.0123456789f : 1.0f / 60.0f;
+        float x = 405.0f / 720.0f * static_cast<float>(i) + 1.0f / 3.0f, y = 1280.0f - 0.1f * static_cast<float>(i);
+        events.push_back(i % 3 == 0 ? E::Down(t, x, y) : (i % 3 == 1 ? E::Move(t, -x, y * 1e-7f) : E::Up(t, x, y)));
+    }
+    const float extremes[] = {3.4028235e38f, -3.4028235e38f, 1.17549435e-38f, 1.4e-45f, -0.0f, 0.1f, 16777217.0f};
+    for (float v : extremes) events.push_back(E::Move(t += 1e-9, v, -v));
+    events.push_back(E::Up(t += 12345.678901234567));
+
+    std::vector<InputEvent> back = ParseReplay(FormatReplay(events), "exact");
+    ASSERT_EQ(back.size(), events.size());
+    for (size_t i = 0; i < events.size(); ++i)
+        EXPECT_TRUE(SameBits(back[i], events[i])) << FormatReplayLine(events[i]) << " read back as " << FormatReplayLine(back[i]);
+    EXPECT_EQ(FormatReplayLine(E::Down(0.5, 360, 400)), "0.50 down 360 400") << "short numbers stay short";
+    EXPECT_EQ(FormatReplayLine(E::Move(1.25, 0.1f, -2.5f)), "1.25 move 0.1 -2.5");
+}
+
+// Numbers no run can have: refused when read, not played as infinity.
+TEST(Replay, RefusesPositionsBeyondFloatRange) {
+    const std::string huge = "1" + std::string(39, '0');  // 1e39 in plain decimals
+    const std::pair<std::string, std::string> cases[] = {
+        {"0.5 down " + huge + " 2", "an x position within float range, got \"" + huge + "\""},
+        {"0.5 move 1 -" + huge, "a y position within float range"},
+        {"0.5 up 340282357000000000000000000000000000000 1", "an x position within float range"},
+        {"1" + std::string(400, '0') + " up", "a time in seconds"},
+        {"0.5 key \x01", "a key name (a letter, a digit, space, escape, enter, tab or backspace), got \"\\x01\""},
+        {"0.5 frame 0", "a frame time in seconds above 0 and at most 1 after \"frame\", got \"0\""},
+        {"0.5 frame", "a frame time in seconds"},
+        {"0.5 frame 2", "a frame time in seconds"},
+        {"0.5 frame 0.1 0.2", "the end of the line, got \"0.2\""},
+    };
+    for (const auto& [line, says] : cases) {
+        SCOPED_TRACE(line);
+        try {
+            ParseReplay("0.25 down 1 1\n" + line + "\n", "r.txt");
+            ADD_FAILURE() << "accepted";
+        } catch (const ReplayError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("r.txt:2: expected " + says, 0), 0u) << e.what();
+        }
+    }
+    // Just inside float range is a position like any other.
+    EXPECT_EQ(ParseReplay("0 move 340282346638528859811704183484516925440 0", "r").at(0).x, 3.4028235e38f);
+}
+
+// A window run's frames are lines of their own, kept apart from the events and exact too.
+TEST(Replay, FramesOfAWindowRunAreRecordedAndReadBack) {
+    ReplayRecorder recorder;
+    double t = 0;
+    std::vector<ReplayFrame> frames;
+    for (float dt : {0.016f, 0.0333333f, 0.1f, 0.0001f, 1.0f / 60.0f}) {
+        t += dt;
+        recorder.Record({E::Move(t, 1, 2)});
+        recorder.RecordFrame({t, dt});
+        frames.push_back({t, dt});
+    }
+    Replay back = ParseReplayText(recorder.Text(), "window");
+    EXPECT_EQ(back.frames, frames);
+    EXPECT_EQ(back.events.size(), 5u);
+    EXPECT_EQ(ParseReplay(recorder.Text(), "window").size(), 5u) << "events alone, as before";
+    EXPECT_NE(recorder.Text().find(" frame 0.016\n"), std::string::npos) << recorder.Text();
 }
 
 TEST(ScriptedSource, DeliversEverythingQueuedAtTheNextPollOnly) {

@@ -230,6 +230,45 @@ TEST(NavMeshAgentWalk, WalkerWhoseGoalIsTakenWaitsBesideItUntilItLeaves) {
     EXPECT_LT(Distance(walker->transform().Position(), {0, 0, 0}), 1e-3f);
 }
 
+// A parked agent (a customer sitting) is no obstacle: a walker goes straight through its place,
+// the crowd holds one agent fewer, and on resuming it walks on from where it stood.
+TEST(NavMeshAgentWalk, ParkedAgentIsNoObstacleAndResumesFromItsPlace) {
+    for (bool park : {false, true}) {
+        Scene scene;
+        AddWalkable(scene, {{0, -0.1f, 0}, {20, 0.2f, 20}});
+        NavMeshAgent* sitter = AddAgent(scene, {0, 0, 0}, "Sitter");
+        NavMeshAgent* walker = AddAgent(scene, {-5, 0, 0}, "Walker");
+        scene.Step(kFrame);
+        ASSERT_TRUE(sitter->SetDestination({0, 0, 0}));
+        ASSERT_TRUE(StepUntil(scene, 2, [&] { return sitter->HasArrived(); }));
+        if (park) sitter->Park();
+        else sitter->SetStopped(true);
+        scene.Step(kFrame);
+        EXPECT_EQ(scene.System<NavWorld>().AgentCount(), park ? 1 : 2);
+        EXPECT_TRUE(sitter->IsStopped());
+        EXPECT_EQ(sitter->IsParked(), park);
+        EXPECT_TRUE(sitter->hasPath());
+        const Vec3 seat = sitter->transform().Position();
+
+        ASSERT_TRUE(walker->SetDestination({5, 0, 0}));
+        float closest = std::numeric_limits<float>::infinity();
+        ASSERT_TRUE(StepUntil(scene, 10, [&] {
+            closest = std::min(closest, Distance(seat, walker->transform().Position()));
+            return walker->HasArrived();
+        }));
+        if (park) EXPECT_LT(closest, 0.2f) << "walked straight through the parked agent's place";
+        else EXPECT_GT(closest, 0.7f * (sitter->radius + walker->radius)) << "went round the standing one";
+        EXPECT_EQ(sitter->transform().Position(), seat);
+
+        ASSERT_TRUE(sitter->SetDestination({0, 0, 6}));
+        sitter->SetStopped(false);
+        EXPECT_FALSE(sitter->IsParked());
+        ASSERT_TRUE(StepUntil(scene, 10, [&] { return sitter->HasArrived(); }));
+        EXPECT_LT(Distance(sitter->transform().Position(), {0, 0, 6}), 0.05f);
+        EXPECT_EQ(scene.System<NavWorld>().AgentCount(), 2);
+    }
+}
+
 TEST(NavMeshAgentWalk, ArrivedAgentPushedOffItsGoalWalksBack) {
     Scene scene;
     AddWalkable(scene, {{0, -0.1f, 0}, {20, 0.2f, 20}});

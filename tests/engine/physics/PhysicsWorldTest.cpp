@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -480,6 +481,53 @@ TEST(PhysicsWorldTest, OverlapSphereFindsTakingPartCollidersByLayer) {
     zone->SetActive(false);
     EXPECT_EQ(names(physics.OverlapSphere({}, 1.0f)), (std::vector<std::string>{"OtherLayer"}))
         << "queries see where objects are now";
+}
+
+}  // namespace
+}  // namespace eng
+
+namespace eng {
+namespace {
+
+// A kept shape follows every change of what it is made of: the collider's own fields and the
+// placement of its object and of each parent, a new parent included.
+TEST(ColliderShapeTest, KeptShapeFollowsEveryChangeOfItsInputs) {
+    Scene scene;
+    GameObject* top = scene.CreateObject("Top");
+    GameObject* mid = scene.CreateObject("Mid");
+    GameObject* other = scene.CreateObject("Other");
+    GameObject* item = scene.CreateObject("Item");
+    mid->SetParent(top, false);
+    item->SetParent(mid, false);
+    other->transform.localPosition = {5, 0, 0};
+    auto* box = item->AddComponent<BoxCollider>();
+    auto* ball = item->AddComponent<SphereCollider>();
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [] {}},
+        {"the top moves", [&] { top->transform.localPosition = {1, 2, 3}; }},
+        {"the middle turns", [&] { mid->transform.localRotation = Quat::Euler(0, 30, 0); }},
+        {"the middle grows", [&] { mid->transform.localScale = {2, 1, 3}; }},
+        {"the item moves", [&] { item->transform.localPosition = {0, 1, 0}; }},
+        {"the box's size", [&] { box->size = {3, 1, 1}; }},
+        {"the box's centre", [&] { box->center = {0, 0, 2}; }},
+        {"the ball's radius", [&] { ball->radius = 2; }},
+        {"a new parent", [&] { item->SetParent(other, false); }},
+        {"the new parent moves", [&] { other->transform.localPosition = {-4, 0, 0}; }},
+    };
+    auto same = [](const WorldShape& a, const WorldShape& b) {
+        Aabb x = a.Bounds(), y = b.Bounds();
+        return x.min == y.min && x.max == y.max && a.radius == b.radius;
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        EXPECT_TRUE(same(box->CachedShape(), box->Shape())) << c.name;
+        EXPECT_TRUE(same(ball->CachedShape(), ball->Shape())) << c.name;
+        EXPECT_TRUE(same(box->CachedShape(), box->Shape())) << c.name << ", asked again";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 
 #include "engine/core/Scene.h"
 #include "engine/scene/Reflect.h"
@@ -23,6 +26,8 @@ public:
     Ref<Part> peer;
     Prefab spawn;
     std::vector<std::string> names;
+    Vec2 extent;
+    std::string picture;
     int pressed = 0;
     static void Reflect(Reflector<Part>& r) {
         r.Field("count", &Part::count)
@@ -33,6 +38,8 @@ public:
             .Ref("peer", &Part::peer)
             .Field("spawn", &Part::spawn)
             .Field("names", &Part::names)
+            .Field("extent", &Part::extent)
+            .Picture("picture", &Part::picture)
             .Method("Press", &Part::Press);
     }
     void Awake() override { ++g_awakes; }
@@ -158,10 +165,127 @@ TEST_F(SceneLoaderTest, MalformedJsonNamesLineAndColumn) {
     EXPECT_THROW(LoadSceneFile(scene, path + ".missing"), LoadError);
 }
 
+std::string Nested(const std::string& open, const std::string& inner, const std::string& close, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += open;
+    s += inner;
+    for (int i = 0; i < times; ++i) s += close;
+    return s;
+}
+
+// Faults of the text itself, and values that would be silently changed, crash or escape later:
+// each one line naming the file and where, nothing half-loaded.
+TEST_F(SceneLoaderTest, BadTextsAreRefusedNamingFileAndPlace) {
+    const std::string assets = ::testing::TempDir() + "/loader_assets";
+    mkdir(assets.c_str(), 0755);
+    std::ofstream(assets + "/real.png") << "png";
+    struct Case {
+        const char* name;
+        std::string json;
+        std::string mustContain;
+    } cases[] = {
+        {"lists nested 100000 deep", "{\"objects\": " + Nested("[", "", "]", 100000) + "}",
+         "line 1, column 76: lists and objects nest deeper than 64 levels"},
+        {"children nested 10000 deep",
+         "{\"objects\": [" + Nested(R"({"name": "A", "children": [)", R"({"name": "B"})", "]}", 10000) + "]}",
+         "nest deeper than 64 levels"},
+        {"children nested past the object depth",
+         "{\"objects\": [" + Nested(R"({"name": "A", "children": [)", R"({"name": "B"})", "]}", 26) + "]}",
+         "objects nest deeper than 24 levels through children"},
+        {"template children nested too deep",
+         "{\"templates\": {\"T\": " + Nested(R"({"name": "A", "children": [)", R"({"name": "B"})", "]}", 26) +
+             "}, \"objects\": []}",
+         "/templates/T/children/0"},
+        {"number beyond double range", "{\"objects\": [{\"name\": \"A\",\n  \"position\": [1e999, 0, 0]}]}",
+         "bad.json: line 2, column 16: the number 1e999 is beyond the range of numbers"},
+        {"a key twice", R"({"objects": [{"name": "A", "tag": "x", "name": "B"}]})",
+         "line 1, column 40: the key \"name\" is given twice in one object"},
+        {"a key twice, once escaped", R"({"objects": [{"name": "A", "n\u0061me": "B"}]})", "the key \"name\" is given twice"},
+        {"unknown setting", R"({"settings": {"materails": {}}, "objects": []})", "/settings/materails: unknown setting"},
+        {"bad physics cell size", R"({"settings": {"physicsCellSize": -1}, "objects": []})",
+         "/settings/physicsCellSize: expected a number from 0.01 to 1000"},
+        {"2D vector beyond float range", R"({"objects": [{"name": "A", "components": [{"type": "Part", "extent": [1e39, 0]}]}]})",
+         "/objects/0/components/0/extent/0: expected a finite number"},
+        {"3D vector beyond float range", R"({"objects": [{"name": "A", "position": [0, -1e39, 0]}]})",
+         "/objects/0/position/1: expected a finite number"},
+        {"negative scale", R"({"objects": [{"name": "A", "scale": [1, -1, 1]}]})",
+         "/objects/0/scale: expected three numbers of 0 or more"},
+        {"picture outside the assets", R"({"objects": [{"name": "A", "components": [{"type": "Part", "picture": "../../../../etc/passwd"}]}]})",
+         "/objects/0/components/0/picture: the asset path \"../../../../etc/passwd\" must stay inside"},
+        {"missing picture", R"({"objects": [{"name": "A", "components": [{"type": "Part", "picture": "gone.png"}]}]})",
+         "/objects/0/components/0/picture: no asset file \"gone.png\""},
+        {"generated picture without a name", R"({"objects": [{"name": "A", "components": [{"type": "Part", "picture": "@"}]}]})",
+         "needs a name after"},
+        {"control bytes in a name", "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"No\\u0007pe\\u001b[2J\"}]}]}",
+         "no component class is named \"No\\x07pe\\x1b[2J\""},
+    };
+    const std::string path = ::testing::TempDir() + "/bad.json";
+    LoadOptions options;
+    options.assetsDir = assets;
+    for (auto& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.json;
+        Scene s;
+        try {
+            LoadSceneFile(s, path, options);
+            ADD_FAILURE() << c.name << ": was accepted";
+        } catch (const LoadError& e) {
+            std::string msg = e.what();
+            EXPECT_EQ(msg.rfind(path + ": ", 0), 0u) << c.name << ": " << msg;
+            EXPECT_NE(msg.find(c.mustContain), std::string::npos) << c.name << ": " << msg;
+            for (unsigned char ch : msg) EXPECT_GE(ch, 0x20) << c.name << ": one line, no raw control byte";
+        }
+        EXPECT_EQ(s.ObjectCount(), 0u) << c.name << ": nothing half-loaded";
+        EXPECT_EQ(g_awakes, 0) << c.name << ": no creation call ran";
+    }
+
+    // What the checks must still let through.
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << "{\"objects\": [" + Nested(R"({"name": "A", "children": [)", R"({"name": "B"})", "]}", 23) +
+               R"(, {"name": "C", "scale": [0, 0, 0], "components": [{"type": "Part", "picture": "real.png", "extent": [1e-39, 3e38]}]},
+                   {"name": "D", "components": [{"type": "Part", "picture": "@burger", "label": "1e999 {[", "names": ["x", "x"]}]}]})";
+    Scene ok;
+    LoadSceneFile(ok, path, options);
+    EXPECT_EQ(ok.ObjectCount(), 24u + 2u);
+
+    // A folder is not a scene file.
+    try {
+        LoadSceneFile(scene, assets, options);
+        ADD_FAILURE() << "a folder was accepted";
+    } catch (const LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find(assets + ": is a folder, not a file"), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(SceneLoaderTest, AssetPathsStayInsideTheAssetsFolder) {
     for (const char* bad : {"/etc/passwd", "../secret.png", "a/../../b.png", "a//b.png", "C:\\x.png", "./a.png"})
         EXPECT_FALSE(IsSafeAssetPath(bad)) << bad;
     for (const char* good : {"pictures/burger.png", "a.wav", "fonts/DejaVuSans.ttf"}) EXPECT_TRUE(IsSafeAssetPath(good)) << good;
+}
+
+// Each object costs the dump the same however deep it sits (paths and placements are carried
+// down, not walked up again), and the placement is the transform's own, to the bit.
+TEST_F(SceneLoaderTest, StateDumpOfADeepHierarchyMatchesTheTransforms) {
+    GameObject* parent = nullptr;
+    std::vector<GameObject*> chain;
+    for (int i = 0; i < 3000; ++i) {
+        GameObject* o = scene.CreateObject(i % 2 ? "B" : "A", parent);
+        o->transform.localPosition = {0.1f * static_cast<float>(i % 7), 1.0f / 3.0f, -0.25f};
+        o->transform.localRotation = Quat::Euler({3.0f, 7.0f * static_cast<float>(i % 5), 1.0f});
+        o->transform.localScale = {1.001f, 0.999f, 1.0f};
+        if (i == 10) o->SetActive(false);
+        chain.push_back(o);
+        parent = o;
+    }
+    Json d = DumpSceneState(scene);
+    ASSERT_EQ(d["objects"].size(), chain.size());
+    for (size_t i : {size_t(0), size_t(1), size_t(9), size_t(10), size_t(11), size_t(150), size_t(299)}) {
+        const Json& o = d["objects"][i];
+        EXPECT_EQ(o["path"], chain[i]->Path()) << i;
+        EXPECT_EQ(o["activeInHierarchy"], chain[i]->ActiveInHierarchy()) << i;
+        Vec3 p = chain[i]->transform.Position();
+        EXPECT_EQ(o["position"], Json::array({p.x, p.y, p.z})) << i;
+    }
+    EXPECT_EQ(d["objects"][2999]["path"].get<std::string>().size(), 2u * 3000 - 1);
 }
 
 TEST_F(SceneLoaderTest, StateDumpIsDeterministicAndNamesReferencesByPath) {

@@ -326,6 +326,27 @@ TEST(KeyValueStoreOpen, FilesWeMayNotUseAreRefused) {
     }
 }
 
+TEST(KeyValueStoreOpen, AFileAnotherWriterHoldsIsRefusedAtOpen) {
+    TempFolder folder;
+    const std::string path = folder.File("progress.db");
+    KeyValueStore::Open(path)->SetInt("a", 1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string bytes = test::ReadBytes(path);
+    try {
+        KeyValueStore::Open(path);
+        ADD_FAILURE() << "Open accepted a file it could never save to";
+    } catch (const StoreError& error) {
+        EXPECT_NE(std::string(error.what()).find(path + " cannot be written: database is locked"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(test::ReadBytes(path), bytes);
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(KeyValueStore::Open(path)->GetInt("a"), 1);
+}
+
 TEST(KeyValueStoreOpen, EmptyFileIsAFreshStore) {
     TempFolder folder;
     const std::string path = folder.File("progress.db");

@@ -84,6 +84,7 @@ TEST(SdlAudioDevice, MixesIntoSdlsDiskDriver) {
     EXPECT_FALSE(device->UsedFallback());
     EXPECT_TRUE(device->SampleRate() == 44100 || device->SampleRate() == 48000) << device->SampleRate();
 
+    device->SetKeepRecords(true);  // a live device keeps none unless a test asks
     device->Play(ToneRequest(7, 0.25));
     ASSERT_EQ(device->Records().size(), 1u);
     EXPECT_EQ(device->Records()[0].clip, "tone");
@@ -132,12 +133,18 @@ TEST(SdlAudioDevice, FallsBackToTheDummyDriverWhenOpeningFails) {
     // The disk driver starts, but cannot open its file: the same shape as a machine without
     // a sound card, where SDL's audio starts and opening the device fails.
     env.Set("SDL_AUDIODRIVER", "disk");
-    env.Set("SDL_DISKAUDIOFILE", "/nonexistent/folder/out.raw");
+    // A path under a plain file can never be opened, not even by root.
+    const std::string blocker = TempFile("not_a_folder");
+    std::ofstream(blocker) << "x";
+    env.Set("SDL_DISKAUDIOFILE", blocker + "/out.raw");
     std::string error;
     auto device = SdlAudioDevice::Open(&error);
     ASSERT_NE(device, nullptr) << error;
     EXPECT_TRUE(device->UsedFallback());
     EXPECT_EQ(device->DriverName(), "dummy");
+    device->Play(ToneRequest(3, 0.1));
+    EXPECT_TRUE(device->Records().empty()) << "a live device keeps no records";
+    device->SetKeepRecords(true);
     device->Play(ToneRequest(3, 0.1));
     EXPECT_EQ(device->Records().size(), 1u);
     device.reset();

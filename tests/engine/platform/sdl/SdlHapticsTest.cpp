@@ -23,12 +23,15 @@ TEST(SdlHaptics, ANewRequestNeverCutsARunningRumbleShort) {
         EXPECT_EQ(SdlHaptics::RumbleLength(c.now, c.busyUntil, c.ms), c.length) << c.now << " " << c.busyUntil << " " << c.ms;
 }
 
-TEST(SdlHaptics, RecordsWithOrWithoutADevice) {
+TEST(SdlHaptics, RecordsWithOrWithoutADeviceOnlyWhenAsked) {
     SdlHaptics haptics;
-    // Headless machines have no haptic device; then it only records.
+    // Headless machines have no haptic device; then it does nothing.
     if (!haptics.HasDevice()) {
         EXPECT_TRUE(haptics.DeviceName().empty());
     }
+    haptics.Vibrate(20);
+    EXPECT_TRUE(haptics.Records().empty()) << "a live device keeps no records";
+    haptics.SetKeepRecords(true);
     haptics.SetClock([] { return 3.0; });
     haptics.Vibrate(20);
     haptics.Vibrate(20);

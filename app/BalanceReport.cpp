@@ -1,0 +1,267 @@
+#include "app/BalanceReport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "dining/Food.h"
+#include "dining/Table.h"
+#include "economy/BuyPoint.h"
+#include "economy/GameManager.h"
+#include "economy/SaveKeys.h"
+#include "economy/WaiterSpawner.h"
+#include "engine/core/Scene.h"
+#include "engine/runtime/Engine.h"
+#include "engine/store/KeyValueStore.h"
+#include "player/PlayerController.h"
+#include "staff/Waiter.h"
+
+namespace app {
+
+namespace {
+
+double Round(double v, double step) { return std::round(v / step) * step; }
+
+std::string Escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+void BalanceReport::Attach(eng::Engine& engine, eng::Scene& scene) {
+    // A reload builds a new scene: watch its objects from here on (what was paid stays paid).
+    scene_ = &scene;
+    ledger_ = scene.FindFirst<game::GameManager>();
+    player_ = scene.FindFirst<game::PlayerController>();
+    tables_.clear();
+    for (game::Table* t : scene.FindAll<game::Table>(true)) tables_.push_back({eng::Ref<game::Table>(t)});
+    std::vector<PointWatch> points;
+    for (game::BuyPoint* p : scene.FindAll<game::BuyPoint>(true)) {
+        const std::string key = game::keys::PerSpot(p->srNo, game::keys::UnlockedSuffix);
+        std::string name = p->gameObject().name;
+        if (eng::GameObject* what = p->objectToUnlock.Get()) name += " (" + what->name + ")";
+        PointWatch w{key, name, p->srNo, engine.Store().GetString(key) == game::keys::UnlockedMark};
+        for (const PointWatch& old : points_)
+            if (old.name == w.name) w.paid = w.paid || old.paid;
+        points.push_back(w);
+    }
+    points_ = std::move(points);
+    std::vector<SpotWatch> spots;
+    for (game::WaiterSpawner* s : scene.FindAll<game::WaiterSpawner>(true)) {
+        SpotWatch w{eng::Ref<game::WaiterSpawner>(s), s->gameObject().name, s->HiredCount()};
+        spots.push_back(w);
+    }
+    spots_ = std::move(spots);
+}
+
+void BalanceReport::Observe(eng::Engine& engine) {
+    eng::Scene& scene = engine.GetScene();
+    if (&scene != scene_) Attach(engine, scene);
+    const double dt = engine.GameTime() - t_;
+    t_ = engine.GameTime();
+
+    int money = money_;
+    if (auto* g = ledger_.Get()) money = g->collectedMoney;
+    if (!haveMoney_) {
+        haveMoney_ = true;
+        money_ = money;
+        samples_.push_back({0.0, money});
+    }
+    const size_t second = static_cast<size_t>(t_);
+    if (income_.size() <= second) income_.resize(second + 1, 0.0);
+    if (money > money_) income_[second] += money - money_;
+    money_ = money;
+
+    if (auto* p = player_.Get()) {
+        // Idle: the player did not move across the floor this frame.
+        const eng::Vec3 at = p->transform().Position();
+        const float dx = at.x - playerAt_.x, dz = at.z - playerAt_.z;
+        if (havePlayerAt_ && dx * dx + dz * dz < 1e-8f) idleSeconds_ += dt;
+        playerAt_ = at;
+        havePlayerAt_ = true;
+    }
+
+    for (PointWatch& w : points_) {
+        if (w.paid || engine.Store().GetString(w.key) != game::keys::UnlockedMark) continue;
+        w.paid = true;
+        events_.push_back({t_, "unlock", w.name, money_});
+        samples_.push_back({t_, money_});
+    }
+    for (SpotWatch& w : spots_) {
+        game::WaiterSpawner* s = w.spot.Get();
+        if (!s) continue;
+        while (w.hired < s->HiredCount()) {
+            ++w.hired;
+            events_.push_back({t_, "hire", w.name + " waiter " + std::to_string(w.hired), money_});
+            samples_.push_back({t_, money_});
+        }
+    }
+    for (TableWatch& w : tables_) {
+        game::Table* t = w.table.Get();
+        if (!t) continue;
+        if (t->isCustomerSit && !w.sat) w.satAt = t_;
+        w.sat = t->isCustomerSit;
+        if (t->isFoodDelivered && !w.delivered) {
+            Served(scene, *t);
+            if (w.sat) {
+                waitSum_ += t_ - w.satAt;
+                ++waits_;
+            }
+        }
+        w.delivered = t->isFoodDelivered;
+    }
+
+    if (t_ + 1e-9 >= nextSample_) {
+        samples_.push_back({t_, money_});
+        nextSample_ += 1.0;
+    }
+}
+
+void BalanceReport::Served(eng::Scene& scene, game::Table& t) {
+    // The dish lying on the table top tells who carried it.
+    eng::GameObject* top = t.tableTopTramsform.Get();
+    bool byWaiter = false;
+    if (top) {
+        const eng::Vec3 at = top->transform.Position();
+        float best = 1e30f;
+        for (game::Food* f : scene.FindAll<game::Food>()) {
+            if (!f->IsPlaced()) continue;
+            float d = (f->transform().Position() - at).SqrLength();
+            if (d < best) {
+                best = d;
+                byWaiter = static_cast<bool>(f->carrierWaiter);
+            }
+        }
+    }
+    ++(byWaiter ? servedByWaiters_ : servedByPlayer_);
+}
+
+std::vector<BalanceReport::Phase> BalanceReport::Phases() const {
+    std::vector<Phase> phases;
+    double from = 0;
+    std::string after = "start";
+    auto close = [&](double to) {
+        if (to <= from) return;
+        double earned = 0;
+        // Whole seconds, each counted in the phase holding its start.
+        for (size_t s = static_cast<size_t>(std::ceil(from - 1e-9)); s < income_.size() && s < to - 1e-9; ++s)
+            earned += income_[s];
+        phases.push_back({from, to, after, earned / (to - from) * 60.0});
+    };
+    for (const Event& e : events_) {
+        close(e.t);
+        from = std::max(from, e.t);
+        after = e.kind + " " + e.label;
+    }
+    close(t_);
+    return phases;
+}
+
+bool BalanceReport::Write(const std::string& dir, std::string& error) const {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+        error = "cannot make the folder " + dir;
+        return false;
+    }
+    nlohmann::json j;
+    j["seconds"] = Round(t_, 1e-6);
+    j["finalMoney"] = money_;
+    j["servedByPlayer"] = servedByPlayer_;
+    j["servedByWaiters"] = servedByWaiters_;
+    j["playerIdleSeconds"] = Round(idleSeconds_, 1e-3);
+    j["meanWaitSeconds"] = Round(MeanWaitSeconds(), 1e-3);
+    j["customersWaitedFor"] = waits_;
+    nlohmann::json points = nlohmann::json::array();
+    for (const PointWatch& w : points_) {
+        nlohmann::json p{{"name", w.name}, {"serial", w.serial}, {"paidAt", nullptr}};
+        if (w.paid) p["paidAt"] = 0.0;  // paid before the run began unless an event says when
+        for (const Event& e : events_)
+            if (e.kind == "unlock" && e.label == w.name) p["paidAt"] = Round(e.t, 1e-3);
+        points.push_back(p);
+    }
+    j["buyPoints"] = points;
+    nlohmann::json events = nlohmann::json::array();
+    for (const Event& e : events_)
+        events.push_back({{"t", Round(e.t, 1e-3)}, {"kind", e.kind}, {"label", e.label}, {"money", e.money}});
+    j["events"] = events;
+    nlohmann::json phases = nlohmann::json::array();
+    for (const Phase& p : Phases())
+        phases.push_back({{"from", Round(p.from, 1e-3)}, {"to", Round(p.to, 1e-3)}, {"after", p.after},
+                          {"incomePerMinute", Round(p.incomePerMinute, 1e-3)}});
+    j["phases"] = phases;
+    nlohmann::json money = nlohmann::json::array();
+    for (auto [t, m] : samples_) money.push_back({Round(t, 1e-3), m});
+    j["money"] = money;
+
+    const std::string jsonPath = dir + "/timeline.json", svgPath = dir + "/money.svg";
+    {
+        std::ofstream out(jsonPath, std::ios::binary | std::ios::trunc);
+        out << j.dump(1) << '\n';
+        if (!out) {
+            error = "cannot write " + jsonPath;
+            return false;
+        }
+    }
+
+    // The plot: money over time, a marker and a label at every unlock and hire.
+    const double W = 960, H = 480, left = 70, right = 20, top = 30, bottom = 50;
+    int maxMoney = 1;
+    for (auto [t, m] : samples_) maxMoney = std::max(maxMoney, m);
+    const double span = std::max(t_, 1.0);
+    auto X = [&](double t) { return left + (W - left - right) * t / span; };
+    auto Y = [&](double m) { return H - bottom - (H - top - bottom) * m / maxMoney; };
+    std::ostringstream svg;
+    svg.setf(std::ios::fixed);
+    svg.precision(1);
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << W << "\" height=\"" << H << "\" viewBox=\"0 0 " << W
+        << ' ' << H << "\" font-family=\"sans-serif\" font-size=\"11\">\n";
+    svg << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    svg << "<text x=\"" << left << "\" y=\"18\" font-size=\"14\">Money over " << Round(t_, 1) << " s of play</text>\n";
+    svg << "<line x1=\"" << left << "\" y1=\"" << Y(0) << "\" x2=\"" << W - right << "\" y2=\"" << Y(0)
+        << "\" stroke=\"black\"/>\n<line x1=\"" << left << "\" y1=\"" << top << "\" x2=\"" << left << "\" y2=\"" << Y(0)
+        << "\" stroke=\"black\"/>\n";
+    for (int k = 0; k <= 4; ++k) {
+        double m = maxMoney * k / 4.0, t = span * k / 4.0;
+        svg << "<text x=\"" << left - 6 << "\" y=\"" << Y(m) + 4 << "\" text-anchor=\"end\">" << static_cast<int>(m)
+            << "</text>\n";
+        svg << "<text x=\"" << X(t) << "\" y=\"" << H - bottom + 16 << "\" text-anchor=\"middle\">"
+            << static_cast<int>(t) << " s</text>\n";
+    }
+    svg << "<polyline fill=\"none\" stroke=\"#2a7\" stroke-width=\"1.5\" points=\"";
+    for (auto [t, m] : samples_) svg << X(t) << ',' << Y(m) << ' ';
+    svg << "\"/>\n";
+    for (size_t i = 0; i < events_.size(); ++i) {
+        const Event& e = events_[i];
+        const double x = X(e.t), y = Y(e.money);
+        const char* colour = e.kind == "unlock" ? "#d52" : "#25d";
+        svg << "<circle cx=\"" << x << "\" cy=\"" << y << "\" r=\"4\" fill=\"" << colour << "\"/>\n";
+        // Labels climb in a small staircase so neighbours do not overprint.
+        const double ly = std::max(top + 12.0, y - 10 - 12.0 * static_cast<double>(i % 4));
+        svg << "<text x=\"" << x + 5 << "\" y=\"" << ly << "\" fill=\"" << colour << "\">" << Escape(e.kind + " " + e.label)
+            << " (" << Round(e.t, 1) << " s)</text>\n";
+    }
+    svg << "</svg>\n";
+    std::ofstream out(svgPath, std::ios::binary | std::ios::trunc);
+    out << svg.str();
+    if (!out) {
+        error = "cannot write " + svgPath;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,33 @@
+#include "presentation/GrowIn.h"
+
+#include "engine/core/Scene.h"
+
+namespace game {
+
+void GrowIn::Reflect(eng::Reflector<GrowIn>& r) {
+    r.Field("seconds", &GrowIn::seconds)
+        .Field("ease", &GrowIn::ease)
+        .Field("startGrace", &GrowIn::startGrace)
+        .Computed("growing", [](const GrowIn& g) { return g.growing; });
+}
+
+void GrowIn::Awake() {
+    if (scene().time.time < startGrace || seconds <= 0) return;
+    fullScale = transform().localScale;
+    transform().localScale = fullScale * 0.01f;
+    growing = true;
+}
+
+void GrowIn::Update() {
+    if (!growing) return;
+    elapsed += scene().time.deltaTime;
+    float t = elapsed / seconds;
+    if (t >= 1) {
+        transform().localScale = fullScale;
+        growing = false;
+        return;
+    }
+    transform().localScale = fullScale * eng::Evaluate(ease, t);
+}
+
+}  // namespace game

@@ -1,0 +1,230 @@
+#include "presentation/Guide.h"
+
+#include <cmath>
+#include <limits>
+
+#include "dining/Food.h"
+#include "dining/SceneNames.h"
+#include "dining/Table.h"
+#include "economy/BuyPoint.h"
+#include "economy/GameManager.h"
+#include "economy/WaiterSpawner.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/ui/UiText.h"
+#include "player/CameraFollow.h"
+#include "player/PlayerManager.h"
+#include "presentation/NoticePopUp.h"
+
+namespace game {
+
+void Guide::Reflect(eng::Reflector<Guide>& r) {
+    r.Ref("arrow", &Guide::arrow)
+        .Ref("goalWindow", &Guide::goalWindow)
+        .Ref("goalText", &Guide::goalText)
+        .Ref("counter", &Guide::counter)
+        .Ref("firstPad", &Guide::firstPad)
+        .Ref("cameraFollow", &Guide::cameraFollow)
+        .Field("arrowHeight", &Guide::arrowHeight)
+        .Field("bounceHeight", &Guide::bounceHeight)
+        .Field("bouncesPerSecond", &Guide::bouncesPerSecond)
+        .Field("spinDegreesPerSecond", &Guide::spinDegreesPerSecond)
+        .Field("hideWithin", &Guide::hideWithin)
+        .Field("roomPanSeconds", &Guide::roomPanSeconds)
+        .Field("pickUpText", &Guide::pickUpText)
+        .Field("serveText", &Guide::serveText)
+        .Field("collectText", &Guide::collectText)
+        .Field("payText", &Guide::payText)
+        .Field("newTableText", &Guide::newTableText)
+        .Field("newRoomText", &Guide::newRoomText)
+        .Field("waiterHiredText", &Guide::waiterHiredText)
+        .Computed("tutorialDone", [](const Guide& g) { return g.done; })
+        .Computed("goal", [](const Guide& g) { return g.goal; });
+}
+
+void Guide::Start() {
+    done = scene().Service<eng::KeyValueStore>().HasKey(GuideDoneKey);
+    if (done)
+        if (eng::GameObject* w = goalWindow.Get()) w->SetActive(false);
+    PlaceArrow(false, {});
+}
+
+void Guide::FinishTutorial() {
+    done = true;
+    goal.clear();
+    scene().Service<eng::KeyValueStore>().SetString(GuideDoneKey, "");
+    if (eng::GameObject* w = goalWindow.Get()) w->SetActive(false);
+}
+
+void Guide::Update() {
+    clock += scene().time.deltaTime;
+    if (!done) {
+        BuyPoint* pad = firstPad.Get();
+        if (!pad || pad->IsPaid() || pad->gameObject().IsBeingDestroyed()) FinishTutorial();
+    }
+    eng::Vec3 at;
+    bool shown = done ? LaterTarget(at) : TutorialTarget(at);
+    if (!done) {
+        if (auto* text = goalText.Get()) text->SetText(goal);
+        if (eng::GameObject* w = goalWindow.Get()) w->SetActive(!goal.empty());
+    }
+    if (shown)
+        if (PlayerManager* player = scene().FindFirst<PlayerManager>()) {
+            eng::Vec3 d = player->transform().Position() - at;
+            d.y = 0;
+            if (d.SqrLength() < hideWithin * hideWithin) shown = false;
+        }
+    PlaceArrow(shown, at);
+}
+
+// After the frame's scheduled calls (the buy points' ticks), so a pad paid this frame is seen
+// before it is gone.
+void Guide::LateUpdate() {
+    WatchPads();
+    WatchHires();
+}
+
+static bool Seated(const Table& t) {
+    return t.isFull && t.isCustomerSit && !t.isFoodDelivered && t.orderedFoodName != names::NoOrderName;
+}
+
+bool Guide::TutorialTarget(eng::Vec3& at) {
+    PlayerManager* player = scene().FindFirst<PlayerManager>();
+    GameManager* ledger = scene().FindFirst<GameManager>();
+    BuyPoint* pad = firstPad.Get();
+    if (!player || !ledger || !pad) {
+        goal.clear();
+        return false;
+    }
+    eng::Vec3 me = player->transform().Position();
+    // Notes lying on the floor come first: they are what pays for the pad.
+    float best = std::numeric_limits<float>::infinity();
+    scene().ForEachObject([&](eng::GameObject& o) {
+        if (o.tag != names::MoneyTag || !o.ActiveInHierarchy() || o.IsBeingDestroyed()) return;
+        float d = (o.transform.Position() - me).SqrLength();
+        if (d < best) {
+            best = d;
+            at = o.transform.Position();
+        }
+    });
+    if (best < std::numeric_limits<float>::infinity()) {
+        at.y = 0;
+        goal = collectText;
+        return true;
+    }
+    if (ledger->collectedMoney >= pad->purchaseAmount) {
+        goal = payText;
+        at = pad->transform().Position();
+        return true;
+    }
+    if (!player->collectedFood.empty()) {
+        goal = serveText;
+        // A seated customer whose order is carried, else any seated customer still waiting.
+        const Table* any = nullptr;
+        for (Table* t : scene().FindAll<Table>()) {
+            if (!Seated(*t)) continue;
+            for (const auto& f : player->collectedFood)
+                if (f.Get() && f->foodName == t->orderedFoodName) {
+                    at = t->transform().Position();
+                    return true;
+                }
+            if (!any) any = t;
+        }
+        if (any) {
+            at = any->transform().Position();
+            return true;
+        }
+        return false;
+    }
+    goal = pickUpText;
+    if (eng::GameObject* c = counter.Get()) {
+        at = c->transform.Position();
+        return true;
+    }
+    return false;
+}
+
+bool Guide::LaterTarget(eng::Vec3& at) const {
+    const GameManager* ledger = scene().FindFirst<GameManager>();
+    if (!ledger) return false;
+    int money = ledger->collectedMoney;
+    const BuyPoint* cheapest = nullptr;
+    for (const BuyPoint* bp : scene().FindAll<BuyPoint>()) {
+        if (bp->IsPaid() || bp->gameObject().IsBeingDestroyed() || bp->purchaseAmount > money) continue;
+        if (!cheapest || bp->purchaseAmount < cheapest->purchaseAmount) cheapest = bp;
+    }
+    if (cheapest) {
+        at = cheapest->transform().Position();
+        return true;
+    }
+    for (const WaiterSpawner* spot : scene().FindAll<WaiterSpawner>()) {
+        if (spot->gameObject().IsBeingDestroyed() || spot->WaiterPrice() > money) continue;
+        at = spot->transform().Position();
+        return true;
+    }
+    return false;
+}
+
+void Guide::PlaceArrow(bool shown, eng::Vec3 at) {
+    eng::GameObject* a = arrow.Get();
+    if (!a) return;
+    if (a->ActiveSelf() != shown) a->SetActive(shown);
+    if (!shown) return;
+    float bounce = std::fabs(std::sin(clock * bouncesPerSecond * eng::kPi)) * bounceHeight;
+    a->transform.SetPosition({at.x, at.y + arrowHeight + bounce, at.z});
+    a->transform.SetRotation(eng::Quat::Euler(0, std::fmod(clock * spinDegreesPerSecond, 360.0f), 0));
+}
+
+void Guide::Announce(const std::string& text) const {
+    if (text.empty()) return;
+    if (NoticePopUp* popUp = NoticePopUp::Instance.Get()) popUp->ShowMessage(text);
+}
+
+void Guide::WatchPads() {
+    // A pad seen unpaid and now paid or gone was bought in play; one restored as paid is
+    // removed in the frame it appears and is never seen unpaid.
+    for (auto it = pads.begin(); it != pads.end();) {
+        BuyPoint* bp = it->pad.Get();
+        if (bp && !bp->IsPaid()) {
+            ++it;
+            continue;
+        }
+        eng::Log::Debug("Guide: pad of kind ", it->kind, " paid at ", scene().time.time, " s");
+        if (it->kind == 0) Announce(newTableText);
+        if (it->kind == 1) {
+            Announce(newRoomText);
+            if (CameraFollow* cam = cameraFollow.Get()) cam->ShowPoint(it->unlockedAt, roomPanSeconds);
+        }
+        it = pads.erase(it);
+    }
+    for (BuyPoint* bp : scene().FindAll<BuyPoint>()) {
+        if (bp->IsPaid() || bp->gameObject().IsBeingDestroyed()) continue;
+        bool known = false;
+        for (const SeenPad& s : pads) known = known || s.pad == bp;
+        if (known) continue;
+        int kind = bp->tableBuyPoint ? 0 : bp->areaBuyPoint ? 1 : bp->waiterSpawnerBuyPoint ? 2 : -1;
+        eng::GameObject* guarded = bp->objectToUnlock.Get();
+        pads.push_back({bp, kind, guarded ? guarded->transform.Position() : bp->transform().Position()});
+    }
+}
+
+void Guide::WatchHires() {
+    for (WaiterSpawner* spot : scene().FindAll<WaiterSpawner>()) {
+        if (!spot->HasStarted()) continue;  // its saved count is read before its first frame
+        SeenSpot* seen = nullptr;
+        for (SeenSpot& s : spots)
+            if (s.spot == spot) seen = &s;
+        if (!seen) {
+            spots.push_back({spot, spot->HiredCount()});
+            continue;
+        }
+        if (spot->HiredCount() > seen->hired) {
+            eng::Log::Debug("Guide: waiter ", spot->HiredCount(), " hired at spot ", spot->srNo, " at ", scene().time.time, " s");
+            Announce(waiterHiredText);
+        }
+        seen->hired = spot->HiredCount();
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,83 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/scene/Reflect.h"
+
+namespace eng {
+class UiText;
+}
+
+namespace game {
+
+class BuyPoint;
+class CameraFollow;
+class WaiterSpawner;
+
+/// Leads a new player: a bouncing arrow over the next thing to walk to and a one-line goal on
+/// the HUD, through pick up, serve, collect and pay into `firstPad`. Once that pad is paid
+/// (saved under GuideDoneKey) the goal line never shows again and the arrow only points at the
+/// cheapest pad the money covers, or else at an open hiring spot whose waiter it covers.
+/// Also announces what a paid pad opened ("New table!", "New room!") and every hire, and pans
+/// the camera to a new room. Everything is scene data; a scene without a Guide has none of it.
+class Guide : public eng::Component {
+public:
+    static constexpr const char* GuideDoneKey = "guideDone";
+
+    eng::Ref<eng::GameObject> arrow;       // moved over the target; hidden when there is none
+    eng::Ref<eng::GameObject> goalWindow;  // the HUD line's panel, hidden after the first pad
+    eng::Ref<eng::UiText> goalText;
+    eng::Ref<eng::GameObject> counter;     // where the first dishes are picked up
+    eng::Ref<BuyPoint> firstPad;
+    eng::Ref<CameraFollow> cameraFollow;   // optional: pans to a new room
+    float arrowHeight = 2.6f;              // units above the target
+    float bounceHeight = 0.5f;             // units
+    float bouncesPerSecond = 1.4f;         // > 0
+    float spinDegreesPerSecond = 90;
+    float hideWithin = 1.2f;               // units: no arrow over what the player stands on
+    float roomPanSeconds = 1.6f;
+    std::string pickUpText = "Pick up food at the counter";
+    std::string serveText = "Serve the customer";
+    std::string collectText = "Collect the money";
+    std::string payText = "Pay here to unlock a table";
+    std::string newTableText = "New table!";
+    std::string newRoomText = "New room!";
+    std::string waiterHiredText = "Waiter hired!";
+
+    static void Reflect(eng::Reflector<Guide>& r);
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+
+    bool TutorialDone() const { return done; }
+    /// The step shown now ("" after the first pad): for tests and the state dump.
+    const std::string& Goal() const { return goal; }
+
+private:
+    struct SeenPad {
+        eng::Ref<BuyPoint> pad;
+        int kind;  // 0 table, 1 area, 2 hiring spot
+        eng::Vec3 unlockedAt;
+    };
+    struct SeenSpot {
+        eng::Ref<WaiterSpawner> spot;
+        int hired;
+    };
+
+    bool TutorialTarget(eng::Vec3& at);
+    bool LaterTarget(eng::Vec3& at) const;
+    void PlaceArrow(bool shown, eng::Vec3 at);
+    void WatchPads();
+    void WatchHires();
+    void Announce(const std::string& text) const;
+    void FinishTutorial();
+
+    bool done = false;
+    std::string goal;
+    float clock = 0;
+    std::vector<SeenPad> pads;
+    std::vector<SeenSpot> spots;
+};
+
+}  // namespace game

@@ -1,0 +1,137 @@
+// The autoplay bot on the shipped restaurant: it keeps making progress for many simulated
+// minutes (the soak and the balancing report depend on that) and hires waiters too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/AutoplayBot.h"
+#include "economy/GameManager.h"
+#include "economy/SaveKeys.h"
+#include "economy/WaiterSpawner.h"
+#include "engine/input/Input.h"
+#include "engine/store/KeyValueStore.h"
+#include "player/PlayerManager.h"
+#include "staff/Waiter.h"
+#include "tests/economy/SaveFile.h"
+#include "tests/support/TestWorld.h"
+
+using namespace testing_support;
+
+namespace {
+
+struct Stall {
+    double at;
+    eng::Vec3 where;
+};
+
+struct BotRun {
+    std::vector<Stall> stalls;
+    int hired = 0;
+    int moneyEarned = 0;
+    std::vector<double> unlocks;  // game time of each buy point paid
+};
+
+// A stall: the bot holds the joystick for `window` seconds and the player stays inside a
+// small patch of floor all that time, or it holds it for `idle` seconds in which nothing
+// changes: no money, no dish taken or served.
+BotRun RunBot(TestWorld& w, double seconds, double window = 8.0, double idle = 30.0) {
+    app::AutoplayBot bot;
+    BotRun run;
+    struct Sample {
+        double t;
+        eng::Vec3 p;
+    };
+    std::vector<Sample> held;
+    int lastMoney = w.scene().FindFirst<game::GameManager>()->collectedMoney;
+    size_t lastStack = 0;
+    double lastChange = w.Time();
+    double end = w.Time() + seconds;
+    while (w.Time() < end) {
+        w.engine->Frame(bot.NextEvents(*w.engine));
+        auto* player = w.scene().FindFirst<game::PlayerManager>();
+        int money = w.scene().FindFirst<game::GameManager>()->collectedMoney;
+        if (money > lastMoney) run.moneyEarned += money - lastMoney;
+        if (money != lastMoney || player->collectedFood.size() != lastStack) lastChange = w.Time();
+        lastMoney = money;
+        lastStack = player->collectedFood.size();
+        int paid = 0;
+        for (int serial = 1; serial <= 6; ++serial)
+            paid += w.engine->Store().HasKey(game::keys::PerSpot(serial, game::keys::UnlockedSuffix));
+        while (static_cast<int>(run.unlocks.size()) < paid) run.unlocks.push_back(w.Time());
+        if (!w.engine->GetInput().GetPointer()) {
+            held.clear();
+            lastChange = w.Time();
+            continue;
+        }
+        if (w.Time() - lastChange > idle) {
+            run.stalls.push_back({w.Time(), player->transform().Position()});
+            lastChange = w.Time();
+        }
+        held.push_back({w.Time(), player->transform().Position()});
+        if (held.back().t - held.front().t < window) continue;
+        float spread = 0;
+        for (auto& s : held)
+            spread = std::max(spread, std::hypot(s.p.x - held.front().p.x, s.p.z - held.front().p.z));
+        if (spread < 1.5f) {
+            run.stalls.push_back({w.Time(), held.back().p});
+            held.clear();
+        } else {
+            held.erase(held.begin());
+        }
+    }
+    for (auto* spot : w.scene().FindAll<game::WaiterSpawner>(true)) run.hired += spot->HiredCount();
+    return run;
+}
+
+// RESTAURANT_AUTOPLAY_MINUTES runs the fresh start longer (the long mode); RESTAURANT_AUTOPLAY_SEED
+// picks its seed.
+double Minutes(double fallback) {
+    const char* v = std::getenv("RESTAURANT_AUTOPLAY_MINUTES");
+    return v ? std::atof(v) : fallback;
+}
+uint64_t Seed(uint64_t fallback) {
+    const char* v = std::getenv("RESTAURANT_AUTOPLAY_SEED");
+    return v ? std::strtoull(v, nullptr, 10) : fallback;
+}
+
+void Report(const BotRun& run) {
+    for (auto& s : run.stalls) std::printf("stall at %.1f s near (%.1f, %.1f)\n", s.at, s.where.x, s.where.z);
+}
+
+TEST(Autoplay, WithEverythingOpenTheBotNeverStallsAndHiresWaiters) {
+    for (uint64_t seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        SaveFile save("autoplay-open");
+        save.Seed([](eng::KeyValueStore& s) {
+            for (int serial = 1; serial <= 6; ++serial)
+                s.SetString(game::keys::PerSpot(serial, game::keys::UnlockedSuffix), game::keys::UnlockedMark);
+            s.SetInt(game::keys::MoneyKey, 120);
+        });
+        TestWorld w(Source("scenes/default.json"), save.Path(), seed);
+        BotRun run = RunBot(w, 6 * 60);
+        Report(run);
+        EXPECT_TRUE(run.stalls.empty());
+        EXPECT_GT(run.hired, 0) << "the bot hires waiters";
+        EXPECT_GT(run.moneyEarned, 200);
+    }
+}
+
+TEST(Autoplay, FromAFreshStartTheBotUnlocksAndNeverStalls) {
+    SaveFile save("autoplay-fresh");
+    TestWorld w(Source("scenes/default.json"), save.Path(), Seed(7));
+    BotRun run = RunBot(w, Minutes(12) * 60);
+    Report(run);
+    for (double t : run.unlocks) std::printf("unlocked at %.0f s\n", t);
+    EXPECT_TRUE(run.stalls.empty());
+    int paid = 0;
+    for (int serial = 1; serial <= 6; ++serial)
+        paid += w.engine->Store().HasKey(game::keys::PerSpot(serial, game::keys::UnlockedSuffix));
+    EXPECT_GE(paid, 3) << "pads paid in 12 minutes";
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int RunGame(const std::string& args, std::string* err = nullptr) {
+    const std::string errPath = ::testing::TempDir() + "/report_err.txt";
+    std::string cmd = std::string("'") + RESTAURANT_BINARY + "' " + args + " >/dev/null 2>'" + errPath + "'";
+    int status = std::system(cmd.c_str());
+    if (err) *err = Slurp(errPath);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Ten minutes of the bot on the shipped scene: the report's figures agree with the state the
+// run ends in (money, what was paid, who served), and its phases cover the run end to end.
+TEST(BalanceReportTest, FiguresAgreeWithTheRunsStateDump) {
+    const std::string dir = ::testing::TempDir() + "/report", state = ::testing::TempDir() + "/report_state.json";
+    std::string err;
+    ASSERT_EQ(RunGame("--headless --autoplay --seconds 600 --save :memory: --report '" + dir + "' --state-out '" + state + "'", &err), 0)
+        << err;
+    const auto report = nlohmann::json::parse(Slurp(dir + "/timeline.json"));
+    const auto dump = nlohmann::json::parse(Slurp(state));
+    const auto& store = dump["store"];
+
+    EXPECT_EQ(report["finalMoney"], store["money"]);
+    EXPECT_EQ(report["money"].back()[1], store["money"]);
+    EXPECT_NEAR(report["seconds"].get<double>(), dump["time"].get<double>(), 1e-3);
+
+    int paid = 0;
+    for (const auto& p : report["buyPoints"]) {
+        const std::string key = std::to_string(p["serial"].get<int>()) + "_unlocked";
+        const bool saved = store.contains(key) && store[key] == "paid";
+        EXPECT_EQ(!p["paidAt"].is_null(), saved) << p.dump();
+        paid += saved;
+    }
+    EXPECT_GE(paid, 2) << "ten minutes of the bot pay a few buy points";
+    int unlocks = 0, hires = 0;
+    double last = 0;
+    for (const auto& e : report["events"]) {
+        EXPECT_GE(e["t"].get<double>(), last);
+        last = e["t"].get<double>();
+        (e["kind"] == "unlock" ? unlocks : hires)++;
+    }
+    EXPECT_EQ(unlocks, paid);
+    int hired = 0;
+    for (auto it = store.begin(); it != store.end(); ++it)
+        if (it.key().find("_waitersHired") != std::string::npos) hired += it.value().get<int>();
+    EXPECT_EQ(hires, hired);
+    if (hired == 0) EXPECT_EQ(report["servedByWaiters"], 0);
+
+    const auto& phases = report["phases"];
+    ASSERT_EQ(phases.size(), report["events"].size() + 1);
+    EXPECT_EQ(phases.front()["from"], 0.0);
+    EXPECT_NEAR(phases.back()["to"].get<double>(), report["seconds"].get<double>(), 1e-3);
+    for (size_t i = 1; i < phases.size(); ++i) EXPECT_EQ(phases[i]["from"], phases[i - 1]["to"]);
+
+    EXPECT_GT(report["customersWaitedFor"].get<int>(), 0);
+    EXPECT_LE(report["customersWaitedFor"].get<int>(),
+              report["servedByPlayer"].get<int>() + report["servedByWaiters"].get<int>());
+    EXPECT_GT(report["meanWaitSeconds"].get<double>(), 0.0);
+    EXPECT_GE(report["playerIdleSeconds"].get<double>(), 0.0);
+    EXPECT_LT(report["playerIdleSeconds"].get<double>(), 600.0);
+
+    const std::string svg = Slurp(dir + "/money.svg");
+    EXPECT_EQ(svg.rfind("<svg", 0), 0u);
+    size_t markers = 0;
+    for (size_t at = svg.find("<circle"); at != std::string::npos; at = svg.find("<circle", at + 1)) ++markers;
+    EXPECT_EQ(markers, report["events"].size());
+
+    // A long run says how far it is once a minute of game time.
+    size_t lines = 0;
+    for (char c : err) lines += c == '\n';
+    EXPECT_EQ(lines, 10u) << err;
+}
+
+TEST(BalanceReportTest, AFolderThatCannotBeMadeIsOneLineAndExit1) {
+    std::string err;
+    EXPECT_EQ(RunGame("--seconds 1 --save :memory: --report /dev/null/report", &err), 1);
+    EXPECT_NE(err.find("--report"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "economy/BuyPoint.h"
+#include "economy/GameManager.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneLoader.h"
+#include "player/PlayerManager.h"
+#include "presentation/CanvasUiManager.h"
+#include "presentation/GrowIn.h"
+#include "presentation/PadProgress.h"
+#include "presentation/StackLabel.h"
+#include "engine/render/WorldText.h"
+#include "engine/render/MeshRenderer.h"
+#include "tests/economy/SaveFile.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using testing_support::SaveFile;
+using testing_support::Source;
+using testing_support::TestWorld;
+
+const std::string kShipped = Source("scenes/default.json");
+
+TEST(GrowIn, ATableRevealedInPlayGrowsInWithAnOvershootAndOneRestoredIsThereAtOnce) {
+    SaveFile save("grow");
+    {
+        TestWorld w(kShipped, save.Path());
+        w.Key('m');
+        w.Step();
+        eng::GameObject* pad = w.ById("bp-table4");
+        w.ById("player")->transform.SetPosition(pad->transform.Position());
+        ASSERT_TRUE(w.StepUntil([&] { return !w.ById("bp-table4"); }, 5));
+        eng::GameObject* top = w.Object("Restaurant/Room1/Table4/Top");
+        ASSERT_TRUE(top && top->ActiveInHierarchy());
+        const float full = 1.4f;  // the table top's designed width
+        EXPECT_LT(top->transform.localScale.x, full * 0.5f) << "it starts small";
+        float largest = 0;
+        for (int i = 0; i < 40; ++i) {
+            w.Step();
+            largest = std::max(largest, top->transform.localScale.x);
+        }
+        EXPECT_GT(largest, full * 1.02f) << "it overshoots";
+        EXPECT_FLOAT_EQ(top->transform.localScale.x, full) << "and settles on its own size";
+        EXPECT_FALSE(top->GetComponent<game::GrowIn>()->Growing());
+    }
+    TestWorld w(kShipped, save.Path());
+    w.Step();
+    eng::GameObject* top = w.Object("Restaurant/Room1/Table4/Top");
+    ASSERT_TRUE(top && top->ActiveInHierarchy());
+    EXPECT_FLOAT_EQ(top->transform.localScale.x, 1.4f);
+    EXPECT_FALSE(top->GetComponent<game::GrowIn>()->Growing());
+}
+
+TEST(PadProgress, TheRingFillsWithTheShareOfThePricePaidAndKeepsItAfterARestart) {
+    SaveFile save("ring");
+    auto ring = [](TestWorld& w) { return w.ById("bp-table5")->GetComponent<game::PadProgress>(); };
+    auto paidSegments = [](TestWorld& w, const game::PadProgress& p) {
+        int n = 0;
+        for (const auto& seg : p.segments) n += seg.Get() && seg->color && *seg->color == p.paidColor ? 1 : 0;
+        return n;
+    };
+    {
+        TestWorld w(kShipped, save.Path());
+        w.Step();
+        game::PadProgress* p = ring(w);
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->segments.size(), 20u);
+        EXPECT_EQ(p->Filled(), 0);
+        EXPECT_EQ(paidSegments(w, *p), 0);
+        auto* ledger = w.scene().FindFirst<game::GameManager>();
+        ledger->collectedMoney = 60;  // half of its 120
+        ledger->ShowAndSave();
+        w.ById("player")->transform.SetPosition(w.ById("bp-table5")->transform.Position());
+        ASSERT_TRUE(w.StepUntil([&] { return ledger->collectedMoney == 0; }, 5));
+        w.Step();
+        EXPECT_EQ(p->Filled(), 10);
+        EXPECT_EQ(paidSegments(w, *p), 10);
+        EXPECT_EQ(*p->segments[9]->color, p->paidColor) << "they fill in order";
+        EXPECT_EQ(*p->segments[10]->color, p->unpaidColor);
+    }
+    TestWorld w(kShipped, save.Path());
+    w.Step();
+    EXPECT_EQ(ring(w)->Filled(), 10);
+}
+
+// The doorways let customers through but not the player, who would walk off the pavement.
+TEST(ShippedScene, ThePlayerCannotWalkOutOfTheDoor) {
+    TestWorld w(kShipped);
+    w.Step(2);
+    eng::GameObject& player = *w.ById("player");
+    player.transform.SetPosition({-3, 0, -5});  // in front of room 1's doorway
+    w.Step(2);
+    w.Down(360, 400);
+    w.Step();
+    w.Move(360, 300);  // screen down is world -z, toward the door
+    w.StepSeconds(3);
+    EXPECT_GT(player.transform.Position().z, -8.0f);
+    EXPECT_GT(player.transform.Position().y, -0.5f) << "still on the floor";
+}
+
+TEST(StackLabel, ShowsMaxOverAFullStackOnly) {
+    TestWorld w(kShipped);
+    w.Step(2);
+    auto* label = w.scene().FindFirst<game::StackLabel>();
+    ASSERT_TRUE(label);
+    label->capacity = 2;
+    eng::GameObject& text = *w.ById("stack-max");
+    auto* manager = w.scene().FindFirst<game::PlayerManager>();
+    eng::GameObject& player = *w.ById("player");
+    // Along the counter: each taking point gives one dish.
+    player.transform.SetPosition(w.ById("room1-counter-take0")->transform.Position());
+    ASSERT_TRUE(w.StepUntil([&] { return manager->collectedFood.size() == 1; }, 3));
+    w.Step();
+    EXPECT_FALSE(text.ActiveSelf());
+    player.transform.SetPosition(w.ById("room1-counter-take1")->transform.Position());
+    ASSERT_TRUE(w.StepUntil([&] { return manager->collectedFood.size() == 2; }, 3));
+    w.Step();
+    EXPECT_TRUE(text.ActiveSelf());
+    EXPECT_EQ(text.GetComponent<eng::WorldText>()->text, "MAX");
+    eng::Vec3 anchor = player.Children()[1]->transform.Position();
+    EXPECT_GT(text.transform.Position().y, anchor.y);
+    EXPECT_NEAR(text.transform.Position().x, anchor.x, 1e-4f);
+    label->capacity = 0;
+    w.Step();
+    EXPECT_FALSE(text.ActiveSelf()) << "no capacity, no label";
+}
+
+TEST(MoneyLabel, PunchesWhenTheAmountChangesAndSettlesBack) {
+    TestWorld w(kShipped);
+    w.Step(3);
+    eng::GameObject& label = *w.ById("money-label");
+    EXPECT_FLOAT_EQ(label.transform.localScale.x, 1.0f) << "the first amount shown does not punch";
+    auto* ledger = w.scene().FindFirst<game::GameManager>();
+    ledger->collectedMoney = 8;
+    ledger->ShowAndSave();
+    w.Step(8);
+    EXPECT_GT(label.transform.localScale.x, 1.15f);
+    w.StepSeconds(0.3);
+    EXPECT_FLOAT_EQ(label.transform.localScale.x, 1.0f);
+}
+
+TEST(MoneyFly, ACollectedNotesIconFliesFromThePlayerToTheLabelAlongAnArc) {
+    TestWorld w(kShipped);
+    w.Step(2);
+    auto* player = w.scene().FindFirst<game::PlayerManager>();
+    // What collecting a note makes: the icon at the player's screen spot, moved onto the label.
+    eng::GameObject* icon = eng::Instantiate(w.scene(), player->moneySprite, {}, eng::Quat::Identity(), nullptr);
+    ASSERT_TRUE(icon);
+    icon->SetParent(w.ById("hud"), true);
+    const eng::Vec3 end = w.ById("money-ui-pos")->transform.Position();
+    icon->transform.SetPosition(end);
+    const eng::Vec3 start = eng::Camera::Main(w.scene())->WorldToScreenPoint(player->transform().Position(), 720, 1280);
+    w.Step();
+    EXPECT_NEAR(icon->transform.Position().x, start.x, 12.0f) << "one frame into its flight";
+    EXPECT_NEAR(icon->transform.Position().y, start.y, 12.0f);
+    // Half way in time it is off the straight line between the two.
+    w.Step(5);
+    eng::Vec3 p = icon->transform.Position();
+    eng::Vec3 line = end - start;
+    float cross = (line.x * (p.y - start.y) - line.y * (p.x - start.x)) / line.Length();
+    EXPECT_GT(std::abs(cross), 40.0f);
+    w.Step(8);
+    EXPECT_NEAR(icon->transform.Position().x, end.x, 1e-3f);
+    EXPECT_NEAR(icon->transform.Position().y, end.y, 1e-3f);
+}
+
+}  // namespace

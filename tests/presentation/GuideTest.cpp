@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "economy/BuyPoint.h"
+#include "economy/GameManager.h"
+#include "economy/WaiterSpawner.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/ui/UiText.h"
+#include "player/CameraFollow.h"
+#include "player/PlayerManager.h"
+#include "presentation/Guide.h"
+#include "tests/economy/SaveFile.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using testing_support::SaveFile;
+using testing_support::Source;
+using testing_support::TestWorld;
+
+// The shipped restaurant: its guide points at the counter, the first pad and the tables.
+struct Shipped {
+    explicit Shipped(const std::string& save = ":memory:") : w(Source("scenes/default.json"), save) { w.Step(); }
+    game::Guide& Guide() { return *w.scene().FindFirst<game::Guide>(); }
+    eng::GameObject& Arrow() { return *w.ById("guide-arrow"); }
+    eng::GameObject& Player() { return *w.ById("player"); }
+    game::GameManager& Ledger() { return *w.scene().FindFirst<game::GameManager>(); }
+    std::string Notice() { return w.ById("notice-text")->GetComponent<eng::UiText>()->text; }
+    bool NoticeShown() { return w.ById("notice-panel")->ActiveSelf(); }
+    // The arrow stands over `at` (it bobs and turns, so only x and z are fixed).
+    void ExpectArrowOver(eng::Vec3 at) {
+        ASSERT_TRUE(Arrow().ActiveSelf());
+        EXPECT_NEAR(Arrow().transform.Position().x, at.x, 1e-3f);
+        EXPECT_NEAR(Arrow().transform.Position().z, at.z, 1e-3f);
+        EXPECT_GT(Arrow().transform.Position().y, at.y + 1.0f);
+    }
+    void SetMoney(int amount) {
+        Ledger().collectedMoney = amount;
+        Ledger().ShowAndSave();
+    }
+    TestWorld w;
+};
+
+TEST(Guide, LeadsANewPlayerThroughPickUpServeCollectAndPayAndNeverAgain) {
+    SaveFile save("guide");
+    {
+        Shipped s(save.Path());
+        s.w.StepSeconds(0.5);
+        EXPECT_EQ(s.Guide().Goal(), s.Guide().pickUpText);
+        EXPECT_TRUE(s.w.ById("goal-window")->ActiveSelf());
+        EXPECT_EQ(s.w.ById("goal-text")->GetComponent<eng::UiText>()->text, s.Guide().pickUpText);
+        s.ExpectArrowOver(s.w.ById("room1-counter")->transform.Position());
+
+        // Walk to the counter's taking point: a dish jumps on the stack, the goal is to serve.
+        auto* manager = s.Player().GetComponent<game::PlayerManager>();
+        s.Player().transform.SetPosition(s.w.ById("room1-counter-take0")->transform.Position());
+        ASSERT_TRUE(s.w.StepUntil([&] { return !manager->collectedFood.empty(); }, 5));
+        s.Player().transform.SetPosition({0, 0, 2.5});
+        s.w.Step(2);
+        EXPECT_EQ(s.Guide().Goal(), s.Guide().serveText);
+
+        // Money enough for the first pad: pay there.
+        game::BuyPoint* pad = s.w.ById("bp-table4")->GetComponent<game::BuyPoint>();
+        s.SetMoney(pad->purchaseAmount);
+        s.w.Step();
+        EXPECT_EQ(s.Guide().Goal(), s.Guide().payText);
+        s.ExpectArrowOver(pad->transform().Position());
+
+        // Paying it ends the lesson for good, with a notice of what it opened.
+        s.Player().transform.SetPosition(pad->transform().Position());
+        ASSERT_TRUE(s.w.StepUntil([&] { return s.Guide().TutorialDone(); }, 5));
+        s.w.Step();
+        EXPECT_TRUE(s.NoticeShown());
+        EXPECT_EQ(s.Notice(), s.Guide().newTableText);
+        EXPECT_FALSE(s.w.ById("goal-window")->ActiveSelf());
+        EXPECT_TRUE(s.w.engine->Store().HasKey(game::Guide::GuideDoneKey));
+    }
+    // Restart: no goal line; the arrow shows only where the money buys something.
+    Shipped s(save.Path());
+    s.w.Step(3);
+    EXPECT_TRUE(s.Guide().TutorialDone());
+    EXPECT_FALSE(s.w.ById("goal-window")->ActiveSelf());
+    EXPECT_FALSE(s.Arrow().ActiveSelf());
+    s.SetMoney(150);
+    s.w.Step();
+    // 150 covers the 120 table, not the 200 waiter pad nor the 600 room.
+    s.ExpectArrowOver(s.w.ById("bp-table5")->transform.Position());
+}
+
+TEST(Guide, NotesOnTheFloorComeBeforePaying) {
+    Shipped s;
+    s.SetMoney(1000);
+    s.w.Step();
+    EXPECT_EQ(s.Guide().Goal(), s.Guide().payText);
+    // A note lying on the floor, as a customer leaves it.
+    eng::GameObject* note = s.w.scene().CreateObject("Note");
+    note->tag = "Money";
+    note->transform.SetPosition({-2, 0.5f, -5});
+    s.w.Step();
+    EXPECT_EQ(s.Guide().Goal(), s.Guide().collectText);
+    s.ExpectArrowOver({-2, 0, -5});
+    s.w.scene().Destroy(note);
+    s.w.Step(2);
+    EXPECT_EQ(s.Guide().Goal(), s.Guide().payText);
+}
+
+TEST(Guide, AnnouncesANewRoomAndAHireAndShowsTheRoom) {
+    Shipped s;
+    s.w.Key('m');
+    s.w.Step();
+    game::BuyPoint* area = s.w.ById("bp-area2")->GetComponent<game::BuyPoint>();
+    ASSERT_TRUE(area);
+    s.Player().transform.SetPosition(area->transform().Position());
+    ASSERT_TRUE(s.w.StepUntil([&] { return !s.w.ById("bp-area2"); }, 15));
+    s.w.Step();
+    EXPECT_EQ(s.Notice(), s.Guide().newRoomText);
+    // The camera turns to the new room for a moment, then comes back to the player.
+    s.w.StepSeconds(1.0);
+    eng::GameObject& camera = *s.w.ById("camera");
+    EXPECT_GT(camera.transform.Position().x, 7.0f);
+    s.w.StepSeconds(3.0);
+    EXPECT_LT(camera.transform.Position().x, 7.0f);
+
+    // Open the first hiring spot and hire there.
+    s.Player().transform.SetPosition({0, 0, 2.5});
+    s.w.Step(2);
+    game::BuyPoint* spotPad = s.w.ById("bp-waiter1")->GetComponent<game::BuyPoint>();
+    s.Player().transform.SetPosition(spotPad->transform().Position());
+    ASSERT_TRUE(s.w.StepUntil([&] { return !s.w.ById("bp-waiter1"); }, 15));
+    s.w.StepSeconds(2);
+    auto* spot = s.w.ById("room1waiter-spot")->GetComponent<game::WaiterSpawner>();
+    spot->SpawnWaiter();
+    s.w.Step(2);
+    EXPECT_EQ(s.Notice(), s.Guide().waiterHiredText);
+    EXPECT_TRUE(s.NoticeShown());
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+#pragma once
+// Shared by the kill loop and the soak: how long a run is asked to be, the progress a save
+// holds (money plus everything paid for), and running the real executable.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "economy/SaveKeys.h"
+
+namespace soak {
+
+/// RESTAURANT_SOAK_LONG=1 asks for the long mode (100 kills, 24 simulated hours).
+inline bool LongMode() {
+    const char* v = std::getenv("RESTAURANT_SOAK_LONG");
+    return v != nullptr && std::string(v) == "1";
+}
+
+/// A number from the environment, or `fallback` when unset or not a number.
+inline double EnvNumber(const char* name, double fallback) {
+    const char* v = std::getenv(name);
+    if (v == nullptr || *v == '\0') return fallback;
+    char* end = nullptr;
+    double d = std::strtod(v, &end);
+    return (end != nullptr && *end == '\0') ? d : fallback;
+}
+
+inline bool EnvFlag(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && std::string(v) == "1";
+}
+
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+/// The buy points and hiring spots of a scene file, by serial number, with their designed prices.
+struct SceneSpots {
+    std::map<int, int> buyPointPrice;  // srNo -> purchaseAmount as designed
+    std::vector<int> hiringSpots;      // srNo
+};
+
+inline void CollectSpots(const nlohmann::json& objects, SceneSpots& out) {
+    for (const auto& o : objects) {
+        if (!o.contains("components")) continue;
+        for (const auto& c : o["components"]) {
+            std::string type = c.value("type", "");
+            if (type == "BuyPoint") out.buyPointPrice[c.value("srNo", 0)] = c.value("purchaseAmount", 100);
+            if (type == "WaiterSpawner") out.hiringSpots.push_back(c.value("srNo", 1));
+        }
+    }
+    for (const auto& o : objects)
+        if (o.contains("children")) CollectSpots(o["children"], out);
+}
+
+inline SceneSpots ReadSceneSpots(const std::string& scenePath) {
+    std::ifstream in(scenePath);
+    nlohmann::json scene = nlohmann::json::parse(in);
+    SceneSpots spots;
+    CollectSpots(scene["objects"], spots);
+    if (scene.contains("templates"))
+        for (const auto& t : scene["templates"]) CollectSpots(nlohmann::json::array({t}), spots);
+    return spots;
+}
+
+/// A saved value: an integer, or a text (presence keys).
+struct Saved {
+    bool isInt = false;
+    long long ival = 0;
+    std::string sval;
+};
+using SavedEntries = std::map<std::string, Saved>;
+
+/// Everything the player has earned, as a save records it: the money held plus the amounts
+/// paid into buy points and for waiters. Only collecting notes (and the M key) raises it.
+struct Progress {
+    long long money = 0;
+    long long paidIntoBuyPoints = 0;
+    long long paidForWaiters = 0;
+    long long Total() const { return money + paidIntoBuyPoints + paidForWaiters; }
+    std::string Describe() const {
+        return "money " + std::to_string(money) + " + buy points " + std::to_string(paidIntoBuyPoints) + " + waiters " +
+               std::to_string(paidForWaiters) + " = " + std::to_string(Total());
+    }
+};
+
+/// The progress an entry set records; `problems` gets every entry that contradicts another.
+inline Progress ProgressOf(const SavedEntries& entries, const SceneSpots& spots, std::string* problems = nullptr) {
+    auto intOr = [&](const std::string& key, long long fallback) {
+        auto it = entries.find(key);
+        return it != entries.end() && it->second.isInt ? it->second.ival : fallback;
+    };
+    Progress p;
+    p.money = intOr(game::keys::MoneyKey, 0);
+    for (const auto& [serial, price] : spots.buyPointPrice) {
+        long long remaining = intOr(game::keys::PerSpot(serial, game::keys::RemainingSuffix), price);
+        bool unlocked = entries.count(game::keys::PerSpot(serial, game::keys::UnlockedSuffix)) > 0;
+        if (problems && (remaining < 0 || remaining > price))
+            *problems += "buy point " + std::to_string(serial) + " remaining " + std::to_string(remaining) +
+                         " outside 0.." + std::to_string(price) + "; ";
+        if (problems && unlocked && remaining != 0)
+            *problems += "buy point " + std::to_string(serial) + " unlocked with " + std::to_string(remaining) + " left; ";
+        p.paidIntoBuyPoints += price - remaining;
+    }
+    // The price rises by 50 a hire, so h hires that left the price at p cost h*p - 25*h*(h+1).
+    for (int serial : spots.hiringSpots) {
+        long long hired = intOr(game::keys::PerSpot(serial, game::keys::WaitersHiredSuffix), 0);
+        long long price = intOr(game::keys::PerSpot(serial, game::keys::WaiterPriceSuffix), 50 + 50 * hired);
+        p.paidForWaiters += hired * price - 25 * hired * (hired + 1);
+    }
+    return p;
+}
+
+/// The store part of a --state-out dump.
+inline SavedEntries EntriesOfState(const nlohmann::json& state) {
+    SavedEntries out;
+    for (auto& [key, value] : state.at("store").items()) {
+        Saved s;
+        if (value.is_number_integer()) {
+            s.isInt = true;
+            s.ival = value.get<long long>();
+        } else if (value.is_string()) {
+            s.sval = value.get<std::string>();
+        }
+        out[key] = s;
+    }
+    return out;
+}
+
+inline std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+#ifdef RESTAURANT_BINARY
+/// A child process of the real executable, its output going to files.
+class Process {
+public:
+    Process(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
+        std::vector<char*> argv;
+        std::string binary = RESTAURANT_BINARY;
+        argv.push_back(binary.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out >= 0) dup2(out, 1);
+            if (err >= 0) dup2(err, 2);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~Process() {
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            Wait();
+        }
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    /// True once the child has ended (then `Status` holds its wait status).
+    bool Exited() {
+        if (reaped_) return true;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            reaped_ = true;
+            status_ = status;
+        }
+        return reaped_;
+    }
+    int Wait() {
+        if (!reaped_) {
+            int status = 0;
+            while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+            reaped_ = true;
+            status_ = status;
+        }
+        return status_;
+    }
+    void Kill() {
+        if (!reaped_) kill(pid_, SIGKILL);
+    }
+    int Status() const { return status_; }
+
+private:
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    int status_ = 0;
+};
+
+#endif
+
+/// "exit 0", "killed by signal 9", ... for messages.
+inline std::string DescribeStatus(int status) {
+    if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
+}  // namespace soak
