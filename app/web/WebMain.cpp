@@ -85,7 +85,10 @@ struct WebGame {
 };
 
 std::unique_ptr<WebGame> g_game;
-std::string g_error;  // the one line that stopped the game, if one did
+std::string g_error;
+double g_mainMs = -1;  // when main began, ms after the page was asked for
+double g_engineMs = 0;  // how long making the engine (sounds, scene, navigation) took
+double g_rendererMs = 0;  // and the renderer (shaders, fonts)  // the one line that stopped the game, if one did
 
 void Fail(const std::string& message) {
     g_error = message;
@@ -236,6 +239,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 }
 
 int Start(int argc, char** argv) {
+    g_mainMs = emscripten_get_now();
     auto game = std::make_unique<WebGame>();
     WebGame& g = *game;
     try {
@@ -280,9 +284,13 @@ int Start(int argc, char** argv) {
             opts.screenWidth = g.screen.width;
             opts.screenHeight = g.screen.height;
         }
+        double t0 = emscripten_get_now();
         g.engine = app::MakeEngine(opts, scene, kAssets, g.audio.get(), &g.haptics);
         ApplyScreen(g);
+        double t1 = emscripten_get_now();
         g.renderer.Init(kAssets);
+        g_engineMs = t1 - t0;
+        g_rendererMs = emscripten_get_now() - t1;
         std::string recordError;
         if (!g.input.Open(g.options, recordError)) {
             Fail("--record: " + recordError);
@@ -317,6 +325,8 @@ EMSCRIPTEN_KEEPALIVE const char* restaurant_web_status() {
     nlohmann::json s;
     s["error"] = g_error;
     s["running"] = g_game != nullptr;
+    s["mainMs"] = g_mainMs;
+    s["startup"] = {{"engineMs", g_engineMs}, {"rendererMs", g_rendererMs}};
     if (g_game) {
         WebGame& g = *g_game;
         eng::Engine& e = *g.engine;

@@ -39,7 +39,9 @@ for (let i = 0; i < 3; ++i) {
   await page.goto(base);
   const s = await until(page, (x) => x.drawn > 0);
   const load = await page.evaluate(() => performance.getEntriesByType("navigation")[0].loadEventEnd);
-  console.log(`phone 405x720 @2: first frame ${s.firstFrameMs.toFixed(0)} ms after the request, ${(s.firstFrameMs - load).toFixed(0)} ms after the load event`);
+  console.log(`phone 405x720 @2: first frame ${s.firstFrameMs.toFixed(0)} ms after the request, ` +
+              `${(s.firstFrameMs - load).toFixed(0)} ms after the load event; main began at ${s.mainMs.toFixed(0)} ms ` +
+              `(engine ${s.startup.engineMs.toFixed(0)} ms, renderer ${s.startup.rendererMs.toFixed(0)} ms)`);
   await context.close();
 }
 
