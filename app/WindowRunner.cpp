@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/HeadlessRunner.h"
+#include "app/LogicalScreen.h"
 #include "app/RunInput.h"
 #include "app/RunSetup.h"
 #include "engine/platform/sdl/PlatformError.h"
@@ -16,31 +17,11 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
+#include "game/DeveloperKeys.h"
 
 namespace app {
 
 namespace {
-
-// The game lays its HUD out for a phone held upright, 1280 pixels high; the window shows it
-// scaled, so a small window still plays like the phone.
-constexpr float kLogicalHeight = 1280.0f;
-
-struct LogicalScreen {
-    int width = 720, height = 1280;
-    float scaleX = 1, scaleY = 1;  // logical pixels per drawable pixel
-};
-
-LogicalScreen ScreenFor(int drawableW, int drawableH) {
-    LogicalScreen s;
-    s.height = static_cast<int>(kLogicalHeight);
-    s.width = std::max(16, static_cast<int>(kLogicalHeight * drawableW / std::max(1, drawableH) + 0.5f));
-    s.scaleX = static_cast<float>(s.width) / std::max(1, drawableW);
-    s.scaleY = static_cast<float>(s.height) / std::max(1, drawableH);
-    return s;
-}
-
-// Keys that change progress. The frame-time overlay (F) is harmless and open to everyone.
-bool IsDeveloperKey(int key) { return key == 'p' || key == 'r' || key == 'm' || key == 's'; }
 
 // The developer overlay: the game's CPU time per frame, drawn as a HUD text of its own.
 void ShowOverlay(eng::Engine& engine, const LogicalScreen& screen, bool shown, const std::string& text) {
@@ -62,10 +43,7 @@ void ShowOverlay(eng::Engine& engine, const LogicalScreen& screen, bool shown, c
     if (auto* label = o->GetComponent<eng::UiText>()) label->SetText(text);
 }
 
-void ApplyScreen(eng::Engine& engine, const LogicalScreen& s) {
-    engine.GetInput().SetScreenSize(s.width, s.height);
-    engine.GetScene().System<eng::UiSystem>().SetScreenSize(s.width, s.height);
-}
+void ApplyScreen(eng::Engine& engine, const LogicalScreen& s) { ApplyScreenSize(engine, s.width, s.height); }
 
 }  // namespace
 
@@ -119,7 +97,7 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         std::vector<eng::InputEvent> events;
         for (auto e : window.PollEvents()) {
             // A player's stray key must never wipe their progress: developer keys need --dev-keys.
-            if (e.kind == eng::InputEventKind::Key && IsDeveloperKey(e.key) && !options.devKeys) continue;
+            if (e.kind == eng::InputEventKind::Key && game::IsDeveloperKey(e.key) && !options.devKeys) continue;
             if (e.kind == eng::InputEventKind::Key && e.key == 'f') {
                 overlay = !overlay;
                 continue;

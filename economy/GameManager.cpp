@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/DeveloperKeys.h"
 #include "presentation/CanvasUiManager.h"
 
 namespace game {
@@ -25,7 +26,7 @@ void GameManager::Start() {
 
 void GameManager::Update() {
     const eng::Input& input = scene().Service<eng::Input>();
-    if (input.GetKeyDown('p')) {
+    if (input.GetKeyDown(kWipeKey)) {
         auto& store = scene().Service<eng::KeyValueStore>();
         store.DeleteAll();
         if (wipeClearsTotal) {
@@ -34,8 +35,8 @@ void GameManager::Update() {
             if (auto* h = hud.Get()) h->SetMoneyText(collectedMoney);
         }
     }
-    if (input.GetKeyDown('r')) scene().RequestReload();
-    if (input.GetKeyDown('m')) {
+    if (input.GetKeyDown(kReloadKey)) scene().RequestReload();
+    if (input.GetKeyDown(kMoneyKey)) {
         collectedMoney = SaturatingAdd(collectedMoney, kDeveloperBonus);
         ShowAndSave();
     }

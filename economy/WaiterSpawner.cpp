@@ -13,6 +13,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiText.h"
+#include "game/DeveloperKeys.h"
 #include "presentation/AudioManager.h"
 #include "staff/Waiter.h"
 
@@ -48,7 +49,7 @@ void WaiterSpawner::Start() {
 }
 
 void WaiterSpawner::Update() {
-    if (scene().Service<eng::Input>().GetKeyDown('s')) SpawnWaiter();
+    if (scene().Service<eng::Input>().GetKeyDown(kHireKey)) SpawnWaiter();
 }
 
 void WaiterSpawner::Spawn() {

@@ -731,8 +731,11 @@ shop_screen["children"] = [
 preview = feel_ids["shop-preview"]
 preview["position"] = [0, 0, 0]
 preview["rotation"] = [0, 0, 0]
-character = obj("Character", rot=(0, 180, 0), scale=(2.2, 2.2, 2.2), id="shop-character", children=[
-    person("player", {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}, id_prefix="shop-preview"),
+preview["scale"] = [1, 1, 1]
+# ShopPreviewFrame sizes the character; the person inside is scaled to the 4.65 units it expects.
+character = obj("Character", rot=(0, 180, 0), id="shop-character", children=[
+    obj("Figure", scale=(2.2, 2.2, 2.2), children=[
+        person("player", {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}, id_prefix="shop-preview")]),
 ])
 preview["children"] = [character, obj("Backdrop", id="shop-backdrop", comps=mesh("Cube", "ShopBackdrop"))]
 preview["components"] = [{"type": "ShopPreviewFrame", "window": ref("shop-window", "RectElement"),

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/HeadlessRunner.h"
+#include "app/LogicalScreen.h"
 #include "app/Options.h"
 #include "app/RunInput.h"
 #include "app/RunSetup.h"
@@ -32,34 +33,21 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
+#include "game/DeveloperKeys.h"
 
 namespace {
 
+using app::ApplyScreenSize;
+using app::LogicalScreen;
+using app::ScreenFor;
+
 constexpr const char* kScene = "/scenes/default.json";
 constexpr const char* kAssets = "/assets";
-// The HUD is laid out for a phone held upright, 1280 pixels high, as in the window build.
-constexpr float kLogicalHeight = 1280.0f;
 // Real time drives live play; a long stall is not replayed as one huge step.
 constexpr double kMaxFrameSeconds = 0.1;
 // Fixed frames of a --headless run per page frame, within this much real time (drawing on a
 // software renderer costs far more than a frame of logic).
 constexpr double kHeadlessBudgetMs = 100.0;
-
-struct LogicalScreen {
-    int width = 720, height = 1280;
-    float scaleX = 1, scaleY = 1;  // logical pixels per drawable pixel
-};
-
-LogicalScreen ScreenFor(int drawableW, int drawableH) {
-    LogicalScreen s;
-    s.height = static_cast<int>(kLogicalHeight);
-    s.width = std::max(16, static_cast<int>(kLogicalHeight * drawableW / std::max(1, drawableH) + 0.5f));
-    s.scaleX = static_cast<float>(s.width) / std::max(1, drawableW);
-    s.scaleY = static_cast<float>(s.height) / std::max(1, drawableH);
-    return s;
-}
-
-bool IsDeveloperKey(int key) { return key == 'p' || key == 'r' || key == 'm' || key == 's'; }
 
 struct WebGame {
     app::Options options;
@@ -98,8 +86,7 @@ void Fail(const std::string& message) {
 void ApplyScreen(WebGame& g) {
     int w = g.options.headless ? g.options.screenWidth : g.screen.width;
     int h = g.options.headless ? g.options.screenHeight : g.screen.height;
-    g.engine->GetInput().SetScreenSize(w, h);
-    g.engine->GetScene().System<eng::UiSystem>().SetScreenSize(w, h);
+    ApplyScreenSize(*g.engine, w, h);
 }
 
 void ShowOverlay(WebGame& g, const std::string& text) {
@@ -166,7 +153,7 @@ void LiveFrame(WebGame& g, double now) {
     std::vector<eng::InputEvent> events;
     for (auto e : g.canvas.TakeEvents()) {
         // A player's stray key must never wipe their progress: developer keys need --dev-keys.
-        if (e.kind == eng::InputEventKind::Key && IsDeveloperKey(e.key) && !g.options.devKeys) continue;
+        if (e.kind == eng::InputEventKind::Key && game::IsDeveloperKey(e.key) && !g.options.devKeys) continue;
         if (e.kind == eng::InputEventKind::Key && e.key == 'f') {
             g.overlay = !g.overlay;
             continue;

@@ -36,6 +36,10 @@ sleep 1.2
 xdotool mouseup 1
 sleep 0.5
 
+# Without --dev-keys a player's stray M must not add money (nor P wipe the save).
+xdotool key --window "$wid" m
+sleep 0.2
+
 # Shop button (top left), the third skin, then close the shop.
 xdotool mousemove --window "$wid" 42 42 click 1
 sleep 0.6
@@ -64,6 +68,8 @@ if store.get("selectedSkin") != 2:
     errors.append("skin 2 was not chosen: %r" % store)
 if "soundOff" not in store:
     errors.append("the sound button did not mute: %r" % store)
+if store.get("money", 0) >= 50000:
+    errors.append("a developer key worked without --dev-keys: %r" % store)
 if "tutorialDone" not in store:
     errors.append("the first touch did not dismiss the hint")
 if objects["Services/Shop"]["components"]["ShopManager"]["shopScreen"] is None:
