@@ -661,7 +661,8 @@ rink["size"] = [14.6, 10]
 # Prices read on a phone: upright toward the camera, dark on the light pad and floor.
 for pad_id in ("bp-table4", "bp-table5", "bp-waiter1", "bp-area2", "bp-table9", "bp-waiter2"):
     label = next(ch for ch in feel_ids[pad_id]["children"] if ch["name"] == "Price")
-    label["position"] = [0, 0.55, -0.2]
+    # The room pad sits in the doorway at the view's right edge: its price leans inward.
+    label["position"] = [-0.75 if pad_id == "bp-area2" else 0, 0.55, -0.2]
     label["rotation"] = [55, 0, 0]
     component(label, "WorldText").update({"fontSize": 1.3, "color": [0.06, 0.08, 0.18, 1]})
 

@@ -48,11 +48,10 @@ constexpr long kDevMoney = 50000;  // what the M key adds
 constexpr long kNotesPerPile = 4;
 constexpr long kNoteValue = 2;  // what one note adds to the total
 
-// Invariants that faults being mended still break; RESTAURANT_SOAK_STRICT=1 makes them count.
-// Today customers stand blocked behind seated ones, and the bot stalls after about an hour and a
-// half, after which the notes nobody collects pile up (objects and memory grow with them).
-const std::set<std::string> kKnownFaults = {"customers get nearer their chairs", "the bot keeps collecting",
-                                            "objects bounded", "memory bounded"};
+// Invariants that a fault still open breaks; RESTAURANT_SOAK_STRICT=1 makes them count. A room-2
+// customer can still be held up by someone standing at its chair for some seconds (16 s at most
+// seen in an hour) before it gets there.
+const std::set<std::string> kKnownFaults = {"customers get nearer their chairs"};
 
 double ResidentMegabytes() {
     long pages = 0, resident = 0;
