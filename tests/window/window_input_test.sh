@@ -4,21 +4,7 @@
 # outcome is read back from --state-out. Skipped (exit 77) when Xvfb or xdotool is missing.
 set -euo pipefail
 binary="$1"
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 77; }
-
-work="$(mktemp -d)"
-display=":$(( 100 + $$ % 800 ))"
-Xvfb "$display" -screen 0 720x1280x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-game=""
-cleanup() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 # A 405x720 window shows the 720x1280 phone HUD at 0.5625 scale.
 "$binary" --save "$work/progress.db" --seconds 14 --state-out "$work/state.json" --screen 405x720 \

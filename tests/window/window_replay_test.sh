@@ -5,21 +5,7 @@
 # Xvfb or xdotool is missing.
 set -euo pipefail
 binary="$1"
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 77; }
-
-work="$(mktemp -d)"
-display=":$(( 100 + ($$ + 400) % 800 ))"
-Xvfb "$display" -screen 0 720x1280x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-game=""
-cleanup() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 # Silent like the headless replay: a sound card's own clock would decide when a sound ends.
 SDL_AUDIODRIVER=none "$binary" --save "$work/live.db" --seconds 8 --screen 405x720 --record "$work/run.replay" \
