@@ -48,8 +48,6 @@ struct Case {
     void (*run)(float frameTime);
 };
 
-float Flat(eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 TestWorld Diner(float frameTime) {
     return TestWorld(Source("tests/staff/fixtures/diner.json"), ":memory:", 1, "", frameTime);
 }

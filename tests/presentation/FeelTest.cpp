@@ -58,7 +58,7 @@ TEST(GrowIn, ATableRevealedInPlayGrowsInWithAnOvershootAndOneRestoredIsThereAtOn
 TEST(PadProgress, TheRingFillsWithTheShareOfThePricePaidAndKeepsItAfterARestart) {
     SaveFile save("ring");
     auto ring = [](TestWorld& w) { return w.ById("bp-table5")->GetComponent<game::PadProgress>(); };
-    auto paidSegments = [](TestWorld& w, const game::PadProgress& p) {
+    auto paidSegments = [](const game::PadProgress& p) {
         int n = 0;
         for (const auto& seg : p.segments) n += seg.Get() && seg->color && *seg->color == p.paidColor ? 1 : 0;
         return n;
@@ -70,7 +70,7 @@ TEST(PadProgress, TheRingFillsWithTheShareOfThePricePaidAndKeepsItAfterARestart)
         ASSERT_TRUE(p);
         ASSERT_EQ(p->segments.size(), 20u);
         EXPECT_EQ(p->Filled(), 0);
-        EXPECT_EQ(paidSegments(w, *p), 0);
+        EXPECT_EQ(paidSegments(*p), 0);
         auto* ledger = w.scene().FindFirst<game::GameManager>();
         ledger->collectedMoney = 60;  // half of its 120
         ledger->ShowAndSave();
@@ -78,7 +78,7 @@ TEST(PadProgress, TheRingFillsWithTheShareOfThePricePaidAndKeepsItAfterARestart)
         ASSERT_TRUE(w.StepUntil([&] { return ledger->collectedMoney == 0; }, 5));
         w.Step();
         EXPECT_EQ(p->Filled(), 10);
-        EXPECT_EQ(paidSegments(w, *p), 10);
+        EXPECT_EQ(paidSegments(*p), 10);
         EXPECT_EQ(*p->segments[9]->color, p->paidColor) << "they fill in order";
         EXPECT_EQ(*p->segments[10]->color, p->unpaidColor);
     }

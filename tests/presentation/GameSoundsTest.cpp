@@ -53,8 +53,11 @@ TEST(GameSounds, EveryCueOfTheShippedSceneHasAClip) {
         EXPECT_TRUE(w.engine->Clips().Contains(cue));
     }
     for (const std::string& name : audio->audioClips) EXPECT_TRUE(w.engine->Clips().Contains(name)) << name;
-    for (eng::AudioSource* source : w.scene().FindAll<eng::AudioSource>(true))
-        if (!source->Clip().empty()) EXPECT_TRUE(w.engine->Clips().Contains(source->Clip())) << source->Clip();
+    for (eng::AudioSource* source : w.scene().FindAll<eng::AudioSource>(true)) {
+        if (!source->Clip().empty()) {
+            EXPECT_TRUE(w.engine->Clips().Contains(source->Clip())) << source->Clip();
+        }
+    }
     EXPECT_TRUE(w.engine->Clips().Contains(game::ClickSound));
     ASSERT_TRUE(w.engine->Clips().Contains(game::MusicClip));
     EXPECT_GE(w.engine->Clips().Find(game::MusicClip)->Seconds(), 60.0) << "a loop of a minute or more";
