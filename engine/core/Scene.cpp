@@ -441,11 +441,17 @@ void Scene::RunPhase(PhaseIndex phase) {
     if (!arrivals.empty()) {
         // Newcomers have the highest creation numbers: ordering them by ExecutionOrder alone
         // and merging keeps the list sorted by (order, creation).
+        // The merge reads every entry: first drop those already freed (a newcomer added and
+        // freed in one frame, or an old entry freed since the last pass).
+        const auto gone = [bit](const Entry& e) {
+            return HandleTable::Resolve(e.handle) != e.component || !e.component->MayOverride(bit);
+        };
+        list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
+        arrivals.erase(std::remove_if(arrivals.begin(), arrivals.end(), gone), arrivals.end());
         size_t mid = list.size();
         std::stable_sort(arrivals.begin(), arrivals.end(),
                          [](const Entry& a, const Entry& b) { return a.component->order_ < b.component->order_; });
-        for (const Entry& e : arrivals)
-            if (HandleTable::Resolve(e.handle) == e.component && e.component->MayOverride(bit)) list.push_back(e);
+        list.insert(list.end(), arrivals.begin(), arrivals.end());
         arrivals.clear();
         std::inplace_merge(list.begin(), list.begin() + static_cast<long>(mid), list.end(),
                            [](const Entry& a, const Entry& b) {
