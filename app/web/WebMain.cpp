@@ -340,7 +340,7 @@ EMSCRIPTEN_KEEPALIVE const char* restaurant_web_status() {
                       {"mixedFrames", g.audio ? g.audio->MixedFrames() : 0},
                       {"peak", g.audio ? g.audio->Peak() : 0.0f},
                       {"plays", e.Audio().Records().size()}};
-        s["haptics"] = {{"requests", g.haptics.Records().size()}, {"driven", g.haptics.Driven()}};
+        s["haptics"] = {{"driven", g.haptics.Driven()}};
         const auto& r = g.renderer.Stats();
         s["render"] = {{"drawCalls", r.drawCalls}, {"meshes", r.meshInstances}, {"quads", r.quads}};
     }

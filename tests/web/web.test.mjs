@@ -254,7 +254,7 @@ test("the replay ends exactly as in the native headless build", async () => {
   await page.goto(base + `?headless&seconds=${replaySeconds}&save=:memory:&input=/earn.replay`);
   const s = await until(page, (x) => x.finished, "the replay", 120000);
   const vibrations = await page.evaluate(() => window.vibrations.length);
-  assert.ok(s.haptics.requests > 0 && vibrations === s.haptics.driven && vibrations > 0,
+  assert.ok(vibrations === s.haptics.driven && vibrations > 0,
             `vibrations: ${JSON.stringify(s.haptics)}, the browser got ${vibrations}`);
   const web = await page.evaluate(() => window.restaurant.state());
   fs.writeFileSync(path.join(out, "web-state.json"), web);
