@@ -18,6 +18,7 @@
 #include "player/PlayerManager.h"
 #include "staff/Waiter.h"
 #include "tests/economy/SaveFile.h"
+#include "tests/support/ShippedScene.h"
 #include "tests/support/TestWorld.h"
 
 using namespace testing_support;
@@ -59,9 +60,7 @@ BotRun RunBot(TestWorld& w, double seconds, double window = 8.0, double idle = 3
         if (money != lastMoney || player->collectedFood.size() != lastStack) lastChange = w.Time();
         lastMoney = money;
         lastStack = player->collectedFood.size();
-        int paid = 0;
-        for (int serial = 1; serial <= 6; ++serial)
-            paid += w.engine->Store().HasKey(game::keys::PerSpot(serial, game::keys::UnlockedSuffix));
+        int paid = testing_support::PaidBuyPoints(w.engine->Store());
         while (static_cast<int>(run.unlocks.size()) < paid) run.unlocks.push_back(w.Time());
         if (!w.engine->GetInput().GetPointer()) {
             held.clear();
@@ -108,8 +107,7 @@ TEST(Autoplay, WithEverythingOpenTheBotNeverStallsAndHiresWaiters) {
         SCOPED_TRACE(seed);
         SaveFile save("autoplay-open");
         save.Seed([](eng::KeyValueStore& s) {
-            for (int serial = 1; serial <= 6; ++serial)
-                s.SetString(game::keys::PerSpot(serial, game::keys::UnlockedSuffix), game::keys::UnlockedMark);
+            testing_support::MarkEverythingPaid(s);
             s.SetInt(game::keys::MoneyKey, 120);
         });
         TestWorld w(Source("scenes/default.json"), save.Path(), seed);
@@ -128,9 +126,7 @@ TEST(Autoplay, FromAFreshStartTheBotUnlocksAndNeverStalls) {
     Report(run);
     for (double t : run.unlocks) std::printf("unlocked at %.0f s\n", t);
     EXPECT_TRUE(run.stalls.empty());
-    int paid = 0;
-    for (int serial = 1; serial <= 6; ++serial)
-        paid += w.engine->Store().HasKey(game::keys::PerSpot(serial, game::keys::UnlockedSuffix));
+    const int paid = testing_support::PaidBuyPoints(w.engine->Store());
     EXPECT_GE(paid, 3) << "pads paid in 12 minutes";
 }
 

@@ -18,6 +18,7 @@
 #include "player/PlayerController.h"
 #include "player/PlayerManager.h"
 #include "tests/economy/SaveFile.h"
+#include "tests/support/ShippedScene.h"
 #include "tests/support/TestWorld.h"
 
 using namespace testing_support;
@@ -41,10 +42,7 @@ eng::Aabb TriggerOf(eng::GameObject& o) {
 
 /// Every room and table shown, as after buying everything.
 void SeedEverythingPaid(const SaveFile& save) {
-    save.Seed([](eng::KeyValueStore& s) {
-        for (int serial = 1; serial <= 6; ++serial)
-            s.SetString(game::keys::PerSpot(serial, game::keys::UnlockedSuffix), game::keys::UnlockedMark);
-    });
+    save.Seed([](eng::KeyValueStore& s) { testing_support::MarkEverythingPaid(s); });
 }
 
 // A player who can touch a note and a pad at once drains its money into the pad by accident:

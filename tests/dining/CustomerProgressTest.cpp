@@ -10,18 +10,13 @@
 #include "economy/SaveKeys.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/store/KeyValueStore.h"
+#include "support/ShippedScene.h"
 #include "support/TestWorld.h"
 
 namespace dining_test {
 namespace {
 
 using testing_support::TestWorld;
-namespace keys = game::keys;
-
-uint64_t Id(const eng::Object& o) {
-    eng::Handle h = o.GetHandle();
-    return (static_cast<uint64_t>(h.index) << 32) | h.generation;
-}
 
 // The shipped restaurant with everything unlocked and nobody serving: the tables fill up and the
 // seated customers stay. Each customer bound for a chair must reach it, never stand blocked by
@@ -29,8 +24,7 @@ uint64_t Id(const eng::Object& o) {
 TEST(CustomerProgressTest, EveryCustomerBoundForAChairReachesItPastTheSeatedOnes) {
     for (uint64_t seed : {1u, 2u, 3u}) {
         TestWorld w(testing_support::Source("scenes/default.json"), ":memory:", seed);
-        for (int serial = 1; serial <= 6; ++serial)
-            w.engine->Store().SetString(keys::PerSpot(serial, keys::UnlockedSuffix), keys::UnlockedMark);
+        testing_support::MarkEverythingPaid(w.engine->Store());
         w.engine->LoadScene();
 
         struct Watch {
@@ -48,10 +42,10 @@ TEST(CustomerProgressTest, EveryCustomerBoundForAChairReachesItPastTheSeatedOnes
                 game::Table* t = c->table.Get();
                 eng::NavMeshAgent* a = c->agent.Get();
                 if (!t || !a || c->HasLeft() || (t->isCustomerSit && t->_Customer.Get() == c)) {
-                    watch.erase(Id(*c));
+                    watch.erase(testing_support::ObjectId(*c));
                     continue;
                 }
-                auto [it, fresh] = watch.try_emplace(Id(*c));
+                auto [it, fresh] = watch.try_emplace(testing_support::ObjectId(*c));
                 Watch& wt = it->second;
                 if (fresh) wt.since = now;
                 eng::GameObject* chair = t->chairTransform.Get();

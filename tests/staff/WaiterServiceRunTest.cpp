@@ -13,17 +13,12 @@
 #include "economy/WaiterSpawner.h"
 #include "engine/store/KeyValueStore.h"
 #include "staff/Waiter.h"
+#include "tests/support/ShippedScene.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
 
 using testing_support::TestWorld;
-namespace keys = game::keys;
-
-uint64_t Id(const eng::Object& o) {
-    eng::Handle h = o.GetHandle();
-    return (static_cast<uint64_t>(h.index) << 32) | h.generation;
-}
 
 // The shipped restaurant with everything unlocked and two waiters hired at each spot, left to
 // run on its own for a few minutes while the player stands still: the waiters do all the serving.
@@ -31,8 +26,7 @@ TEST(WaiterService, MinutesOfServiceOnTheShippedSceneStayConsistent) {
     auto started = std::chrono::steady_clock::now();
     TestWorld w(testing_support::Source("scenes/default.json"), ":memory:", 7);
     // Paid marks for every listed buy point, as an earlier play would have left them.
-    for (int serial = 1; serial <= 6; ++serial)
-        w.engine->Store().SetString(keys::PerSpot(serial, keys::UnlockedSuffix), keys::UnlockedMark);
+    testing_support::MarkEverythingPaid(w.engine->Store());
     w.engine->LoadScene();
     w.Step(2);
     ASSERT_EQ(w.All<game::WaiterSpawner>().size(), 2u) << "both hiring spots are open";
@@ -53,17 +47,17 @@ TEST(WaiterService, MinutesOfServiceOnTheShippedSceneStayConsistent) {
     for (int f = 0; f < frames; ++f) {
         w.Step();
         for (game::Food* dish : w.All<game::Food>()) {
-            if (!dish->IsPlaced() || !placed.insert(Id(*dish)).second) continue;
+            if (!dish->IsPlaced() || !placed.insert(testing_support::ObjectId(*dish)).second) continue;
             for (game::Table* t : w.All<game::Table>()) {
                 eng::GameObject* top = t->tableTopTramsform.Get();
                 if (!top || (top->transform.Position() - dish->transform().Position()).SqrLength() > 1e-6f) continue;
-                if (game::Customer* c = t->_Customer.Get()) ++dishesPerCustomer[Id(*c)];
+                if (game::Customer* c = t->_Customer.Get()) ++dishesPerCustomer[testing_support::ObjectId(*c)];
                 else ++unseatedDeliveries;
             }
         }
         for (game::Customer* c : w.All<game::Customer>())
-            if (c->HasLeft()) leftCustomers.insert(Id(*c));
-        for (game::CashBatch* pile : w.All<game::CashBatch>()) piles.insert(Id(*pile));
+            if (c->HasLeft()) leftCustomers.insert(testing_support::ObjectId(*c));
+        for (game::CashBatch* pile : w.All<game::CashBatch>()) piles.insert(testing_support::ObjectId(*pile));
     }
 
     int served = 0;
