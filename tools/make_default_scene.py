@@ -557,7 +557,7 @@ services = obj("Services", children=[
     obj("GameManager", comps=[{"type": "GameManager", "wipeClearsTotal": True}]),
     obj("GameEvents", comps=[{"type": "GameEvents"}]),
     obj("Audio", id="audio", comps=[{"type": "AudioManager",
-        "audioClips": ["BuyPoint", "Unlock", "Pickup", "Serve", "Cash", "Hire"],
+        "audioClips": ["BuyPoint", "Unlock", "Pickup", "Serve", "Cash", "Hire", "Click"], "clickCue": "Click",
         "audioSource": ref("sfx", "AudioSource"), "bgAudioSource": ref("music", "AudioSource"),
         "audioOn": "@speaker", "audioOff": "@muted", "audioBtnImage": ref("sound-icon", "UiImage")}], children=[
         obj("Effects", id="sfx", comps=[{"type": "AudioSource", "volume": 0.8}]),
