@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "engine/core/Scene.h"
 #include "engine/render/Animator.h"
@@ -42,6 +43,11 @@ layout(location = 5) in vec4 i_scale;
 layout(location = 6) in vec4 i_color;
 uniform mat4 u_viewProj;
 out vec2 v_uv;
+// Textured meshes are floors, walls and rugs: flat faces, one colour each, so the colour need
+// not be interpolated per pixel.
+#ifdef TEXTURED
+flat
+#endif
 out vec4 v_color;
 vec3 Rotate(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
@@ -56,7 +62,7 @@ void main() {
     float direct = max(dot(n, normalize(toLight)), 0.0);
     vec3 ambient = mix(vec3(0.36, 0.31, 0.29), vec3(0.50, 0.55, 0.66), 0.5 + 0.5 * n.y);
     vec3 light = min(ambient + vec3(0.70, 0.60, 0.46) * direct, vec3(1.2));
-    v_color = vec4(min(i_color.rgb * light, vec3(1.0)), i_color.a);
+    v_color = vec4(min(i_color.rgb * light, vec3(1.0)) * i_color.a, i_color.a);  // premultiplied
     v_uv = a_uv;
     gl_Position = u_viewProj * vec4(world, 1.0);
 }
@@ -67,10 +73,13 @@ const char* const kMeshFragment = R"(
 uniform sampler2D u_texture;
 #endif
 in vec2 v_uv;
+#ifdef TEXTURED
+flat
+#endif
 in vec4 v_color;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec4 c = vec4(v_color.rgb * v_color.a, v_color.a);
+    vec4 c = v_color;
 #ifdef TEXTURED
     c *= texture(u_texture, v_uv);
 #endif
@@ -78,10 +87,12 @@ void main() {
 }
 )";
 
-// One shader for every flat rectangle: pictures (mode 0), distance-field text with an
-// optional outline (mode 1) and rounded rectangles or circles drawn from their shape
-// (mode 2). The mode is flat, the same over a whole rectangle, so derivatives inside the
-// branches stay well defined and each pixel pays for its own mode only.
+// Flat rectangles come in four kinds, each its own program: pictures (mode 0), distance-field
+// text with an optional outline (mode 1), rounded rectangles or circles drawn from their shape
+// (mode 2) and soft discs that fade to their rim (mode 3, the blob shadows). Software GL runs
+// every branch of a shader for every pixel, so one shader for all kinds would make each pixel
+// pay for all four. Colour, outline and shape are the same over a rectangle: flat, so that only
+// the texture coordinates are interpolated per pixel.
 const char* const kQuadVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec2 a_uv;
@@ -90,13 +101,13 @@ layout(location = 3) in vec4 a_outline;
 layout(location = 4) in vec4 a_params;
 uniform mat4 u_viewProj;
 out vec2 v_uv;
-out vec4 v_color;
-out vec4 v_outline;
+flat out vec4 v_color;
+flat out vec4 v_outline;
 flat out vec4 v_params;
 void main() {
     v_uv = a_uv;
-    v_color = a_color;
-    v_outline = a_outline;
+    v_color = vec4(a_color.rgb * a_color.a, a_color.a);
+    v_outline = vec4(a_outline.rgb * a_outline.a, a_outline.a);
     v_params = a_params;
     gl_Position = u_viewProj * vec4(a_position, 1.0);
 }
@@ -106,35 +117,33 @@ const char* const kQuadFragment = R"(
 uniform sampler2D u_picture;
 uniform sampler2D u_font;
 in vec2 v_uv;
-in vec4 v_color;
-in vec4 v_outline;
+flat in vec4 v_color;
+flat in vec4 v_outline;
 flat in vec4 v_params;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec4 fill = vec4(v_color.rgb * v_color.a, v_color.a);
-    vec4 c;
-    if (v_params.x < 0.5) {
-        c = texture(u_picture, v_uv) * fill;
-    } else if (v_params.x < 1.5) {
-        float dist = texture(u_font, v_uv).r;
-        float w = clamp(fwidth(dist) * 0.7, 0.01, 0.25);
-        float a = smoothstep(0.5 - w, 0.5 + w, dist);
-        float o = v_params.y > 0.0 ? smoothstep(0.5 - v_params.y - w, 0.5 - v_params.y + w, dist) : 0.0;
-        vec4 outline = vec4(v_outline.rgb * v_outline.a, v_outline.a);
-        c = fill * a + outline * o * (1.0 - fill.a * a);
-    } else if (v_params.x > 2.5) {
-        float d = length(v_uv - 0.5) * 2.0;
-        c = fill * (1.0 - smoothstep(0.35, 1.0, d));
-    } else {
-        vec2 size = v_params.zw;
-        float r = min(v_params.y, 0.5 * min(size.x, size.y));
-        vec2 q = abs((v_uv - 0.5) * size) - (0.5 * size - vec2(r));
-        float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
-        vec2 uvWidth = fwidth(v_uv);
-        float pixel = max(max(uvWidth.x * size.x, uvWidth.y * size.y), 1e-5);
-        c = fill * clamp(0.5 - d / pixel, 0.0, 1.0);
-    }
-    o_color = c;
+#if MODE == 0
+    o_color = texture(u_picture, v_uv) * v_color;
+#elif MODE == 1
+    float dist = texture(u_font, v_uv).r;
+    float w = clamp(fwidth(dist) * 0.7, 0.01, 0.25);
+    float a = smoothstep(0.5 - w, 0.5 + w, dist);
+    float o = v_params.y > 0.0 ? smoothstep(0.5 - v_params.y - w, 0.5 - v_params.y + w, dist) : 0.0;
+    o_color = v_color * a + v_outline * o * (1.0 - v_color.a * a);
+#elif MODE == 2
+    vec2 size = v_params.zw;
+    float r = min(v_params.y, 0.5 * min(size.x, size.y));
+    vec2 q = abs((v_uv - 0.5) * size) - (0.5 * size - vec2(r));
+    float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
+    vec2 uvWidth = fwidth(v_uv);
+    float pixel = max(max(uvWidth.x * size.x, uvWidth.y * size.y), 1e-5);
+    o_color = v_color * clamp(0.5 - d / pixel, 0.0, 1.0);
+#else
+    // Full to about a third of the radius, then fading to nothing at the rim.
+    vec2 p = v_uv * 2.0 - 1.0;
+    float k = max(1.0 - dot(p, p), 0.0);
+    o_color = v_color * min(1.7 * k * k, 1.0);
+#endif
 }
 )";
 
@@ -216,7 +225,9 @@ void GlRenderer::Init(const std::string& assetsRoot) {
         glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
         glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
         glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        // One level, no choice of level per pixel: material textures start at the level whose
+        // texels are about a pixel under the game's camera (see GlTextureCache).
+        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
     ready_ = true;
 }
@@ -225,15 +236,19 @@ void GlRenderer::BuildPrograms() {
     std::string error;
     if (!meshProgram_.Build(kMeshVertex, kMeshFragment, &error, "#define TEXTURED 1\n")) throw RenderError("mesh " + error);
     if (!meshPlainProgram_.Build(kMeshVertex, kMeshFragment, &error)) throw RenderError("mesh " + error);
-    if (!quadProgram_.Build(kQuadVertex, kQuadFragment, &error)) throw RenderError("quad " + error);
     meshViewProj_ = meshProgram_.Uniform("u_viewProj");
     meshPlainViewProj_ = meshPlainProgram_.Uniform("u_viewProj");
-    quadViewProj_ = quadProgram_.Uniform("u_viewProj");
     meshProgram_.Use();
     glUniform1i(meshProgram_.Uniform("u_texture"), 0);
-    quadProgram_.Use();
-    glUniform1i(quadProgram_.Uniform("u_picture"), 0);
-    glUniform1i(quadProgram_.Uniform("u_font"), 1);
+    for (int mode = 0; mode < kQuadModes; ++mode) {
+        GlProgram& program = quadPrograms_[mode];
+        const std::string define = "#define MODE " + std::to_string(mode) + "\n";
+        if (!program.Build(kQuadVertex, kQuadFragment, &error, define.c_str())) throw RenderError("quad " + error);
+        quadViewProj_[mode] = program.Uniform("u_viewProj");
+        program.Use();
+        glUniform1i(program.Uniform("u_picture"), 0);
+        glUniform1i(program.Uniform("u_font"), 1);
+    }
     glUseProgram(0);
 }
 
@@ -265,7 +280,7 @@ void GlRenderer::Release() {
     text_.ReleaseGl();
     meshProgram_.Release();
     meshPlainProgram_.Release();
-    quadProgram_.Release();
+    for (GlProgram& program : quadPrograms_) program.Release();
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteBuffers(1, &quadBuffer_);
     glDeleteBuffers(1, &quadIndexBuffer_);
@@ -388,7 +403,6 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        quadProgram_.Use();
         glBindVertexArray(quadVao_);
         EnsureQuadIndices(quadVertices_.size() / 4);
         glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
@@ -401,14 +415,12 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
         glActiveTexture(GL_TEXTURE0);
         glBindSampler(0, 0);
         if (!worldRuns_.empty()) {
-            glUniformMatrix4fv(quadViewProj_, 1, GL_FALSE, viewProj_.Data());
-            DrawQuadRuns(worldRuns_);
+            DrawQuadRuns(worldRuns_, viewProj_);
         }
         if (!hudRuns_.empty()) {
             glDisable(GL_DEPTH_TEST);
             Mat4 hud = Mat4::Orthographic(0, static_cast<float>(hudWidth_), 0, static_cast<float>(hudHeight_), -1, 1);
-            glUniformMatrix4fv(quadViewProj_, 1, GL_FALSE, hud.Data());
-            DrawQuadRuns(hudRuns_);
+            DrawQuadRuns(hudRuns_, hud);
         }
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
@@ -516,9 +528,19 @@ void GlRenderer::DrawMeshGroups(size_t first, size_t end) {
     glFrontFace(GL_CW);
 }
 
-void GlRenderer::DrawQuadRuns(const std::vector<QuadRun>& runs) {
+void GlRenderer::DrawQuadRuns(const std::vector<QuadRun>& runs, const Mat4& viewProj) {
     unsigned int bound = ~0u;
+    int program = -1;
+    bool matrixSet[kQuadModes] = {};
     for (const QuadRun& run : runs) {
+        if (run.mode != program) {
+            program = run.mode;
+            quadPrograms_[program].Use();
+            if (!matrixSet[program]) {
+                glUniformMatrix4fv(quadViewProj_[program], 1, GL_FALSE, viewProj.Data());
+                matrixSet[program] = true;
+            }
+        }
         if (run.texture != bound) {
             glBindTexture(GL_TEXTURE_2D, run.texture);
             bound = run.texture;
@@ -904,7 +926,7 @@ void GlRenderer::HudText(const std::string& text, Vec2 center, Vec2 size, float 
         const float uv[4] = {q.u0, q.v0, q.u1, q.v1};
         PushQuad(quadVertices_, corners, uv, color, outline, params);
     }
-    // Text reads the font atlas only: it joins the run of whatever picture came before.
+    // Text reads the font atlas only: the bound picture may stay.
     AppendRun(hudRuns_, hudRuns_.empty() ? textures_.White() : hudRuns_.back().texture, textScratch_.size());
 }
 
@@ -935,11 +957,14 @@ void GlRenderer::PushQuad(std::vector<QuadVertex>& out, const Vec3 corners[4], c
 void GlRenderer::AppendRun(std::vector<QuadRun>& runs, unsigned int texture, size_t quads) {
     if (quads == 0) return;
     size_t firstQuad = quadVertices_.size() / 4 - quads;
-    if (!runs.empty() && runs.back().texture == texture && runs.back().firstQuad + runs.back().quadCount == firstQuad) {
+    // The quads of one call are of one kind.
+    const int mode = std::clamp(static_cast<int>(quadVertices_[firstQuad * 4].params[0] + 0.5f), 0, kQuadModes - 1);
+    if (!runs.empty() && runs.back().mode == mode && runs.back().texture == texture &&
+        runs.back().firstQuad + runs.back().quadCount == firstQuad) {
         runs.back().quadCount += quads;
         return;
     }
-    runs.push_back({texture, firstQuad, quads});
+    runs.push_back({texture, mode, firstQuad, quads});
 }
 
 }  // namespace eng

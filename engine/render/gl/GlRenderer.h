@@ -107,6 +107,7 @@ private:
     };
     struct QuadRun {
         unsigned int texture;
+        int mode;  // which quad program: picture, text, shape, soft disc
         size_t firstQuad;
         size_t quadCount;
     };
@@ -158,7 +159,7 @@ private:
     void CollectHud(const GameObject& object);
     void GroupMeshes(std::vector<MeshItem>& items, bool opaque);
     void DrawMeshGroups(size_t first, size_t end);
-    void DrawQuadRuns(const std::vector<QuadRun>& runs);
+    void DrawQuadRuns(const std::vector<QuadRun>& runs, const Mat4& viewProj);
     void FlushWorldQuads();
 
     // Quad building: corners bottom-left, bottom-right, top-right, top-left.
@@ -173,10 +174,11 @@ private:
     std::string assetsRoot_;
     GlProgram meshProgram_;       // textured
     GlProgram meshPlainProgram_;  // colour only: saves a texture fetch per pixel
-    GlProgram quadProgram_;
+    static constexpr int kQuadModes = 4;
+    GlProgram quadPrograms_[kQuadModes];
     int meshViewProj_ = -1;
     int meshPlainViewProj_ = -1;
-    int quadViewProj_ = -1;
+    int quadViewProj_[kQuadModes] = {-1, -1, -1, -1};
     unsigned int instanceBuffer_ = 0;
     unsigned int quadVao_ = 0, quadBuffer_ = 0, quadIndexBuffer_ = 0;
     size_t quadIndexCapacity_ = 0;
