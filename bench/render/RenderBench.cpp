@@ -4,7 +4,7 @@
 // finished, the renderer's counts, and from GL itself the triangles sent and the samples that
 // passed the depth test (a count that no load on the machine changes).
 //
-//   bench_render [--save FILE] [--seconds S] [--frames N] [--screen WxH] [--autoplay]
+//   bench_render [--scene FILE] [--save FILE] [--seconds S] [--frames N] [--screen WxH] [--autoplay]
 //
 // For a count of instructions instead of times: LP_NUM_THREADS=0 valgrind --tool=callgrind
 // --collect-atstart=no --toggle-collect='*MeasuredFrames*' bench_render --frames 5
@@ -74,7 +74,7 @@ __attribute__((noinline)) Totals MeasuredFrames(eng::GlRenderer& renderer, const
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: bench_render [--save FILE] [--seconds S] [--frames N] [--screen WxH] [--autoplay]\n");
+    std::fprintf(stderr, "usage: bench_render [--scene FILE] [--save FILE] [--seconds S] [--frames N] [--screen WxH] [--autoplay]\n");
     return 2;
 }
 
@@ -90,13 +90,15 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         bool more = i + 1 < argc;
         if (a == "--save" && more) options.save = argv[++i];
+        else if (a == "--scene" && more) options.scene = argv[++i];
         else if (a == "--seconds" && more) options.seconds = std::atof(argv[++i]);
         else if (a == "--frames" && more) frames = std::max(1, std::atoi(argv[++i]));
         else if (a == "--autoplay") options.autoplay = true;
         else if (a == "--screen" && more && std::sscanf(argv[++i], "%dx%d", &options.screenWidth, &options.screenHeight) == 2) {
         } else return Usage();
     }
-    const std::string scene = std::string(RESTAURANT_SOURCE_DIR) + "/scenes/default.json";
+    const std::string scene =
+        options.scene.empty() ? std::string(RESTAURANT_SOURCE_DIR) + "/scenes/default.json" : options.scene;
     const std::string assets = std::string(RESTAURANT_SOURCE_DIR) + "/assets";
 
     eng::SdlWindow window;
