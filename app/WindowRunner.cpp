@@ -142,16 +142,20 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
     return code;
 }
 
-int RunHeadlessWithScreenshot(const Options& options, const std::string& scene, const std::string& assets) {
-    eng::SdlWindow window;
+eng::WindowOptions ReadBackWindowOptions(const Options& options) {
     eng::WindowOptions wo;
     wo.width = options.screenWidth;
     wo.height = options.screenHeight;
     wo.allowOffscreen = true;
     wo.resizable = false;
     wo.vsync = false;
+    return wo;
+}
+
+int RunHeadlessWithScreenshot(const Options& options, const std::string& scene, const std::string& assets) {
+    eng::SdlWindow window;
     try {
-        window.Open(wo);
+        window.Open(ReadBackWindowOptions(options));
     } catch (const eng::PlatformError& e) {
         std::fprintf(stderr, "restaurant: --screenshot: no offscreen GL context: %s\n", e.what());
         return 1;

@@ -19,6 +19,7 @@
 #include "app/HeadlessRunner.h"
 #include "app/LogicalScreen.h"
 #include "app/RunSetup.h"
+#include "app/WindowRunner.h"
 #include "engine/platform/sdl/SdlWindow.h"
 #include "engine/render/gl/GlApi.h"
 #include "engine/render/gl/GlRenderer.h"
@@ -102,13 +103,7 @@ int main(int argc, char** argv) {
     const std::string assets = std::string(RESTAURANT_SOURCE_DIR) + "/assets";
 
     eng::SdlWindow window;
-    eng::WindowOptions wo;
-    wo.width = options.screenWidth;
-    wo.height = options.screenHeight;
-    wo.allowOffscreen = true;
-    wo.resizable = false;
-    wo.vsync = false;
-    window.Open(wo);
+    window.Open(app::ReadBackWindowOptions(options));
     auto engine = app::MakeEngine(options, scene, assets);
     app::ApplyScreenSize(*engine, options.screenWidth, options.screenHeight);
     app::RunHeadless(options, *engine);

@@ -51,6 +51,13 @@ float Hash01(std::uint32_t a, std::uint32_t b) {
     return static_cast<float>(h & 0xffffff) / 16777215.0f;
 }
 
+// A number of its own for an object or a component, the same in every run of the same game (its
+// handle, not its address), so that looks and bursts repeat.
+std::uint32_t Identity(const Object& o) {
+    const Handle h = o.GetHandle();
+    return h.index * 2654435761u ^ (h.generation * 40503u);
+}
+
 }  // namespace
 
 void DrawList::Clear() {
@@ -202,7 +209,7 @@ void DrawListBuilder::CollectWorld(const GameObject& object, const Placement& pa
         inner.motions = anim->ActiveMotions();
         inner.animated = true;
         // Characters out of step with each other, the same way every frame.
-        inner.identity = static_cast<std::uint32_t>(reinterpret_cast<uintptr_t>(&object) >> 4);
+        inner.identity = Identity(object);
         inner.seconds = static_cast<float>(scene_->time.time) + Hash01(inner.identity, 11) * 3.0f;
         if (!anim->carryTag.empty()) {
             int carried = 0;
@@ -260,7 +267,7 @@ void DrawListBuilder::CollectWorld(const GameObject& object, const Placement& pa
                 if (seen.tagKnown && seen.tag != object.tag && object.tag == effect->burstOnTag)
                     bursts_.push_back({at.position, effect->color, std::clamp(effect->count, 0, 200), scene_->time.time,
                                        std::max(effect->duration, 0.05f),
-                                       static_cast<std::uint32_t>(reinterpret_cast<uintptr_t>(effect) >> 4) ^
+                                       Identity(*effect) ^
                                            static_cast<std::uint32_t>(frame_)});
                 seen.tag = object.tag;
                 seen.tagKnown = true;
@@ -371,7 +378,7 @@ void DrawListBuilder::AddParticles(const ParticleEffect& effect, const Placement
     const float t = Clamp(effect.Elapsed(), 0.0f, duration);
     const float scale = std::max(std::fabs(at.scale.x), std::max(std::fabs(at.scale.y), std::fabs(at.scale.z)));
     // The seed changes with every play, so two bursts of one effect differ.
-    const auto seed = static_cast<std::uint32_t>(reinterpret_cast<uintptr_t>(&effect) >> 4) * 31u +
+    const auto seed = Identity(effect) * 31u +
                       static_cast<std::uint32_t>(effect.PlayCount());
     size_t first = worldScratch_.size();
     AddBurstQuads(at.position, scale, t, duration, std::clamp(effect.count, 0, 500), effect.color, seed);
@@ -408,7 +415,7 @@ void DrawListBuilder::AddScreenConfetti(const ParticleEffect& effect) {
     const float duration = std::max(effect.duration, 1e-3f);
     const float t = Clamp(effect.Elapsed(), 0.0f, duration);
     const float fade = Clamp((duration - t) / (0.3f * duration), 0.0f, 1.0f);
-    const auto seed = static_cast<std::uint32_t>(reinterpret_cast<uintptr_t>(&effect) >> 4) * 17u +
+    const auto seed = Identity(effect) * 17u +
                       static_cast<std::uint32_t>(effect.PlayCount());
     const Color palette[5] = {effect.color, {1, 0.85f, 0.2f, 1}, {0.35f, 0.75f, 1, 1}, {1, 0.4f, 0.55f, 1}, {0.5f, 0.9f, 0.4f, 1}};
     const float w = static_cast<float>(out_->hudWidth), h = static_cast<float>(out_->hudHeight);
