@@ -76,6 +76,7 @@ private:
 
     int crowdIndex_ = -1;
     int registryIndex_ = -1;
+    int liveIndex_ = -1;  // in the world's list of agents it steps: registered and not parked
     bool hasDestination_ = false;
     bool stopped_ = false;
     bool pending_ = false;
@@ -88,6 +89,7 @@ private:
     Vec3 destination_{};
     Vec3 velocity_{};
     Vec3 written_{};  // object position the world last set, to notice moves by game code
+    Vec3 placed_{};   // the position it was asked to set then (written_ may differ by rounding)
 };
 
 }  // namespace eng
