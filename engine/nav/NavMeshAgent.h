@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/scene/Reflect.h"
 
@@ -86,6 +88,8 @@ private:
     bool moving_ = false;
     bool parked_ = false;
     float parkedRemaining_ = 0;
+    mutable float remaining_ = 0;        // remainingDistance as of the world's revision below
+    mutable uint64_t remainingAt_ = 0;
     Vec3 destination_{};
     Vec3 velocity_{};
     Vec3 written_{};  // object position the world last set, to notice moves by game code

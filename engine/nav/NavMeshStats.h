@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/core/Math.h"
 
 namespace eng {
@@ -10,6 +12,10 @@ struct NavMeshStats {
     double bakeMilliseconds = 0;
     Vec3 boundsMin{};           ///< world bounds of the walkable markup
     Vec3 boundsMax{};
+    /// The first bake step that failed and where ("partition (tile 3,1)"): no mesh then, or,
+    /// for packing and joining, a mesh without that tile. Empty after a bake that worked or
+    /// found nothing walkable.
+    std::string failure;
 };
 
 }  // namespace eng

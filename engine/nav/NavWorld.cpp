@@ -99,6 +99,9 @@ struct NavWorld::Impl {
     std::vector<NavMeshAgent*> live;    // registered and not parked: the ones the late step visits
     std::vector<Slot> slots;            // by crowd index
     double crowdClock = 0;              // game time not yet given to the crowd, with a crowdRate
+    // Counts changes of the crowd's paths and places: a remaining distance computed at the same
+    // count still holds.
+    uint64_t revision = 1;
 
     void AddLive(NavMeshAgent& a) {
         if (a.liveIndex_ >= 0) return;
@@ -172,10 +175,12 @@ struct NavWorld::Impl {
         });
         crowd.reset();
         query.reset();
+        ++revision;
         mesh = builder.Build(&stats);
         baked = true;
         if (!mesh) {
-            Log::Debug("navigation: nothing walkable baked");
+            if (stats.failure.empty()) Log::Debug("navigation: nothing walkable baked");
+            else Log::Debug("navigation: the bake failed at ", stats.failure, "; no mesh");
             return;
         }
         query.reset(dtAllocNavMeshQuery());
@@ -479,6 +484,7 @@ bool NavWorld::Join(NavMeshAgent& agent) {
 
     agent.arrived_ = false;
     agent.failed_ = false;
+    ++m.revision;
     if (m.Add(agent, feet) < 0 && (!m.Grow() || m.Add(agent, feet) < 0)) return false;
     Impl::Place(agent, FromDt(feet));
     return true;
@@ -489,6 +495,7 @@ void NavWorld::Leave(NavMeshAgent& agent) {
     agent.velocity_ = {};
     agent.moving_ = false;
     if (agent.crowdIndex_ < 0) return;
+    ++m.revision;
     if (m.crowd) {
         m.crowd->removeAgent(agent.crowdIndex_);
         m.slots[static_cast<size_t>(agent.crowdIndex_)] = {};
@@ -521,6 +528,7 @@ bool NavWorld::Request(NavMeshAgent& agent, Vec3 target) {
     dtPolyRef ref = 0;
     float goal[3];
     if (!m.Snap(target, kDestinationExtents, &ref, goal)) return false;
+    ++m.revision;
     if (!m.crowd->requestMoveTarget(agent.crowdIndex_, ref, goal)) return false;
     agent.destination_ = FromDt(goal);
     agent.hasDestination_ = true;
@@ -536,6 +544,7 @@ void NavWorld::ResetPath(NavMeshAgent& agent) {
     agent.arrived_ = false;
     agent.failed_ = false;
     agent.velocity_ = {};
+    ++impl_->revision;
     if (agent.crowdIndex_ >= 0 && impl_->crowd) impl_->crowd->resetMoveTarget(agent.crowdIndex_);
 }
 
@@ -559,7 +568,12 @@ float NavWorld::RemainingDistance(const NavMeshAgent& agent) const {
     const dtCrowdAgent* ag = m.crowd->getAgent(agent.crowdIndex_);
     // While Detour replans it keeps the old corridor; a fresh request has none yet.
     if (ag->targetState != DT_CROWDAGENT_TARGET_VALID && !(Planning(ag->targetState) && ag->targetReplan)) return kInf;
-    return m.PathDistance(*ag);
+    // Game code asks every frame; the answer only changes with the crowd.
+    if (agent.remainingAt_ != m.revision) {
+        agent.remaining_ = m.PathDistance(*ag);
+        agent.remainingAt_ = m.revision;
+    }
+    return agent.remaining_;
 }
 
 void NavWorld::LateStep(float dt) {
@@ -625,6 +639,7 @@ void NavWorld::UpdateCrowd(int steps, float step) {
                     dtVcopy(m.slots[static_cast<size_t>(a->crowdIndex_)].from, m.crowd->getAgent(a->crowdIndex_)->npos);
         if (step > 0) m.crowd->update(step, nullptr);
         ReadCrowd();
+        ++m.revision;
     }
 }
 
