@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include <time.h>
+
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -293,6 +295,9 @@ private:
     }
 
     bool Detail() {
+        // Flat polygons: Detour triangulates them itself. (Recast's detail step breaks on a
+        // sample distance of 0: it loops over an empty hull.)
+        if (tc_.detailSampleDist <= 0) return true;
         detail_.reset(rcAllocPolyMeshDetail());
         return detail_ &&
                rcBuildPolyMeshDetail(&ctx_, *poly_, *chf_, tc_.detailSampleDist, tc_.detailSampleMaxError, *detail_);
@@ -310,11 +315,13 @@ private:
         create.polyFlags = poly_->flags;
         create.polyCount = poly_->npolys;
         create.nvp = poly_->nvp;
-        create.detailMeshes = detail_->meshes;
-        create.detailVerts = detail_->verts;
-        create.detailVertsCount = detail_->nverts;
-        create.detailTris = detail_->tris;
-        create.detailTriCount = detail_->ntris;
+        if (detail_) {
+            create.detailMeshes = detail_->meshes;
+            create.detailVerts = detail_->verts;
+            create.detailVertsCount = detail_->nverts;
+            create.detailTris = detail_->tris;
+            create.detailTriCount = detail_->ntris;
+        }
         create.walkableHeight = s.agentHeight;
         create.walkableRadius = s.agentRadius;
         create.walkableClimb = s.maxClimb;
@@ -440,6 +447,16 @@ std::vector<float> TriangleBounds(const std::vector<float>& verts, const std::ve
 
 const char* NavBakeStageName(NavBakeStage stage) { return kStageNames[static_cast<int>(stage)]; }
 
+namespace {
+
+long long ThreadCpuNanoseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+}  // namespace
+
 NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
     auto started = std::chrono::steady_clock::now();
     NavMeshStats out;
@@ -471,7 +488,14 @@ NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
     std::vector<TileResult> results(static_cast<size_t>(tileCount));
     std::atomic<int> nextTile{0};
     std::atomic<bool> cancelled{false};
+    std::atomic<long long> cpuNanoseconds{0};
     auto worker = [&] {
+        const long long cpuStart = ThreadCpuNanoseconds();
+        struct AddCpu {
+            std::atomic<long long>& sum;
+            long long start;
+            ~AddCpu() { sum += ThreadCpuNanoseconds() - start; }
+        } addCpu{cpuNanoseconds, cpuStart};
         TileBaker baker(input, cfg, grid, triBounds, params.maxPolys);
         for (int i = nextTile++; i < tileCount; i = nextTile++) {
             // A signal ends a long bake between tiles.
@@ -491,6 +515,7 @@ NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
     for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
     worker();
     for (std::thread& t : pool) t.join();
+    out.bakeCpuMilliseconds = static_cast<double>(cpuNanoseconds.load()) * 1e-6;
 
     // Joining in tile order. A step that fails leaves no mesh; a tile that cannot be packed or
     // joined is left out (logged), the rest of the mesh stands. Either way the first fault is

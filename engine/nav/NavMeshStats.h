@@ -9,7 +9,8 @@ namespace eng {
 struct NavMeshStats {
     int tiles = 0;              ///< tiles holding at least one polygon
     int polygons = 0;           ///< walkable polygons over all tiles
-    double bakeMilliseconds = 0;
+    double bakeMilliseconds = 0;     ///< wall time
+    double bakeCpuMilliseconds = 0;  ///< CPU time of the tiles' bakes over all threads
     Vec3 boundsMin{};           ///< world bounds of the walkable markup
     Vec3 boundsMax{};
     /// The first bake step that failed and where ("partition (tile 3,1)"): no mesh then, or,

@@ -183,6 +183,8 @@ struct NavWorld::Impl {
             else Log::Debug("navigation: the bake failed at ", stats.failure, "; no mesh");
             return;
         }
+        Log::Debug("navigation: baked ", stats.tiles, " tiles, ", stats.polygons, " polygons in ", stats.bakeMilliseconds,
+                   " ms (", stats.bakeCpuMilliseconds, " ms of CPU)");
         query.reset(dtAllocNavMeshQuery());
         if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) {
             query.reset();

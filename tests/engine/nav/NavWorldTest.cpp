@@ -55,14 +55,17 @@ TEST(NavWorldBake, PathGoesRoundTheWallForEveryPartitionAndTiling) {
     struct Case {
         const char* partition;
         int tileSize;
+        float detailSampleDistance = 0.6f;  // 0: flat polygons, no height detail
     };
     const Case cases[] = {{"watershed", 128}, {"monotone", 128}, {"layers", 128}, {"watershed", 0}, {"layers", 32},
-                          {"monotone", 16}};
+                          {"monotone", 16}, {"watershed", 128, 0.0f}, {"layers", 32, 0.0f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.partition) + " tile " + std::to_string(c.tileSize));
+        SCOPED_TRACE(std::string(c.partition) + " tile " + std::to_string(c.tileSize) + " detail " +
+                     std::to_string(c.detailSampleDistance));
         Scene scene;
         BuildWallScene(scene);
-        SetNavigationSettings(scene, {{"partition", c.partition}, {"tileSize", c.tileSize}});
+        SetNavigationSettings(scene, {{"partition", c.partition}, {"tileSize", c.tileSize},
+                                      {"detailSampleDistance", c.detailSampleDistance}});
         NavWorld& nav = scene.System<NavWorld>();
         std::vector<Vec3> path = nav.FindPath({-5, 0, 0}, {5, 0, 0});
         ASSERT_GE(path.size(), 3u);
