@@ -15,8 +15,9 @@ class Scene;
 
 /// The scene's navigation: a mesh baked from every NavWalkable and NavObstacle of the scene
 /// (active or not) and a crowd that moves the NavMeshAgents. Reached through
-/// scene.System<NavWorld>(). The mesh is baked on first need (first frame with agents, first
-/// query), so the whole scene file is built by then; markup created later needs Rebuild().
+/// scene.System<NavWorld>(). A scene file's load bakes the mesh before the first frame; a scene
+/// built in code bakes on first need (first frame with agents, first query). Markup created
+/// later needs Rebuild().
 ///
 /// Bake settings come from the scene file's "settings": {"navigation": {...}} unless
 /// SetBakeSettings was called. The crowd starts with `maxAgents` places and doubles when full
@@ -81,7 +82,6 @@ private:
     void Leave(NavMeshAgent& agent);
     bool Request(NavMeshAgent& agent, Vec3 target);
     void ResetPath(NavMeshAgent& agent);
-    void Stop(NavMeshAgent& agent);
     void Park(NavMeshAgent& agent);
     bool Warp(NavMeshAgent& agent, Vec3 position);
     float RemainingDistance(const NavMeshAgent& agent) const;
