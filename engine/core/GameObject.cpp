@@ -37,7 +37,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
         transform.SetRotation(rot);
         Vec3 ps = parent_ ? parent_->transform.LossyScale() : Vec3{1, 1, 1};
         auto div = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
-        transform.localScale = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
+        transform.SetLocalScale({div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)});
     }
     // Moved from under an inactive parent to an active one: its creation calls run now.
     if (shown) scene_.AwakeShown(*this);

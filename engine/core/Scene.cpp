@@ -116,6 +116,7 @@ bool Scene::Reparent(GameObject& object, GameObject* parent) {
     if (it != from.end()) from.erase(it);
     object.parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(&object);
+    object.transform.Changed();
     object.RefreshActiveInHierarchy();
     return !was && object.activeInHierarchy_;
 }

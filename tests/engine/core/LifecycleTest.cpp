@@ -152,11 +152,11 @@ TEST_F(LifecycleTest, LookupsFollowActivity) {
 
 TEST_F(LifecycleTest, ReparentKeepsWorldPlacement) {
     auto* p = scene.CreateObject("P");
-    p->transform.localPosition = {10, 0, 0};
-    p->transform.localRotation = Quat::Euler(0, 90, 0);
-    p->transform.localScale = {2, 2, 2};
+    p->transform.SetLocalPosition({10, 0, 0});
+    p->transform.SetLocalRotation(Quat::Euler(0, 90, 0));
+    p->transform.SetLocalScale({2, 2, 2});
     auto* c = scene.CreateObject("C");
-    c->transform.localPosition = {1, 2, 3};
+    c->transform.SetLocalPosition({1, 2, 3});
     c->SetParent(p, true);
     Vec3 w = c->transform.Position();
     EXPECT_NEAR(w.x, 1, 1e-4);
@@ -164,7 +164,7 @@ TEST_F(LifecycleTest, ReparentKeepsWorldPlacement) {
     EXPECT_NEAR(w.z, 3, 1e-4);
     EXPECT_NEAR(c->transform.LossyScale().x, 1, 1e-5);
     c->SetParent(nullptr, true);
-    EXPECT_NEAR(c->transform.localPosition.z, 3, 1e-4);
+    EXPECT_NEAR(c->transform.LocalPosition().z, 3, 1e-4);
     EXPECT_EQ(scene.Roots().size(), 2u);
 }
 

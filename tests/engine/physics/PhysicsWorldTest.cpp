@@ -90,7 +90,7 @@ struct World {
 
     GameObject* Zone(const std::string& name, Vec3 at, Vec3 size) {
         GameObject* o = scene.CreateObject(name);
-        o->transform.localPosition = at;
+        o->transform.SetLocalPosition(at);
         auto* box = o->AddComponent<BoxCollider>();
         box->size = size;
         box->isTrigger = true;
@@ -99,7 +99,7 @@ struct World {
     }
     GameObject* Ball(const std::string& name, Vec3 at, float radius = 0.5f, bool trigger = false) {
         GameObject* o = scene.CreateObject(name);
-        o->transform.localPosition = at;
+        o->transform.SetLocalPosition(at);
         auto* s = o->AddComponent<SphereCollider>();
         s->radius = radius;
         s->isTrigger = trigger;
@@ -216,7 +216,7 @@ public:
     void OnTriggerEnter(Collider& other) override {
         if (other.gameObject().name != "Ball") return;
         GameObject* o = scene().CreateObject("Spawned");
-        o->transform.localPosition = transform().Position();
+        o->transform.SetLocalPosition(transform().Position());
         o->AddComponent<SphereCollider>()->radius = 0.2f;
         o->AddComponent<Recorder>(log_, "");
     }
@@ -359,9 +359,9 @@ TEST(PhysicsWorldTest, DeliveryOrderIsExitsThenEntersInRegistrationOrder) {
     w.log.entries.clear();
 
     // In one step: B2 leaves Left for Right, and B0 and B1 arrive in Left.
-    b2->transform.localPosition = {3, 0, 0};
-    w.scene.FindByPath("B0")->transform.localPosition = {-1, 0, 0};
-    w.scene.FindByPath("B1")->transform.localPosition = {-1.5f, 0, 0};
+    b2->transform.SetLocalPosition({3, 0, 0});
+    w.scene.FindByPath("B0")->transform.SetLocalPosition({-1, 0, 0});
+    w.scene.FindByPath("B1")->transform.SetLocalPosition({-1.5f, 0, 0});
     w.Frames(2);
     std::vector<Entry> firstStep;
     for (auto& e : w.log.entries)
@@ -428,11 +428,11 @@ TEST(PhysicsWorldTest, LayerMatrixFromTheSceneFile) {
 TEST(PhysicsWorldTest, ColliderShapesFollowTheirObjects) {
     Scene scene;
     GameObject* parent = scene.CreateObject("Parent");
-    parent->transform.localPosition = {1, 2, 3};
-    parent->transform.localRotation = Quat::Euler(0, 90, 0);
-    parent->transform.localScale = {2, 2, 2};
+    parent->transform.SetLocalPosition({1, 2, 3});
+    parent->transform.SetLocalRotation(Quat::Euler(0, 90, 0));
+    parent->transform.SetLocalScale({2, 2, 2});
     GameObject* child = scene.CreateObject("Child", parent);
-    child->transform.localPosition = {1, 0, 0};
+    child->transform.SetLocalPosition({1, 0, 0});
     auto* box = child->AddComponent<BoxCollider>();
     box->size = {1, 2, 3};
     box->center = {0, 0, 1};
@@ -477,7 +477,7 @@ TEST(PhysicsWorldTest, OverlapSphereFindsTakingPartCollidersByLayer) {
     EXPECT_EQ(names(physics.OverlapSphere({}, 1.0f, 1u)), (std::vector<std::string>{"Near", "Zone"}));
     EXPECT_EQ(names(physics.OverlapSphere({}, 1.0f, PhysicsWorld::kAllLayers, false)),
               (std::vector<std::string>{"Near", "OtherLayer"}));
-    near->transform.localPosition = {3, 0, 0};
+    near->transform.SetLocalPosition({3, 0, 0});
     zone->SetActive(false);
     EXPECT_EQ(names(physics.OverlapSphere({}, 1.0f)), (std::vector<std::string>{"OtherLayer"}))
         << "queries see where objects are now";
@@ -499,7 +499,7 @@ TEST(ColliderShapeTest, KeptShapeFollowsEveryChangeOfItsInputs) {
     GameObject* item = scene.CreateObject("Item");
     mid->SetParent(top, false);
     item->SetParent(mid, false);
-    other->transform.localPosition = {5, 0, 0};
+    other->transform.SetLocalPosition({5, 0, 0});
     auto* box = item->AddComponent<BoxCollider>();
     auto* ball = item->AddComponent<SphereCollider>();
     struct Change {
@@ -508,15 +508,15 @@ TEST(ColliderShapeTest, KeptShapeFollowsEveryChangeOfItsInputs) {
     };
     const std::vector<Change> changes = {
         {"nothing", [] {}},
-        {"the top moves", [&] { top->transform.localPosition = {1, 2, 3}; }},
-        {"the middle turns", [&] { mid->transform.localRotation = Quat::Euler(0, 30, 0); }},
-        {"the middle grows", [&] { mid->transform.localScale = {2, 1, 3}; }},
-        {"the item moves", [&] { item->transform.localPosition = {0, 1, 0}; }},
+        {"the top moves", [&] { top->transform.SetLocalPosition({1, 2, 3}); }},
+        {"the middle turns", [&] { mid->transform.SetLocalRotation(Quat::Euler(0, 30, 0)); }},
+        {"the middle grows", [&] { mid->transform.SetLocalScale({2, 1, 3}); }},
+        {"the item moves", [&] { item->transform.SetLocalPosition({0, 1, 0}); }},
         {"the box's size", [&] { box->size = {3, 1, 1}; }},
         {"the box's centre", [&] { box->center = {0, 0, 2}; }},
         {"the ball's radius", [&] { ball->radius = 2; }},
         {"a new parent", [&] { item->SetParent(other, false); }},
-        {"the new parent moves", [&] { other->transform.localPosition = {-4, 0, 0}; }},
+        {"the new parent moves", [&] { other->transform.SetLocalPosition({-4, 0, 0}); }},
     };
     auto same = [](const WorldShape& a, const WorldShape& b) {
         Aabb x = a.Bounds(), y = b.Bounds();
