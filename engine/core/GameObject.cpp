@@ -11,6 +11,16 @@ GameObject::~GameObject() = default;
 
 void GameObject::SetActive(bool active) { scene_.SetActive(*this, active); }
 
+bool GameObject::CollectIndexed(const ComponentQuery& query, bool includeInactive, bool firstOnly,
+                                std::vector<Component*>& out) const {
+    return scene_.CollectUnder(*this, query, includeInactive, firstOnly, out);
+}
+
+std::vector<Component*>& GameObject::IndexScratch() {
+    static thread_local std::vector<Component*> scratch;
+    return scratch;
+}
+
 void GameObject::RefreshActiveInHierarchy() {
     // Iterative: a file may nest objects deeper than the stack would allow recursion.
     std::vector<GameObject*> todo{this};

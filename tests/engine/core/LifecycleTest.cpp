@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 
 using namespace eng;
@@ -148,6 +149,56 @@ TEST_F(LifecycleTest, LookupsFollowActivity) {
     EXPECT_EQ(a->GetComponentInParent<Probe>(), pr);
     EXPECT_EQ(scene.FindFirst<Probe>(), pr) << "hierarchy order";
     EXPECT_EQ(b->Path(), "Root/A/B");
+}
+
+class Marker : public Component {};
+class SpecialMarker : public Marker {};
+class Unrelated : public Component {};
+
+// Depth first from `o`, components in their object's order: what the look-ups promise.
+void WalkMarkers(const GameObject& o, bool includeInactive, std::vector<Marker*>& out) {
+    if (!includeInactive && !o.ActiveInHierarchy()) return;
+    for (auto& c : o.Components())
+        if (auto* m = dynamic_cast<Marker*>(c.get())) out.push_back(m);
+    for (GameObject* child : o.Children()) WalkMarkers(*child, includeInactive, out);
+}
+
+// Look-ups among descendants give what a walk gives, for every object as the root, whether
+// they are served from the index (few of the class in the scene) or by walking (many).
+TEST_F(LifecycleTest, ChildLookupsMatchAWalkOfTheSubtree) {
+    Random random(3);
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 60; ++i) {
+        GameObject* parent = objects.empty() || random.Range(0, 5) == 0 ? nullptr : objects[random.Range(0, static_cast<int>(objects.size()))];
+        GameObject* o = scene.CreateObject("O" + std::to_string(i), parent);
+        switch (random.Range(0, 4)) {
+            case 0: o->AddComponent<Marker>(); break;
+            case 1: o->AddComponent<SpecialMarker>(); break;
+            case 2: o->AddComponent<Unrelated>(); o->AddComponent<Marker>(); break;
+            default: break;
+        }
+        if (random.Range(0, 6) == 0) o->SetActive(false);
+        objects.push_back(o);
+    }
+    // A move under another parent and a removed component must show in the answers too.
+    objects[7]->SetParent(objects[3]);
+    objects[12]->SetParent(nullptr);
+    for (GameObject* o : objects)
+        if (auto* m = o->GetComponent<Marker>(); m && o->name == "O20") o->RemoveComponentNow(m);
+    auto check = [&](const char* how) {
+        for (GameObject* root : objects)
+            for (bool inactive : {false, true}) {
+                std::vector<Marker*> want;
+                WalkMarkers(*root, inactive, want);
+                EXPECT_EQ(root->GetComponentsInChildren<Marker>(inactive), want) << how << ": " << root->name;
+                EXPECT_EQ(root->GetComponentInChildren<Marker>(inactive), want.empty() ? nullptr : want.front())
+                    << how << ": " << root->name;
+            }
+    };
+    check("from the index");
+    GameObject* crowd = scene.CreateObject("Crowd");
+    for (int i = 0; i < 300; ++i) scene.CreateObject("M" + std::to_string(i), crowd)->AddComponent<Marker>();
+    check("by walking");
 }
 
 TEST_F(LifecycleTest, ReparentKeepsWorldPlacement) {

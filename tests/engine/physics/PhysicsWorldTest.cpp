@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -483,6 +484,125 @@ TEST(PhysicsWorldTest, OverlapSphereFindsTakingPartCollidersByLayer) {
         << "queries see where objects are now";
 }
 
+// Contacts kept between steps are those a fresh look at every pair finds, step after step,
+// while colliders move (themselves or through a parent), change size, turn triggers on and off,
+// change layers, are disabled, hidden, destroyed and replaced (their slots reused).
+TEST(PhysicsWorldTest, KeptContactsMatchAFreshLookAtEveryPair) {
+    Scene scene;
+    scene.Data<SceneInfo>().ignoredLayerPairs.insert({1, 2});
+    scene.Data<SceneInfo>().ignoredLayerPairs.insert({3, 3});
+    Random random(29);
+    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * random.Value(); };
+    auto somewhere = [&] { return Vec3{uniform(-6, 6), uniform(-0.5f, 0.5f), uniform(-6, 6)}; };
+    std::vector<GameObject*> parents;
+    for (int i = 0; i < 4; ++i) {
+        parents.push_back(scene.CreateObject("Parent" + std::to_string(i)));
+        parents.back()->transform.SetLocalPosition(somewhere());
+    }
+    int made = 0;
+    std::vector<GameObject*> objects;
+    auto make = [&] {
+        GameObject* parent = random.Range(0, 3) == 0 ? parents[random.Range(0, 4)] : nullptr;
+        GameObject* o = scene.CreateObject("C" + std::to_string(made++), parent);
+        o->transform.SetLocalPosition(somewhere() * (parent ? 0.3f : 1.0f));
+        o->layer = random.Range(0, 4);
+        Collider* c = nullptr;
+        switch (random.Range(0, 3)) {
+            case 0: {
+                auto* b = o->AddComponent<BoxCollider>();
+                b->size = {uniform(0.2f, 3), uniform(0.2f, 2), uniform(0.2f, 3)};
+                c = b;
+                break;
+            }
+            case 1: c = o->AddComponent<SphereCollider>(); break;
+            default: c = o->AddComponent<CapsuleCollider>(); break;
+        }
+        c->isTrigger = random.Range(0, 2) == 0;
+        if (random.Range(0, 6) == 0) o->AddComponent<SphereCollider>()->isTrigger = true;  // two on one object
+        objects.push_back(o);
+    };
+    for (int i = 0; i < 70; ++i) make();
+    PhysicsWorld& physics = scene.System<PhysicsWorld>();
+    scene.time.fixedDeltaTime = 0.02f;
+    for (int frame = 0; frame < 60; ++frame) {
+        for (size_t k = 0; k < objects.size(); ++k) {
+            GameObject* o = objects[k];
+            auto* c = o->GetComponent<Collider>();
+            switch (random.Range(0, 20)) {
+                case 0: o->transform.SetPosition(o->transform.Position() + Vec3{uniform(-0.3f, 0.3f), 0, uniform(-0.3f, 0.3f)}); break;
+                case 1: o->transform.SetPosition(somewhere()); break;
+                case 2: c->enabled = !c->enabled; break;
+                case 3: o->SetActive(!o->ActiveSelf()); break;
+                case 4: c->isTrigger = !c->isTrigger; break;
+                case 5: o->layer = random.Range(0, 4); break;
+                case 6:
+                    if (auto* b = dynamic_cast<BoxCollider*>(c)) b->size = b->size * 1.5f;
+                    break;
+                case 7:
+                    scene.DestroyImmediate(o);
+                    objects.erase(objects.begin() + static_cast<long>(k));
+                    make();
+                    --k;
+                    break;
+                default: break;
+            }
+        }
+        if (frame % 5 == 0) parents[random.Range(0, 4)]->transform.SetLocalPosition(somewhere());
+        scene.Step(0.02f);
+
+        std::vector<Collider*> all;
+        for (GameObject* o : objects)
+            for (auto& comp : o->Components())
+                if (auto* c = dynamic_cast<Collider*>(comp.get())) all.push_back(c);
+        size_t expected = 0;
+        for (size_t i = 0; i < all.size(); ++i)
+            for (size_t j = i + 1; j < all.size(); ++j) {
+                Collider* a = all[i];
+                Collider* b = all[j];
+                const bool contact = physics.TakesPart(*a) && physics.TakesPart(*b) &&
+                                     &a->gameObject() != &b->gameObject() && (a->isTrigger || b->isTrigger) &&
+                                     physics.LayersMeet(a->gameObject().layer, b->gameObject().layer) &&
+                                     Overlap(a->Shape(), b->Shape());
+                expected += contact;
+                EXPECT_EQ(physics.InContact(*a, *b), contact)
+                    << "frame " << frame << ": " << a->gameObject().name << " and " << b->gameObject().name;
+            }
+        EXPECT_EQ(physics.ContactCount(), expected) << "frame " << frame;
+        if (frame == 0) {
+            EXPECT_GT(expected, 5u) << "the case tests little";
+        }
+    }
+}
+
+// A class that handles stays gets them although the class it derives from, handling none, had
+// its empty stay called on another object first.
+class EntersOnly : public Component {
+public:
+    int enters = 0;
+    void OnTriggerEnter(Collider&) override { ++enters; }
+};
+class EntersAndStays : public EntersOnly {
+public:
+    int stays = 0;
+    void OnTriggerStay(Collider&) override { ++stays; }
+};
+
+TEST(PhysicsWorldTest, StaysReachEveryClassThatHandlesThem) {
+    World w;
+    GameObject* zone = w.Zone("Zone", {0, 0, 0}, {4, 4, 4});
+    GameObject* first = w.Ball("First", {0.5f, 0, 0});
+    GameObject* second = w.Ball("Second", {-0.5f, 0, 0});
+    auto* plain = first->AddComponent<EntersOnly>();
+    auto* both = second->AddComponent<EntersAndStays>();
+    w.UntilNextStep();
+    w.UntilNextStep();
+    w.UntilNextStep();
+    EXPECT_EQ(plain->enters, 1);
+    EXPECT_EQ(both->enters, 1);
+    EXPECT_EQ(both->stays, 2);
+    EXPECT_EQ(w.log.For("Zone", "Second").size(), 3u) << "the zone's own recorder hears every call";
+    (void)zone;
+}
 }  // namespace
 }  // namespace eng
 
