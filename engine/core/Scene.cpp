@@ -411,12 +411,6 @@ bool Scene::CollectUnder(const GameObject& root, const ComponentQuery& query, bo
     return true;
 }
 
-void Scene::SortInHierarchyOrder(std::vector<Component*>& list) const {
-    if (list.size() < 2) return;
-    std::stable_sort(list.begin(), list.end(),
-                     [this](const Component* a, const Component* b) { return ComesBefore(*a, *b); });
-}
-
 // ---- Look-ups by walking -----------------------------------------------------------------------
 
 void Scene::ForEachObject(const std::function<void(GameObject&)>& visit) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,14 +72,15 @@ public:
     /// Every component of class T (or derived), in hierarchy order; from the same index.
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const {
-        std::vector<Component*> found;
+        std::vector<T*> out;
         for (TypeBucket* b : Matches(QueryOf<T>()))
             for (Component* c : b->members)
-                if (includeInactive || c->gameObject().ActiveInHierarchy()) found.push_back(c);
-        SortInHierarchyOrder(found);
-        std::vector<T*> out;
-        out.reserve(found.size());
-        for (Component* c : found) out.push_back(static_cast<T*>(c));
+                if (includeInactive || c->gameObject().ActiveInHierarchy()) out.push_back(static_cast<T*>(c));
+        // A strict order: a plain sort gives what a stable one would, without its buffer.
+        if (out.size() > 1)
+            std::sort(out.begin(), out.end(), [this](const T* a, const T* b) {
+                return ComesBefore(static_cast<const Component&>(*a), static_cast<const Component&>(*b));
+            });
         return out;
     }
     /// Components of the query's class on `root` and its descendants (active in the hierarchy
@@ -207,7 +209,6 @@ private:
     /// Hierarchy order: depth first, children in order, components in their object's order.
     bool ComesBefore(const Component& a, const Component& b) const;
     bool ComesBefore(const GameObject& a, const GameObject& b) const;
-    void SortInHierarchyOrder(std::vector<Component*>& list) const;
     void AddToIndex(Component& c);
     void RemoveFromIndex(Component& c);
 
