@@ -198,9 +198,9 @@ void DrawListBuilder::CollectWorld(const GameObject& object, const Placement& pa
     if (!object.ActiveSelf()) return;
     // Composed exactly as Transform composes world placement.
     const Transform& t = object.transform;
-    Placement at{parent.position + parent.rotation * Scale(parent.scale, t.localPosition),
-                 (parent.rotation * t.localRotation).Normalized(), Scale(parent.scale, t.localScale)};
-    if (object.Parent() == nullptr) at.rotation = t.localRotation;
+    Placement at{parent.position + parent.rotation * Scale(parent.scale, t.LocalPosition()),
+                 (parent.rotation * t.LocalRotation()).Normalized(), Scale(parent.scale, t.LocalScale())};
+    if (object.Parent() == nullptr) at.rotation = t.LocalRotation();
 
     // A character's motions pose its parts at draw time only: the scene's transforms, and so
     // the game's state, never change for them.

@@ -72,13 +72,13 @@ protected:
         lib.Add("Wood", {1, 1, 1, 1}, "@wood");
         lib.Add("Unknown", {1, 1, 1, 1}, "@nothing");
         GameObject* cam = scene.CreateObject("Camera");
-        cam->transform.localPosition = {0, 0, -10};
+        cam->transform.SetLocalPosition({0, 0, -10});
         camera = cam->AddComponent<Camera>();
     }
 
     GameObject* Cube(const std::string& material, Vec3 position) {
         GameObject* o = scene.CreateObject(material);
-        o->transform.localPosition = position;
+        o->transform.SetLocalPosition(position);
         o->AddComponent<MeshFilter>();
         o->AddComponent<MeshRenderer>()->SetMaterial(material);
         return o;
@@ -146,7 +146,7 @@ TEST_F(DrawListBuilderTest, RectanglesComeInRunsOfOneKindWorldFirst) {
     standing->AddComponent<BlobShadow>()->radius = 0.6f;
     auto* sprite = scene.CreateObject("Sign")->AddComponent<SpriteRenderer>();
     sprite->sprite = "circle";
-    sprite->gameObject().transform.localPosition = {0, 2, -1};
+    sprite->gameObject().transform.SetLocalPosition({0, 2, -1});
     Hud({100, 100}, {80, 80})->AddComponent<UiImage>()->SetSprite("@coin");
     auto* text = Hud({200, 300}, {200, 40})->AddComponent<UiText>();
     text->text = "Hi!";
