@@ -87,7 +87,9 @@ void Waiter::FindTable() {
         canCheck = true;
         return;
     }
-    if (auto* a = agent.Get()) a->SetStopped(true);
+    // Halted while it waits, it is no obstacle either: it may stand on a corner the customers
+    // walk round to their chairs and out.
+    if (auto* a = agent.Get()) a->Park();
     SetWalk(false);
     Invoke(&Waiter::FindTable, kRetrySeconds);
 }
