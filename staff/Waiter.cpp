@@ -68,6 +68,9 @@ void Waiter::FindAvailableTable() {
         _table = t;
         return;
     }
+    // Idle where it came to a stop (often beside the chair of the table it served last), it is
+    // no obstacle: the next customer sits down past it.
+    if (auto* a = agent.Get(); a && a->HasArrived()) a->Park();
     SetWalk(false);
     Invoke(&Waiter::FindAvailableTable, kRetrySeconds);
 }

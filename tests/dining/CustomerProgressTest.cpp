@@ -104,5 +104,25 @@ TEST(CustomerProgressTest, WaitingWaitersBesideTheChairHoldNobodyUp) {
     for (auto* waiter : waiters) EXPECT_TRUE(waiter->GetComponent<eng::NavMeshAgent>()->IsStopped());
 }
 
+// A waiter that served this table last, with nothing more to do, stands where it stopped: on
+// the chair's side of the table. The next customer must still get to the chair.
+TEST(CustomerProgressTest, AnIdleWaiterOnTheChairsSideLetsTheNextCustomerSit) {
+    TestWorld w(testing_support::Fixture("fixtures/waiters_in_the_way.json"));
+    const eng::Vec3 beside{-3.0f, 0, 2.63f};  // where one stood after serving in the shipped scene
+    eng::GameObject* o = eng::Instantiate(w.scene(), eng::Prefab{"Waiter"}, {-1, 0, 0}, eng::Quat::Identity(), w.ById("room"));
+    auto* waiter = o->GetComponent<game::Waiter>();
+    w.Step();
+    waiter->collectedFood = nullptr;
+    waiter->Go(beside);
+    auto* agent = waiter->GetComponent<eng::NavMeshAgent>();
+    ASSERT_TRUE(w.StepUntil([&] { return agent->HasArrived(); }, 5)) << "the waiter never got beside the chair";
+    // Its own retry looks for work again meanwhile and finds none: nobody has ordered.
+
+    game::Table& table = *w.ById("table")->GetComponent<game::Table>();
+    EXPECT_TRUE(w.StepUntil([&] { return table.isCustomerSit; }, 20)) << "the customer never reached the chair";
+    eng::Vec3 at = o->transform.Position();
+    EXPECT_LT(std::hypot(at.x - beside.x, at.z - beside.z), 0.3f) << "the idle waiter was moved";
+}
+
 }  // namespace
 }  // namespace dining_test
