@@ -323,9 +323,14 @@ NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
         if (contours->nconts == 0) return {};
         std::unique_ptr<rcPolyMesh, PolyMeshFree> poly(rcAllocPolyMesh());
         if (!poly || !rcBuildPolyMesh(&ctx, *contours, tc.maxVertsPerPoly, *poly)) return failed;
-        std::unique_ptr<rcPolyMeshDetail, DetailFree> detail(rcAllocPolyMeshDetail());
-        if (!detail || !rcBuildPolyMeshDetail(&ctx, *poly, *chf, tc.detailSampleDist, tc.detailSampleMaxError, *detail))
-            return failed;
+        // Without a sampling step Recast's detail pass never ends (or overruns its stack); Detour
+        // makes the same flat triangles of the polygons itself when given no detail mesh.
+        std::unique_ptr<rcPolyMeshDetail, DetailFree> detail;
+        if (tc.detailSampleDist > 0) {
+            detail.reset(rcAllocPolyMeshDetail());
+            if (!detail || !rcBuildPolyMeshDetail(&ctx, *poly, *chf, tc.detailSampleDist, tc.detailSampleMaxError, *detail))
+                return failed;
+        }
         if (poly->npolys == 0) return {};
         if (poly->npolys > params.maxPolys) return {TileResult::TooManyPolys, nullptr, 0, poly->npolys};
         for (int i = 0; i < poly->npolys; ++i) poly->flags[i] = poly->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
@@ -338,11 +343,13 @@ NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
         create.polyFlags = poly->flags;
         create.polyCount = poly->npolys;
         create.nvp = poly->nvp;
-        create.detailMeshes = detail->meshes;
-        create.detailVerts = detail->verts;
-        create.detailVertsCount = detail->nverts;
-        create.detailTris = detail->tris;
-        create.detailTriCount = detail->ntris;
+        if (detail) {
+            create.detailMeshes = detail->meshes;
+            create.detailVerts = detail->verts;
+            create.detailVertsCount = detail->nverts;
+            create.detailTris = detail->tris;
+            create.detailTriCount = detail->ntris;
+        }
         create.walkableHeight = s.agentHeight;
         create.walkableRadius = s.agentRadius;
         create.walkableClimb = s.maxClimb;
