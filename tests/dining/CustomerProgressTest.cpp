@@ -91,9 +91,9 @@ TEST(CustomerProgressTest, WaitingWaitersBesideTheChairHoldNobodyUp) {
     ASSERT_NE(first, nullptr);
     eng::Ref<game::Customer> leaving(first);
     first->GotoExit();
-    const eng::Vec3 exit = w.ById("exit-point")->transform.Position();
+    const eng::Vec3 door = w.ById("exit-point")->transform.Position();
     auto flat = [](eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); };
-    EXPECT_TRUE(w.StepUntil([&] { return !leaving.Get() || flat(leaving->transform().Position(), exit) < 1.0f; }, 20))
+    EXPECT_TRUE(w.StepUntil([&] { return !leaving.Get() || flat(leaving->transform().Position(), door) < 1.0f; }, 20))
         << "the leaving customer stands at " << leaving->transform().Position().x << ", "
         << leaving->transform().Position().z;
 

@@ -249,8 +249,8 @@ private:
             present.insert(c);
             if (c->HasLeft()) {
                 // On its way out it must get there, or the room never gets its next customer.
-                eng::GameObject* exit = c->exitTransform.Get();
-                float d = exit ? Flat(c->transform().Position(), exit->transform.Position()) : 0;
+                eng::GameObject* door = c->exitTransform.Get();
+                float d = door ? Flat(c->transform().Position(), door->transform.Position()) : 0;
                 auto it = leaving_.find(c);
                 if (it == leaving_.end() || std::fabs(it->second.distance - d) > 0.05f) {
                     leaving_[c] = {d, now};
