@@ -68,6 +68,9 @@ void Waiter::FindAvailableTable() {
         _table = t;
         return;
     }
+    // Idle where it came to a stop (often beside the chair of the table it served last), it is
+    // no obstacle: the next customer sits down past it.
+    if (auto* a = agent.Get(); a && a->HasArrived()) a->Park();
     SetWalk(false);
     Invoke(&Waiter::FindAvailableTable, kRetrySeconds);
 }
@@ -87,7 +90,9 @@ void Waiter::FindTable() {
         canCheck = true;
         return;
     }
-    if (auto* a = agent.Get()) a->SetStopped(true);
+    // Halted while it waits, it is no obstacle either: it may stand on a corner the customers
+    // walk round to their chairs and out.
+    if (auto* a = agent.Get()) a->Park();
     SetWalk(false);
     Invoke(&Waiter::FindTable, kRetrySeconds);
 }

@@ -4,8 +4,8 @@
 // invariant that fails.
 //
 // RESTAURANT_SOAK_HOURS sets the simulated hours (default 2, 0.5 under the sanitizers, 24 with
-// RESTAURANT_SOAK_LONG=1). Invariants broken by faults not yet mended are reported but only
-// fail the test with RESTAURANT_SOAK_STRICT=1.
+// RESTAURANT_SOAK_LONG=1). Invariants broken by faults not yet mended (kKnownFaults) are
+// reported but only fail the test with RESTAURANT_SOAK_STRICT=1.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -39,7 +39,7 @@ using namespace testing_support;
 namespace {
 
 constexpr int kFramesPerCheck = 30;
-constexpr double kStuckSeconds = 10.0;      // a walking customer this long without getting nearer
+constexpr double kStuckSeconds = 10.0;      // a walking customer this long without getting nearer (or out)
 constexpr double kNoTableSeconds = 3.0;     // a customer this long without a table
 constexpr double kIdleBotSeconds = 120.0;   // the bot this long without collecting a note
 constexpr int kWaitersPerSpot = 3;
@@ -48,10 +48,8 @@ constexpr long kDevMoney = 50000;  // what the M key adds
 constexpr long kNotesPerPile = 4;
 constexpr long kNoteValue = 2;  // what one note adds to the total
 
-// Invariants that a fault still open breaks; RESTAURANT_SOAK_STRICT=1 makes them count. A room-2
-// customer can still be held up by someone standing at its chair for some seconds (16 s at most
-// seen in an hour) before it gets there.
-const std::set<std::string> kKnownFaults = {"customers get nearer their chairs"};
+// Invariants that a fault still open breaks; RESTAURANT_SOAK_STRICT=1 makes them count. None now.
+const std::set<std::string> kKnownFaults = {};
 
 double ResidentMegabytes() {
     long pages = 0, resident = 0;
@@ -249,7 +247,21 @@ private:
         std::set<const void*> present;
         for (auto* c : scene.FindAll<game::Customer>()) {
             present.insert(c);
-            if (c->HasLeft()) continue;
+            if (c->HasLeft()) {
+                // On its way out it must get there, or the room never gets its next customer.
+                eng::GameObject* door = c->exitTransform.Get();
+                float d = door ? Flat(c->transform().Position(), door->transform.Position()) : 0;
+                auto it = leaving_.find(c);
+                if (it == leaving_.end() || std::fabs(it->second.distance - d) > 0.05f) {
+                    leaving_[c] = {d, now};
+                } else {
+                    out_.Check(now - it->second.since < kStuckSeconds, now,
+                               c->gameObject().Path() + " at " + Where(c->transform().Position()) + " has stayed " +
+                                   std::to_string(d) + " from its exit for " + std::to_string(now - it->second.since) +
+                                   " s");
+                }
+                continue;
+            }
             game::Table* t = c->table.Get();
             if (t) {
                 noTable_.Check(true, now, "");
@@ -280,6 +292,8 @@ private:
             }
         }
         for (auto it = stuck_.begin(); it != stuck_.end();) it = present.count(it->first) ? std::next(it) : stuck_.erase(it);
+        for (auto it = leaving_.begin(); it != leaving_.end();)
+            it = present.count(it->first) ? std::next(it) : leaving_.erase(it);
         for (auto it = noTableSince_.begin(); it != noTableSince_.end();)
             it = present.count(it->first) ? std::next(it) : noTableSince_.erase(it);
         for (auto& [t, n] : claims) {
@@ -392,14 +406,14 @@ private:
     std::vector<std::pair<eng::Ref<game::Customer>, const game::Customer*>> leftRefs_;
     std::unordered_set<const game::Customer*> left_;
     long customersLeft_ = 0;
-    std::map<const void*, Progressing> stuck_;
+    std::map<const void*, Progressing> stuck_, leaving_;
     std::map<const void*, double> noTableSince_;
     std::unordered_map<const game::Food*, ServedDish> served_;
     size_t maxObjects_ = 0, baselineObjects_ = 0;
     std::vector<size_t> minutePeaks_;  // after the warm-up
     double baselineRss_ = 0, baselineTime_ = 0, finalRss_ = 0, wallSeconds_ = 0;
 
-    Invariant money_, saved_, keys_, noTable_, nearer_, claimed_, served_twice_, inside_, collecting_, objects_, memory_;
+    Invariant money_, saved_, keys_, noTable_, nearer_, out_, claimed_, served_twice_, inside_, collecting_, objects_, memory_;
     const std::vector<std::pair<std::string, Invariant*>> invariants_ = {
         {"money conserved", &money_},
         {"ledger and save agree", &saved_},
@@ -408,6 +422,7 @@ private:
         {"no customer without a table", &noTable_},
         {"no dish served twice", &served_twice_},
         {"customers get nearer their chairs", &nearer_},
+        {"leaving customers get out", &out_},
         {"player inside the restaurant", &inside_},
         {"the bot keeps collecting", &collecting_},
         {"objects bounded", &objects_},

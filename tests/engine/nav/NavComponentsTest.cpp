@@ -63,6 +63,31 @@ TEST(NavComponents, SceneFileBuildsMarkupSettingsAndAgents) {
     EXPECT_LE(waiter->remainingDistance(), 0.25f + 1e-4f);
 }
 
+// Flat polygons: no detail sampling asked for, or cells coarser than the sampling step. The
+// bake used to loop for ever (or crash) on these; they must bake and be walked like any other.
+TEST(NavComponents, FlatPolygonsBakeAndAreWalked) {
+    RegisterNavComponents();
+    for (const char* settings : {R"({"detailSampleDistance": 0})", R"({"cellSize": 1})", R"({"cellSize": 5.2})"}) {
+        SCOPED_TRACE(settings);
+        Json file = Json::parse(R"({
+          "objects": [
+            {"name": "Floor", "position": [0, -0.5, 0], "scale": [40, 1, 40], "components": [{"type": "NavWalkable"}]},
+            {"id": "walker", "name": "Walker", "position": [-10, 0, -10], "components": [{"type": "NavMeshAgent"}]}
+          ]})");
+        file["settings"]["navigation"] = Json::parse(settings);
+        Scene scene;
+        LoadSceneJson(scene, file, "flat.json");
+        auto* walker = scene.FindBySceneId("walker")->GetComponent<NavMeshAgent>();
+        scene.Step(kFrame);
+        ASSERT_TRUE(walker->SetDestination({10, 0, 10}));
+        ASSERT_TRUE(navtest::StepUntil(scene, 20, [&] { return walker->HasArrived(); }));
+        Vec3 at = walker->transform().Position();
+        EXPECT_NEAR(at.x, 10, 0.5);
+        EXPECT_NEAR(at.z, 10, 0.5);
+        EXPECT_NEAR(at.y, 0, 0.2);
+    }
+}
+
 TEST(NavComponents, BadNavigationDataFailsTheLoadWithItsPath) {
     RegisterNavComponents();
     struct Case {
