@@ -25,7 +25,7 @@ void BuyPoint::Reflect(eng::Reflector<BuyPoint>& r) {
         .Field("tableBuyPoint", &BuyPoint::tableBuyPoint)
         .Field("areaBuyPoint", &BuyPoint::areaBuyPoint)
         .Field("waiterSpawnerBuyPoint", &BuyPoint::waiterSpawnerBuyPoint)
-        .Computed("spendDelay", [](const BuyPoint& b) { return b.spendDelay; })
+        .State("spendDelay", &BuyPoint::spendDelay)
         .Computed("isPaid", [](const BuyPoint& b) { return b.paid_; });
 }
 

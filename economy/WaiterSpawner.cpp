@@ -28,9 +28,9 @@ void WaiterSpawner::Reflect(eng::Reflector<WaiterSpawner>& r) {
         .Ref("buyWaiterAmount", &WaiterSpawner::buyWaiterAmount)
         .Ref("buyButton", &WaiterSpawner::buyButton)
         .Field("maxWaiters", &WaiterSpawner::maxWaiters)
-        .Computed("waiterPrice", [](const WaiterSpawner& w) { return w.waiterPrice; })
-        .Computed("hiredCount", [](const WaiterSpawner& w) { return w.hiredCount; })
-        .Computed("spawnedCount", [](const WaiterSpawner& w) { return w.spawnedCount; })
+        .State("waiterPrice", &WaiterSpawner::waiterPrice)
+        .State("hiredCount", &WaiterSpawner::hiredCount)
+        .State("spawnedCount", &WaiterSpawner::spawnedCount)
         .Method("SpawnWaiter", &WaiterSpawner::SpawnWaiter);
 }
 

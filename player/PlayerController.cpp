@@ -21,7 +21,7 @@ void PlayerController::Reflect(eng::Reflector<PlayerController>& r) {
         .Field("gravity", &PlayerController::gravity)
         .Field("fallResetDepth", &PlayerController::fallResetDepth)
         .Field("sidePushSeconds", &PlayerController::sidePushSeconds)
-        .Field("moveVelocity", &PlayerController::moveVelocity);
+        .State("moveVelocity", &PlayerController::moveVelocity);
 }
 
 void PlayerController::Start() { startPoint = transform().Position(); }

@@ -21,7 +21,7 @@ void AudioManager::Reflect(eng::Reflector<AudioManager>& r) {
         .Field("pitchStep", &AudioManager::pitchStep)
         .Field("maxPitch", &AudioManager::maxPitch)
         .Field("risingWindow", &AudioManager::risingWindow)
-        .Computed("soundOn", [](const AudioManager& a) { return a.soundOn; })
+        .State("soundOn", &AudioManager::soundOn)
         .Method("SoundToggle", &AudioManager::SoundToggle);
 }
 

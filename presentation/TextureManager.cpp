@@ -7,9 +7,7 @@
 namespace game {
 
 void TextureManager::Reflect(eng::Reflector<TextureManager>& r) {
-    r.Computed("lastScale", [](const TextureManager& t) {
-        return nlohmann::json::array({t.lastScale.x, t.lastScale.y, t.lastScale.z});
-    });
+    r.State("lastScale", &TextureManager::lastScale);
 }
 
 void TextureManager::Calculate() {

@@ -10,6 +10,11 @@ const FieldInfo* ClassInfo::FindField(const std::string& n) const {
     return nullptr;
 }
 
+const Component& ClassInfo::Prototype() const {
+    if (!prototype_) prototype_ = create();
+    return *prototype_;
+}
+
 const MethodInfo* ClassInfo::FindMethod(const std::string& n) const {
     for (auto& m : methods)
         if (m.name == n) return &m;
