@@ -160,9 +160,9 @@ void Food::DownYPose() {
     transform().SetPosition({p.x, p.y - stackStep, p.z});
 }
 
-void Food::SetOwnCollidersEnabled(bool enabled) {
+void Food::SetOwnCollidersEnabled(bool on) {
     for (auto& c : gameObject().Components())
-        if (auto* col = dynamic_cast<eng::Collider*>(c.get())) col->enabled = enabled;
+        if (auto* col = dynamic_cast<eng::Collider*>(c.get())) col->enabled = on;
 }
 
 }  // namespace game

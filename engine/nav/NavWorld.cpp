@@ -142,9 +142,8 @@ struct NavWorld::Impl {
         inCrowd = 0;
         if (!mesh) return false;
         // The neighbour grid is sized from the largest agent; smaller ones only cost a little more.
-        float maxRadius = std::max(1.0f, settings.agentRadius * 2.0f);
+        maxRadius = std::max(1.0f, settings.agentRadius * 2.0f);
         for (NavMeshAgent* a : agents) maxRadius = std::max(maxRadius, a->radius);
-        this->maxRadius = maxRadius;
         crowd.reset(dtAllocCrowd());
         if (!crowd || !crowd->init(places, maxRadius, mesh.get())) {
             Log::Debug("navigation: crowd of ", places, " cannot be set up");

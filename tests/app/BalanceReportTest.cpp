@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/TempPath.h"
+
 namespace {
 
 std::string Slurp(const std::string& path) {
@@ -19,7 +21,7 @@ std::string Slurp(const std::string& path) {
 }
 
 int RunGame(const std::string& args, std::string* err = nullptr) {
-    const std::string errPath = ::testing::TempDir() + "/report_err.txt";
+    const std::string errPath = testing_support::TempPath("report_err.txt");
     std::string cmd = std::string("'") + RESTAURANT_BINARY + "' " + args + " >/dev/null 2>'" + errPath + "'";
     int status = std::system(cmd.c_str());
     if (err) *err = Slurp(errPath);
@@ -29,7 +31,7 @@ int RunGame(const std::string& args, std::string* err = nullptr) {
 // Ten minutes of the bot on the shipped scene: the report's figures agree with the state the
 // run ends in (money, what was paid, who served), and its phases cover the run end to end.
 TEST(BalanceReportTest, FiguresAgreeWithTheRunsStateDump) {
-    const std::string dir = ::testing::TempDir() + "/report", state = ::testing::TempDir() + "/report_state.json";
+    const std::string dir = testing_support::TempPath("report"), state = testing_support::TempPath("report_state.json");
     std::string err;
     ASSERT_EQ(RunGame("--headless --autoplay --seconds 600 --save :memory: --report '" + dir + "' --state-out '" + state + "'", &err), 0)
         << err;
@@ -61,7 +63,9 @@ TEST(BalanceReportTest, FiguresAgreeWithTheRunsStateDump) {
     for (auto it = store.begin(); it != store.end(); ++it)
         if (it.key().find("_waitersHired") != std::string::npos) hired += it.value().get<int>();
     EXPECT_EQ(hires, hired);
-    if (hired == 0) EXPECT_EQ(report["servedByWaiters"], 0);
+    if (hired == 0) {
+        EXPECT_EQ(report["servedByWaiters"], 0);
+    }
 
     const auto& phases = report["phases"];
     ASSERT_EQ(phases.size(), report["events"].size() + 1);

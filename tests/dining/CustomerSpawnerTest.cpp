@@ -54,7 +54,7 @@ TEST_P(FillingTest, OneCustomerASecondPerActiveTableThenNone) {
 INSTANTIATE_TEST_SUITE_P(Rooms, FillingTest,
                          ::testing::Values(FillingCase{"ThreeTables", {"Table1", "Table2", "Table3"}},
                                            FillingCase{"OneTable", {"Table2"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(CustomerSpawnerTest, CustomerAppearsAtSpawnPointUnderTheRoomWithTheExit) {
     RoomWorld room;

@@ -101,7 +101,7 @@ TEST_P(FacingTest, ChairYawDecidesWhereTheSeatedCustomerFaces) {
 INSTANTIATE_TEST_SUITE_P(Chairs, FacingTest,
                          ::testing::Values(FacingCase{270, 90}, FacingCase{0, 180}, FacingCase{90, -90},
                                            FacingCase{180, 0}, FacingCase{45, 0}),
-                         [](const auto& info) { return "Chair" + std::to_string(static_cast<int>(info.param.chairYaw)); });
+                         [](const auto& tc) { return "Chair" + std::to_string(static_cast<int>(tc.param.chairYaw)); });
 
 TEST(CustomerTest, SeatedCustomerTurnsAt150DegreesASecond) {
     RoomWorld room;

@@ -59,7 +59,7 @@ TEST_P(DoorOpenerTest, ObjectStayingInTheDoorwayOpensItOnlyWithAnOpeningTag) {
 INSTANTIATE_TEST_SUITE_P(Tags, DoorOpenerTest,
                          ::testing::Values(OpenerCase{"CarrierA", true}, OpenerCase{"Opener", true},
                                            OpenerCase{"Stranger", false}),
-                         [](const auto& info) { return std::string(info.param.object); });
+                         [](const auto& tc) { return std::string(tc.param.object); });
 
 TEST(DoorTest, LastOpenerLeavingClosesTheLeafInOneSecond) {
     DoorWorld d;

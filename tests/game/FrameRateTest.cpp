@@ -40,7 +40,7 @@ TEST_P(CounterSlotTest, TheSlotKeepsRefillingWhileThePlayerStandsOnIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, CounterSlotTest, ::testing::Values(60, 55, 50, 40, 30),
-                         [](const auto& info) { return std::to_string(info.param) + "fps"; });
+                         [](const auto& tc) { return std::to_string(tc.param) + "fps"; });
 
 // One case of play on a small fixture, stepped at the frame time given.
 struct Case {
@@ -132,9 +132,9 @@ TEST_P(KeyCaseTest, PlaysTheSameAtEveryFrameRate) {
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, KeyCaseTest,
                          ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(60, 30, 20)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::to_string(std::get<1>(info.param)) + "fps";
+                         [](const auto& tc) {
+                             return std::string(std::get<0>(tc.param).name) + "_" +
+                                    std::to_string(std::get<1>(tc.param)) + "fps";
                          });
 
 }  // namespace

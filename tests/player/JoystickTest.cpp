@@ -144,9 +144,9 @@ INSTANTIATE_TEST_SUITE_P(Distances, FloatingDragTest,
                          ::testing::Values(DragCase{{1, 0}, 150, 1}, DragCase{{0.6f, 0.8f}, 150, 1},
                                            DragCase{{1, 0}, 2 * kRadius, 0}, DragCase{{1, 0}, 300, -1},
                                            DragCase{{0.6f, 0.8f}, 300, -1}, DragCase{{-1, 0}, 250, -1}),
-                         [](const auto& info) {
-                             return "At" + std::to_string(static_cast<int>(info.param.d)) + "_" +
-                                    std::to_string(info.index);
+                         [](const auto& tc) {
+                             return "At" + std::to_string(static_cast<int>(tc.param.d)) + "_" +
+                                    std::to_string(tc.index);
                          });
 
 TEST(JoystickTest, PressAndReleaseInOneFrame) {

@@ -68,7 +68,7 @@ TEST_P(PushedTest, FacesTheWayAtOnceAndWalksAtSpeed) {
 INSTANTIATE_TEST_SUITE_P(Directions, PushedTest,
                          ::testing::Values(eng::Vec2{1, 0}, eng::Vec2{0, -1}, eng::Vec2{-0.6f, 0.8f},
                                            eng::Vec2{0.8f, -0.6f}),
-                         [](const auto& info) { return "Direction" + std::to_string(info.index); });
+                         [](const auto& tc) { return "Direction" + std::to_string(tc.index); });
 
 TEST(PlayerControllerTest, AirborneStartFallsStraightDownWithoutTurning) {
     WalkWorld s;

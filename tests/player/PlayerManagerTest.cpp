@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, RefusalTest,
                                            RefusalCase{"OtherDish", true, false, "Fries", true},
                                            RefusalCase{"CaseDiffers", true, false, "burger", true},
                                            RefusalCase{"EmptyStack", true, false, "Burger", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(PlayerManagerTest, ServesOnlyWhenTheContactBegins) {
     ServeWorld s;

@@ -332,15 +332,13 @@ private:
         // The player stays on the restaurant's floors.
         auto* player = scene.FindFirst<game::PlayerManager>();
         if (player) {
-            eng::Vec3 p = player->transform().Position();
+            eng::Vec3 here = player->transform().Position();
             bool onFloor = false;
             for (auto& b : floors_)
-                onFloor |= p.x >= b.minX - 0.3f && p.x <= b.maxX + 0.3f && p.z >= b.minZ - 0.3f && p.z <= b.maxZ + 0.3f;
-            inside_.Check(onFloor && p.y > -0.5f, now, "the player is at " + Where(p));
+                onFloor |= here.x >= b.minX - 0.3f && here.x <= b.maxX + 0.3f && here.z >= b.minZ - 0.3f && here.z <= b.maxZ + 0.3f;
+            inside_.Check(onFloor && here.y > -0.5f, now, "the player is at " + Where(here));
         }
         if (now > warmUp_) {
-            long lying = 0;
-            for (auto* pile : scene.FindAll<game::CashBatch>()) lying += pile->Worth();
             eng::Vec3 at = player ? player->transform().Position() : eng::Vec3{};
             collecting_.Check(now - lastCollect_ < kIdleBotSeconds, now,
                               "no note collected since " + Clock(lastCollect_) + "; the player is at " + Where(at) +
