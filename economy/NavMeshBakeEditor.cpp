@@ -1,10 +1,10 @@
 #include "economy/NavMeshBakeEditor.h"
 
-#include "dining/SceneNames.h"
 #include "dining/Table.h"
 #include "economy/BuyPoint.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/SceneDescription.h"
+#include "game/SceneNames.h"
 
 namespace game {
 

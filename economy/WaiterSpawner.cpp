@@ -2,7 +2,6 @@
 
 #include "dining/FoodSpawner.h"
 
-#include "dining/SceneNames.h"
 #include "economy/GameManager.h"
 #include "economy/Money.h"
 #include "economy/SaveKeys.h"
@@ -14,6 +13,7 @@
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiText.h"
 #include "game/DeveloperKeys.h"
+#include "game/SceneNames.h"
 #include "presentation/AudioManager.h"
 #include "staff/Waiter.h"
 

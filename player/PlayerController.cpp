@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "dining/SceneNames.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/render/Animator.h"
 #include "engine/tween/Ease.h"
+#include "game/SceneNames.h"
 #include "player/Joystick.h"
 
 namespace game {

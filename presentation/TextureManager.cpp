@@ -1,8 +1,8 @@
 #include "presentation/TextureManager.h"
 
-#include "dining/SceneNames.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/SceneNames.h"
 
 namespace game {
 

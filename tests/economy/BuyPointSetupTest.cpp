@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "dining/CustomerSpawner.h"
-#include "dining/SceneNames.h"
 #include "economy/BuyPoint.h"
 #include "economy/NavMeshBakeEditor.h"
 #include "economy/SaveKeys.h"
@@ -17,6 +16,7 @@
 #include "engine/scene/SceneInfo.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/GameComponents.h"
+#include "game/SceneNames.h"
 #include "tests/economy/SaveFile.h"
 #include "tests/economy/SceneJson.h"
 #include "tests/support/TestWorld.h"
