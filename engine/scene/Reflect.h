@@ -68,7 +68,7 @@ struct ClassInfo {
     const MethodInfo* FindMethod(const std::string& n) const;
 
 private:
-    mutable std::unique_ptr<Component> prototype_;
+    mutable Component* prototype_ = nullptr;
 };
 
 template <class C>
