@@ -45,6 +45,14 @@ void ShowOverlay(eng::Engine& engine, const LogicalScreen& screen, bool shown, c
 
 void ApplyScreen(eng::Engine& engine, const LogicalScreen& s) { ApplyScreenSize(engine, s.width, s.height); }
 
+// The frame just drawn as the --screenshot PNG; false, said in one line, when it cannot be written.
+bool SaveScreenshot(const eng::SdlWindow& window, const std::string& path) {
+    std::string error;
+    if (window.SavePng(path, &error)) return true;
+    std::fprintf(stderr, "restaurant: --screenshot: %s\n", error.c_str());
+    return false;
+}
+
 }  // namespace
 
 int RunWindowed(const Options& options, const std::string& scene, const std::string& assets) {
@@ -122,13 +130,7 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         input.RecordFrame(engine->GameTime(), dt);
         renderer.Draw(engine->GetScene(), window.DrawableWidth(), window.DrawableHeight());
         bool finished = options.seconds && engine->GameTime() >= *options.seconds;
-        if (finished && !options.screenshot.empty()) {
-            std::string error;
-            if (!window.SavePng(options.screenshot, &error)) {
-                std::fprintf(stderr, "restaurant: --screenshot: %s\n", error.c_str());
-                code = 1;
-            }
-        }
+        if (finished && !options.screenshot.empty() && !SaveScreenshot(window, options.screenshot)) code = 1;
         window.Swap();
         engine->EndFrame();
         if (engine->ReloadCount() != reloads) ApplyScreen(*engine, screen);
@@ -140,16 +142,20 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
     return code;
 }
 
-int RunHeadlessWithScreenshot(const Options& options, const std::string& scene, const std::string& assets) {
-    eng::SdlWindow window;
+eng::WindowOptions ReadBackWindowOptions(const Options& options) {
     eng::WindowOptions wo;
     wo.width = options.screenWidth;
     wo.height = options.screenHeight;
     wo.allowOffscreen = true;
     wo.resizable = false;
     wo.vsync = false;
+    return wo;
+}
+
+int RunHeadlessWithScreenshot(const Options& options, const std::string& scene, const std::string& assets) {
+    eng::SdlWindow window;
     try {
-        window.Open(wo);
+        window.Open(ReadBackWindowOptions(options));
     } catch (const eng::PlatformError& e) {
         std::fprintf(stderr, "restaurant: --screenshot: no offscreen GL context: %s\n", e.what());
         return 1;
@@ -160,11 +166,7 @@ int RunHeadlessWithScreenshot(const Options& options, const std::string& scene, 
     eng::GlRenderer renderer;
     renderer.Init(assets);
     renderer.Draw(engine->GetScene(), window.DrawableWidth(), window.DrawableHeight());
-    std::string error;
-    if (!window.SavePng(options.screenshot, &error)) {
-        std::fprintf(stderr, "restaurant: --screenshot: %s\n", error.c_str());
-        code = 1;
-    }
+    if (!SaveScreenshot(window, options.screenshot)) code = 1;
     renderer.Release();
     if (!engine->FlushStore()) code = 1;
     if (!WriteStateOut(options, *engine)) code = 1;

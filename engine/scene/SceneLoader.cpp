@@ -56,9 +56,9 @@ GameObject* MakeObject(Build& b, const ObjectDescription& d, GameObject* parent)
     if (b.keepIds && !d.id.empty()) obj->sceneId = d.id;
     obj->tag = d.tag;
     obj->layer = d.layerIndex;
-    obj->transform.localPosition = d.position;
-    obj->transform.localRotation = d.rotation;
-    obj->transform.localScale = d.scale;
+    obj->transform.SetLocalPosition(d.position);
+    obj->transform.SetLocalRotation(d.rotation);
+    obj->transform.SetLocalScale(d.scale);
     for (auto& c : d.components) {
         Component* made = obj->AddComponent(c.cls->create());
         if (b.checked) b.checked->SetPath(made, c.path);
@@ -164,8 +164,8 @@ GameObject* Instantiate(Scene& scene, const Prefab& prefab, Vec3 position, Quat 
     Build build{scene, nullptr, false, {}, {}};
     BuildTree(build, *tree, nullptr, &info->ids);
     GameObject* root = build.objects.front();
-    root->transform.localPosition = position;
-    root->transform.localRotation = rotation;
+    root->transform.SetLocalPosition(position);
+    root->transform.SetLocalRotation(rotation);
     if (parent) root->SetParent(parent, true);
     scene.EndBatch();
     return root;
