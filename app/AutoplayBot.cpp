@@ -6,7 +6,6 @@
 #include "dining/CashBatch.h"
 #include "dining/Food.h"
 #include "dining/FoodSpawner.h"
-#include "dining/SceneNames.h"
 #include "dining/Table.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
@@ -16,6 +15,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/ui/RectElement.h"
 #include "engine/ui/UiButton.h"
+#include "game/SceneNames.h"
 #include "player/PlayerManager.h"
 
 namespace app {

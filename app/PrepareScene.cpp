@@ -11,8 +11,13 @@
 #include "app/DataPaths.h"
 #include "app/RunSetup.h"
 #include "economy/NavMeshBakeEditor.h"
+#include "engine/core/Scene.h"
+#include "engine/runtime/EngineComponents.h"
 #include "engine/scene/JsonText.h"
 #include "engine/scene/LoadError.h"
+#include "engine/scene/SceneDescription.h"
+#include "engine/scene/SceneInfo.h"
+#include "game/GameComponents.h"
 
 namespace app {
 
@@ -21,6 +26,12 @@ namespace {
 int Refuse(int code, const std::string& message) {
     std::fprintf(stderr, "restaurant: %s\n", eng::EscapeControlBytes(message).c_str());
     return code;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -33,35 +44,53 @@ int PrepareScene(const Options& options) {
     if (!in) return Refuse(2, path + ": cannot be read");
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json doc;
+    const std::string assets = FindDataPaths().assets;
+    std::string prepared;
+    int count = -1;
     try {
-        doc = eng::ParseJsonText(text.str(), path);
-        // The set-up edits the document in place and trusts its shape: the loader checks it
-        // first, in full, as a run would.
-        Options check = options;
-        check.save = ":memory:";
-        MakeEngine(check, path, FindDataPaths().assets);
+        // The set-up edits the file's description, which is decoded and checked as a load
+        // does; the result is written back through the same field codecs.
+        eng::RegisterEngineComponents();
+        game::RegisterGameComponents();
+        nlohmann::json doc = eng::ParseJsonText(text.str(), path);
+        eng::Scene scratch;
+        eng::SceneInfo& info = scratch.Data<eng::SceneInfo>();
+        info.assetsDir = assets;
+        std::unique_ptr<eng::SceneDescription> description = eng::DescribeScene(scratch, info, doc, path);
+        std::string error;
+        count = game::NavMeshBakeEditor::PrepareScene(*description, error);
+        if (count < 0) {
+            // A fault a run would meet says so first, as a run would say it.
+            Options check = options;
+            check.save = ":memory:";
+            MakeEngine(check, path, assets);
+            return Refuse(2, path + ": " + error);
+        }
+        prepared = eng::WriteSceneText(*description);
     } catch (const eng::LoadError& e) {
         return Refuse(2, e.what());
     } catch (const std::exception& e) {
         return Refuse(1, path + ": " + e.what());
     }
-    std::string error;
-    int count = -1;
-    try {
-        count = game::NavMeshBakeEditor::PrepareSceneJson(doc, error);
-    } catch (const nlohmann::json::exception& e) {
-        error = e.what();
-    }
-    if (count < 0) return Refuse(2, path + ": " + error);
     std::string tmp = options.out + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        if (!out) {
-            std::remove(tmp.c_str());
-            return Refuse(1, "--out: cannot write " + options.out);
-        }
+    if (!WriteText(tmp, prepared)) {
+        std::remove(tmp.c_str());
+        return Refuse(1, "--out: cannot write " + options.out);
+    }
+    // The prepared scene must load as a run loads it (the game's own rules included) before it
+    // replaces anything; its JSON paths are the input's.
+    try {
+        Options check = options;
+        check.save = ":memory:";
+        MakeEngine(check, tmp, assets);
+    } catch (const eng::LoadError& e) {
+        std::remove(tmp.c_str());
+        std::string message = e.what();
+        if (message.compare(0, tmp.size() + 1, tmp + ":") == 0) message = path + message.substr(tmp.size());
+        return Refuse(2, message);
+    } catch (const std::exception& e) {
+        std::remove(tmp.c_str());
+        return Refuse(1, path + ": " + e.what());
     }
     if (std::rename(tmp.c_str(), options.out.c_str()) != 0) {
         std::remove(tmp.c_str());

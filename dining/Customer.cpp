@@ -4,7 +4,6 @@
 
 #include "dining/CashBatch.h"
 #include "dining/CustomerSpawner.h"
-#include "dining/SceneNames.h"
 #include "dining/Table.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -14,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/SceneLoader.h"
+#include "game/SceneNames.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "dining/Door.h"
 
-#include "dining/SceneNames.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tweens.h"
+#include "game/SceneNames.h"
 
 namespace game {
 

@@ -30,16 +30,11 @@ void FoodSpawner::SpawnFood(int foodIndex) {
 }
 
 std::string FoodSpawner::TemplateFoodName(size_t slot) const {
-    if (slot >= food.size()) return {};
-    const auto* c = eng::FindTemplateComponent(scene(), food[slot], "Food");
-    return c && c->contains("foodName") && (*c)["foodName"].is_string() ? (*c)["foodName"].get<std::string>()
-                                                                         : std::string();
+    return slot < food.size() ? eng::TemplateValue(scene(), food[slot], &Food::foodName) : std::string();
 }
 
 int FoodSpawner::TemplateFoodIndex(size_t slot) const {
-    if (slot >= food.size()) return 0;
-    const auto* c = eng::FindTemplateComponent(scene(), food[slot], "Food");
-    return c && c->contains("foodIndex") && (*c)["foodIndex"].is_number_integer() ? (*c)["foodIndex"].get<int>() : 0;
+    return slot < food.size() ? eng::TemplateValue(scene(), food[slot], &Food::foodIndex) : Food().foodIndex;
 }
 
 }  // namespace game

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "dining/SceneNames.h"
 #include "engine/core/Component.h"
 #include "engine/scene/Reflect.h"
+#include "game/SceneNames.h"
 
 namespace game {
 

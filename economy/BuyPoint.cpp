@@ -1,7 +1,6 @@
 #include "economy/BuyPoint.h"
 
 #include "dining/CustomerSpawner.h"
-#include "dining/SceneNames.h"
 #include "dining/Table.h"
 #include "economy/GameManager.h"
 #include "economy/Money.h"
@@ -13,6 +12,7 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/WorldText.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/SceneNames.h"
 #include "player/PlayerController.h"
 #include "presentation/AudioManager.h"
 
@@ -25,7 +25,7 @@ void BuyPoint::Reflect(eng::Reflector<BuyPoint>& r) {
         .Field("tableBuyPoint", &BuyPoint::tableBuyPoint)
         .Field("areaBuyPoint", &BuyPoint::areaBuyPoint)
         .Field("waiterSpawnerBuyPoint", &BuyPoint::waiterSpawnerBuyPoint)
-        .Computed("spendDelay", [](const BuyPoint& b) { return b.spendDelay; })
+        .State("spendDelay", &BuyPoint::spendDelay)
         .Computed("isPaid", [](const BuyPoint& b) { return b.paid_; });
 }
 

@@ -1,12 +1,10 @@
 #include "economy/NavMeshBakeEditor.h"
 
-#include <functional>
-#include <map>
-
-#include "dining/SceneNames.h"
 #include "dining/Table.h"
 #include "economy/BuyPoint.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/scene/SceneDescription.h"
+#include "game/SceneNames.h"
 
 namespace game {
 
@@ -33,71 +31,48 @@ void NavMeshBakeEditor::Start() {
 
 namespace {
 
-using Json = nlohmann::json;
-
-void IndexIds(Json& object, std::map<std::string, Json*>& ids) {
-    if (!object.is_object()) return;
-    if (object.contains("id") && object["id"].is_string()) ids[object["id"].get<std::string>()] = &object;
-    if (object.contains("children") && object["children"].is_array())
-        for (auto& c : object["children"]) IndexIds(c, ids);
-}
-
-Json* FindComponent(Json& object, const char* type) {
-    if (!object.contains("components") || !object["components"].is_array()) return nullptr;
-    for (auto& c : object["components"])
-        if (c.is_object() && c.value("type", "") == type) return &c;
+eng::ComponentDescription* FindSetup(std::vector<eng::ObjectDescription>& objects, const eng::ClassInfo* cls) {
+    for (auto& o : objects) {
+        if (auto* c = o.FindComponent(cls)) return c;
+        if (auto* c = FindSetup(o.children, cls)) return c;
+    }
     return nullptr;
 }
 
 }  // namespace
 
-int NavMeshBakeEditor::PrepareSceneJson(Json& scene, std::string& error) {
-    if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) {
-        error = "not a scene file (no \"objects\" list)";
-        return -1;
-    }
-    std::map<std::string, Json*> ids;
-    for (auto& o : scene["objects"]) IndexIds(o, ids);
-    Json* setup = nullptr;
-    for (auto& [id, o] : ids)
-        if (Json* c = FindComponent(*o, "NavMeshBakeEditor")) setup = c;
-    if (!setup) {
-        // No set-up component outside the id index: search objects without ids too.
-        std::function<void(Json&)> walk = [&](Json& o) {
-            if (Json* c = FindComponent(o, "NavMeshBakeEditor")) setup = c;
-            if (o.contains("children"))
-                for (auto& ch : o["children"]) walk(ch);
-        };
-        for (auto& o : scene["objects"]) walk(o);
-    }
+int NavMeshBakeEditor::PrepareScene(eng::SceneDescription& scene, std::string& error) {
+    const eng::Registry& registry = eng::Registry::Instance();
+    eng::ComponentDescription* setup = FindSetup(scene.objects.roots, registry.OfClass<NavMeshBakeEditor>());
     if (!setup) {
         error = "the scene has no NavMeshBakeEditor";
         return -1;
     }
+    const auto* list = setup->Get(&NavMeshBakeEditor::buyPoints);
     int index = 0;
-    for (auto& ref : setup->value("buyPoints", Json::array())) {
-        std::string id = ref.is_object() ? ref.value("ref", "") : "";
-        auto it = ids.find(id);
-        Json* bpComp = it == ids.end() ? nullptr : FindComponent(*it->second, "BuyPoint");
-        if (!bpComp) {
-            error = "buyPoints/" + std::to_string(index) + " names no object with a BuyPoint";
+    for (const eng::RefTarget& entry : list ? *list : std::vector<eng::RefTarget>{}) {
+        eng::ObjectDescription* bpObject = scene.FindId(entry.id);
+        if (!bpObject || entry.componentIndex < 0) {
+            error = "buyPoints/" + std::to_string(index) + " names no buy point";
             return -1;
         }
-        Json& bpObject = *it->second;
-        bpObject["active"] = false;
-        bpObject["name"] = std::string(names::BuyPointNamePrefix) + std::to_string(index);
-        (*bpComp)["srNo"] = index + 1;
-        std::string guardedId = (*bpComp).contains("objectToUnlock") && (*bpComp)["objectToUnlock"].is_object()
-                                    ? (*bpComp)["objectToUnlock"].value("ref", "")
-                                    : "";
-        auto g = ids.find(guardedId);
-        if (g == ids.end()) {
-            error = "buy point \"" + id + "\" guards no object with an id";
+        eng::ComponentDescription& bp = bpObject->components[static_cast<size_t>(entry.componentIndex)];
+        const eng::RefTarget* guardedRef = bp.Get(&BuyPoint::objectToUnlock);
+        eng::ObjectDescription* guarded = guardedRef ? scene.FindId(guardedRef->id) : nullptr;
+        if (!guarded) {
+            error = "buy point \"" + entry.id + "\" guards no object";
             return -1;
         }
-        (*g->second)["active"] = false;
-        if (FindComponent(*g->second, "Table"))
-            if (Json* box = FindComponent(*g->second, "BoxCollider")) (*box)["enabled"] = false;
+        bpObject->active = false;
+        bpObject->given.active = true;
+        bpObject->name = std::string(names::BuyPointNamePrefix) + std::to_string(index);
+        bpObject->given.name = true;
+        bp.Set(&BuyPoint::srNo, index + 1);
+        guarded->active = false;
+        guarded->given.active = true;
+        if (guarded->FindComponent(registry.OfClass<Table>()))
+            if (auto* box = guarded->FindComponent(registry.OfClass<eng::BoxCollider>()))
+                box->Set(static_cast<bool eng::BoxCollider::*>(&eng::Component::enabled), false);
         ++index;
     }
     return index;

@@ -1,10 +1,13 @@
 #pragma once
+#include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/scene/Reflect.h"
+
+namespace eng {
+struct SceneDescription;
+}
 
 namespace game {
 
@@ -21,10 +24,11 @@ public:
     int ExecutionOrder() const override { return -100; }
     void Start() override;
 
-    /// The same set-up applied to a scene file's JSON, so the stored scene carries its result:
+    /// The same set-up applied to a scene's description, so the stored scene carries its result:
     /// every listed buy point stored hidden with its serial and name, every guarded object
-    /// hidden, a guarded table's box collider disabled. Returns how many buy points it set.
-    static int PrepareSceneJson(nlohmann::json& scene, std::string& error);
+    /// hidden, a guarded table's box collider disabled. Returns how many buy points it set, or
+    /// -1 with `error` said.
+    static int PrepareScene(eng::SceneDescription& scene, std::string& error);
 
 private:
     int nextIndex = 0;

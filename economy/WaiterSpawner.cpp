@@ -2,7 +2,6 @@
 
 #include "dining/FoodSpawner.h"
 
-#include "dining/SceneNames.h"
 #include "economy/GameManager.h"
 #include "economy/Money.h"
 #include "economy/SaveKeys.h"
@@ -14,6 +13,7 @@
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiText.h"
 #include "game/DeveloperKeys.h"
+#include "game/SceneNames.h"
 #include "presentation/AudioManager.h"
 #include "staff/Waiter.h"
 
@@ -28,9 +28,9 @@ void WaiterSpawner::Reflect(eng::Reflector<WaiterSpawner>& r) {
         .Ref("buyWaiterAmount", &WaiterSpawner::buyWaiterAmount)
         .Ref("buyButton", &WaiterSpawner::buyButton)
         .Field("maxWaiters", &WaiterSpawner::maxWaiters)
-        .Computed("waiterPrice", [](const WaiterSpawner& w) { return w.waiterPrice; })
-        .Computed("hiredCount", [](const WaiterSpawner& w) { return w.hiredCount; })
-        .Computed("spawnedCount", [](const WaiterSpawner& w) { return w.spawnedCount; })
+        .State("waiterPrice", &WaiterSpawner::waiterPrice)
+        .State("hiredCount", &WaiterSpawner::hiredCount)
+        .State("spawnedCount", &WaiterSpawner::spawnedCount)
         .Method("SpawnWaiter", &WaiterSpawner::SpawnWaiter);
 }
 

@@ -20,7 +20,7 @@ void CameraFollow::Reflect(eng::Reflector<CameraFollow>& r) {
         .Field("boundsObjects", &CameraFollow::boundsObjects)
         .Field("groundHeight", &CameraFollow::groundHeight)
         .Field("screenInsetTop", &CameraFollow::screenInsetTop)
-        .Field("smoothVelocity", &CameraFollow::smoothVelocity);
+        .State("smoothVelocity", &CameraFollow::smoothVelocity);
 }
 
 void CameraFollow::ShowPoint(eng::Vec3 point, float seconds) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "dining/SceneNames.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/render/Animator.h"
 #include "engine/tween/Ease.h"
+#include "game/SceneNames.h"
 #include "player/Joystick.h"
 
 namespace game {
@@ -21,7 +21,7 @@ void PlayerController::Reflect(eng::Reflector<PlayerController>& r) {
         .Field("gravity", &PlayerController::gravity)
         .Field("fallResetDepth", &PlayerController::fallResetDepth)
         .Field("sidePushSeconds", &PlayerController::sidePushSeconds)
-        .Field("moveVelocity", &PlayerController::moveVelocity);
+        .State("moveVelocity", &PlayerController::moveVelocity);
 }
 
 void PlayerController::Start() { startPoint = transform().Position(); }

@@ -5,7 +5,6 @@
 
 #include "dining/CashBatch.h"
 #include "dining/Food.h"
-#include "dining/SceneNames.h"
 #include "dining/Table.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
@@ -17,6 +16,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneLoader.h"
+#include "game/SceneNames.h"
 #include "presentation/AudioManager.h"
 #include "presentation/CanvasUiManager.h"
 

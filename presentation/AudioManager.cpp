@@ -23,7 +23,7 @@ void AudioManager::Reflect(eng::Reflector<AudioManager>& r) {
         .Field("maxPitch", &AudioManager::maxPitch)
         .Field("risingWindow", &AudioManager::risingWindow)
         .Field("clickCue", &AudioManager::clickCue)
-        .Computed("soundOn", [](const AudioManager& a) { return a.soundOn; })
+        .State("soundOn", &AudioManager::soundOn)
         .Method("SoundToggle", &AudioManager::SoundToggle);
 }
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "dining/SceneNames.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioClips.h"
+#include "game/SceneNames.h"
 
 namespace game {
 

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "dining/Food.h"
-#include "dining/SceneNames.h"
 #include "dining/Table.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
@@ -13,6 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
+#include "game/SceneNames.h"
 #include "player/CameraFollow.h"
 #include "player/PlayerManager.h"
 #include "presentation/NoticePopUp.h"

@@ -1,15 +1,13 @@
 #include "presentation/TextureManager.h"
 
-#include "dining/SceneNames.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/SceneNames.h"
 
 namespace game {
 
 void TextureManager::Reflect(eng::Reflector<TextureManager>& r) {
-    r.Computed("lastScale", [](const TextureManager& t) {
-        return nlohmann::json::array({t.lastScale.x, t.lastScale.y, t.lastScale.z});
-    });
+    r.State("lastScale", &TextureManager::lastScale);
 }
 
 void TextureManager::Calculate() {

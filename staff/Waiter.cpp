@@ -2,13 +2,13 @@
 
 #include "dining/Food.h"
 #include "dining/FoodSpawner.h"
-#include "dining/SceneNames.h"
 #include "dining/Table.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Animator.h"
+#include "game/SceneNames.h"
 #include "staff/GameEvents.h"
 
 namespace game {

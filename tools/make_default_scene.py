@@ -2,10 +2,15 @@
 """Writes scenes/default.json, the shipped restaurant. Positions in scene units (x right, y up,
 z forward); the player walks at 5 units a second, so a 14-unit room takes under 3 seconds.
 
-Run from the repository root: python3 tools/make_default_scene.py"""
+Run: python3 tools/make_default_scene.py [OUT] (default scenes/default.json). It writes the raw
+scene and has `restaurant --prepare-scene` store it prepared; the executable is $RESTAURANT or
+build/app/restaurant, built first when it is not there."""
 import json
 import math
 import os
+import subprocess
+import sys
+import tempfile
 
 def obj(name, pos=(0, 0, 0), rot=None, scale=None, comps=None, children=None, id=None, tag=None,
         layer=None, active=None):
@@ -781,34 +786,30 @@ next(o for o in scene["objects"] if o["name"] == "Services")["children"].append(
     "type": "Guide", "arrow": ref("guide-arrow"), "goalWindow": ref("goal-window"), "goalText": ref("goal-text", "UiText"),
     "arrowHeight": 2.2, "counter": ref("room1-counter"), "firstPad": ref("bp-table4", "BuyPoint"), "cameraFollow": ref("camera", "CameraFollow")}]))
 
-# Store the buy points as the set-up leaves them (the executable's --prepare-scene does the same):
-# hidden, numbered from 1 in list order, named, their guarded objects hidden, a guarded table's
-# serving zone off.
-def index(o, ids):
-    if "id" in o: ids[o["id"]] = o
-    for c in o.get("children", []): index(c, ids)
-ids = {}
-for o in scene["objects"]: index(o, ids)
-def find_setup(o):
-    for c in o["components"]:
-        if c["type"] == "NavMeshBakeEditor": return c
-    for ch in o.get("children", []):
-        found = find_setup(ch)
-        if found: return found
-setup = next(found for found in map(find_setup, scene["objects"]) if found)
-for i, r in enumerate(setup["buyPoints"]):
-    bp = ids[r["ref"]]
-    bp["active"] = False
-    bp["name"] = "BuyPoint%d" % i
-    comp = next(c for c in bp["components"] if c["type"] == "BuyPoint")
-    comp["srNo"] = i + 1
-    guarded = ids[comp["objectToUnlock"]["ref"]]
-    guarded["active"] = False
-    if any(c["type"] == "Table" for c in guarded["components"]):
-        next(c for c in guarded["components"] if c["type"] == "BoxCollider")["enabled"] = False
+# The buy points are stored as the set-up leaves them (hidden, numbered from 1 in list order,
+# named, their guarded objects hidden, a guarded table's serving zone off): the executable's
+# --prepare-scene runs the set-up on this raw scene and writes the shipped file.
+def find_restaurant(root):
+    """The built executable: $RESTAURANT, else build/app/restaurant (built when missing)."""
+    exe = os.environ.get("RESTAURANT") or os.path.join(root, "build", "app", "restaurant")
+    if os.environ.get("RESTAURANT") is None:
+        if not os.path.isfile(os.path.join(root, "build", "CMakeCache.txt")):
+            subprocess.run(["cmake", "-S", root, "-B", os.path.join(root, "build"), "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
+                           check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", os.path.join(root, "build"), "--target", "restaurant"], check=True,
+                       stdout=subprocess.DEVNULL)
+    if not os.access(exe, os.X_OK):
+        sys.exit("make_default_scene: no executable at " + exe)
+    return exe
 
-here = os.path.dirname(os.path.abspath(__file__))
-with open(os.path.join(here, "..", "scenes", "default.json"), "w") as f:
-    json.dump(scene, f, indent=1)
-    f.write("\n")
-print("wrote scenes/default.json")
+root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "scenes", "default.json")
+with tempfile.TemporaryDirectory() as tmp:
+    raw = os.path.join(tmp, "default.raw.json")
+    with open(raw, "w") as f:
+        json.dump(scene, f, indent=1)
+        f.write("\n")
+    done = subprocess.run([find_restaurant(root), "--prepare-scene", raw, "--out", out], stdout=subprocess.DEVNULL)
+    if done.returncode != 0:
+        sys.exit(done.returncode)
+print("wrote " + (sys.argv[1] if len(sys.argv) > 1 else "scenes/default.json"))

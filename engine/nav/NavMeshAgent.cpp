@@ -20,18 +20,10 @@ void NavMeshAgent::Reflect(Reflector<NavMeshAgent>& r) {
         .Field("isStopped", &NavMeshAgent::stopped_)
         .Computed("pathPending", [](const NavMeshAgent& a) { return a.pathPending(); })
         .Computed("hasPath", [](const NavMeshAgent& a) { return a.hasPath(); })
-        .Computed("remainingDistance", [](const NavMeshAgent& a) {
-            float d = a.remainingDistance();
-            return std::isfinite(d) ? Json(d) : Json(nullptr);  // no path yet
-        })
-        .Computed("destination", [](const NavMeshAgent& a) {
-            Vec3 d = a.destination();
-            return Json::array({d.x, d.y, d.z});
-        })
-        .Computed("velocity", [](const NavMeshAgent& a) {
-            Vec3 v = a.velocity();
-            return Json::array({v.x, v.y, v.z});
-        });
+        // Infinite (no path yet) dumps as null, as every non-finite float does.
+        .Computed("remainingDistance", [](const NavMeshAgent& a) { return a.remainingDistance(); })
+        .Computed("destination", [](const NavMeshAgent& a) { return a.destination(); })
+        .Computed("velocity", [](const NavMeshAgent& a) { return a.velocity(); });
 }
 
 NavWorld* NavMeshAgent::World() const {

@@ -28,6 +28,7 @@ template <>
 struct FieldCodec<Color> {
     static void Load(const Json& j, Color& v, LoadContext& ctx, const std::string& p);
     static Json Dump(const Color& v) { return Json::array({v.r, v.g, v.b, v.a}); }
+    static Json Save(const Color& v) { return Json::array({SaveFloat(v.r), SaveFloat(v.g), SaveFloat(v.b), SaveFloat(v.a)}); }
 };
 
 /// An optional colour (a renderer's override): null or absent means none.
@@ -43,6 +44,7 @@ struct FieldCodec<std::optional<Color>> {
         v = c;
     }
     static Json Dump(const std::optional<Color>& v) { return v ? FieldCodec<Color>::Dump(*v) : Json(nullptr); }
+    static Json Save(const std::optional<Color>& v) { return v ? FieldCodec<Color>::Save(*v) : Json(nullptr); }
 };
 
 }  // namespace eng

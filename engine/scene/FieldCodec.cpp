@@ -2,7 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/scene/Reflect.h"
+#include "engine/scene/SceneDescription.h"
 #include "engine/scene/SceneInfo.h"
 
 namespace eng {
@@ -15,7 +19,7 @@ void FieldCodec<Prefab>::Load(const Json& j, Prefab& v, LoadContext& ctx, const 
     if (!j.is_object() || j.size() != 1 || !j.contains("template") || !j["template"].is_string())
         ctx.Expected(p, "{\"template\": NAME}", j);
     v.name = j["template"].get<std::string>();
-    if (ctx.info && !ctx.info->templates.count(v.name))
+    if (ctx.templateNames && !ctx.templateNames->count(v.name))
         ctx.Fail(p + "/template", "no template is named \"" + v.name + "\"");
 }
 
@@ -90,6 +94,81 @@ std::string ReadRefId(const Json& j, LoadContext& ctx, const std::string& p, std
 
 Json DumpObjectRef(const GameObject* o) { return o ? Json(o->Path()) : Json(nullptr); }
 
+Json SaveRef(const RefTarget& t) {
+    if (!t.IsSet()) return nullptr;
+    Json j{{"ref", t.id}};
+    if (!t.component.empty()) j["component"] = t.component;
+    return j;
+}
+
+Json SaveFloat(float v) {
+    if (!std::isfinite(v)) return nullptr;
+    if (v == std::trunc(v) && std::fabs(v) < 16777216.0f) return static_cast<int64_t>(v);
+    // The fewest significant digits that read back as the same float (at most 9).
+    char text[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
+        if (std::strtof(text, nullptr) == v) break;
+    }
+    return std::strtod(text, nullptr);
+}
+
+namespace {
+
+// The component of a described object a reference of class `isT` (and the file's named class,
+// if any) resolves to: its index, or -1.
+int DescribedComponent(const ObjectDescription& o, const ClassInfo* wanted, bool (*isT)(Component*)) {
+    for (size_t i = 0; i < o.components.size(); ++i) {
+        Component& proto = const_cast<Component&>(o.components[i].cls->Prototype());
+        if (!isT(&proto)) continue;
+        if (wanted && !wanted->isInstance(&proto)) continue;
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+void LoadRef(const Json& j, RefTarget& t, LoadContext& ctx, const std::string& p, bool (*isT)(Component*),
+             const char* tName) {
+    t = {};
+    std::string wanted;
+    t.id = ReadRefId(j, ctx, p, isT ? &wanted : nullptr);
+    if (t.id.empty()) return;
+    t.component = wanted;
+    RefTarget* slot = &t;
+    LoadContext* c = &ctx;
+    ctx.Defer([slot, c, p, isT, tName] {
+        bool outer = false;
+        const DescribedObject* o = c->FindId(slot->id, &outer);
+        if (!o) c->Fail(p, "refers to \"" + slot->id + "\", which no object of the file has as its id");
+        slot->object = outer ? -1 : o->index;
+        if (!isT) return;
+        const ClassInfo* wantedCls = slot->component.empty() ? nullptr : Registry::Instance().Find(slot->component);
+        slot->componentIndex = DescribedComponent(*o->object, wantedCls, isT);
+        if (slot->componentIndex < 0) c->Fail(p, "object \"" + slot->id + "\" has no " + tName);
+    });
+}
+
+GameObject* BuildRefs::Object(const RefTarget& t) const {
+    if (!t.IsSet()) return nullptr;
+    if (t.object >= 0) return objects && static_cast<size_t>(t.object) < objects->size() ? (*objects)[t.object] : nullptr;
+    if (!outer) return nullptr;
+    auto it = outer->find(t.id);
+    return it == outer->end() ? nullptr : it->second.Get();
+}
+
+Component* BuildRefs::ComponentOf(const RefTarget& t, bool (*isT)(Component*)) const {
+    GameObject* o = Object(t);
+    if (!o) return nullptr;
+    const auto& comps = o->Components();
+    // Inside a build the component is where the description put it; a scene object met from a
+    // template may have changed since, so it is searched.
+    if (t.object >= 0 && t.componentIndex >= 0 && static_cast<size_t>(t.componentIndex) < comps.size())
+        return comps[static_cast<size_t>(t.componentIndex)].get();
+    return FindComponentForRef(*o, t.component, isT, "");
+}
+
 Component* FindComponentForRef(GameObject& o, const std::string& wantedClass, bool (*isT)(Component*),
                                const char*) {
     const ClassInfo* wanted = wantedClass.empty() ? nullptr : Registry::Instance().Find(wantedClass);
@@ -101,11 +180,10 @@ Component* FindComponentForRef(GameObject& o, const std::string& wantedClass, bo
     return nullptr;
 }
 
-void FieldCodec<MethodBinding>::Load(const Json& j, MethodBinding& v, LoadContext& ctx, const std::string& p) {
-    if (j.is_null()) {
-        v = {};
-        return;
-    }
+void FieldCodec<MethodBinding>::Load(const Json& j, StoredBinding& stored, LoadContext& ctx, const std::string& p) {
+    stored = {};
+    MethodBinding& v = stored.binding;
+    if (j.is_null()) return;
     if (!j.is_object()) ctx.Expected(p, "{\"target\", \"component\", \"method\"[, \"argument\"]}", j);
     for (auto& [k, val] : j.items())
         if (k != "target" && k != "component" && k != "method" && k != "argument")
@@ -125,16 +203,31 @@ void FieldCodec<MethodBinding>::Load(const Json& j, MethodBinding& v, LoadContex
         ctx.Fail(p, v.component + "." + v.method + (m->takesInt ? " needs an \"argument\"" : " takes no argument"));
     std::string id = ReadRefId(j["target"], ctx, p + "/target", nullptr);
     if (id.empty()) ctx.Fail(p + "/target", "expected {\"ref\": ID}");
-    MethodBinding* slot = &v;
+    stored.target.id = id;
+    StoredBinding* slot = &stored;
     LoadContext* c = &ctx;
     ctx.Defer([slot, id, c, p, cls] {
-        GameObject* o = c->FindId(id);
+        bool outer = false;
+        const DescribedObject* o = c->FindId(id, &outer);
         if (!o) c->Fail(p + "/target", "refers to \"" + id + "\", which no object of the file has as its id");
+        slot->target.object = outer ? -1 : o->index;
         bool has = false;
-        for (auto& comp : o->Components()) has = has || cls->isInstance(comp.get());
+        for (auto& comp : o->object->components) has = has || cls->isInstance(&comp.cls->Prototype());
         if (!has) c->Fail(p + "/target", "object \"" + id + "\" has no " + cls->name);
-        slot->target = o;
     });
+}
+
+void FieldCodec<MethodBinding>::Apply(const StoredBinding& s, MethodBinding& v, const BuildRefs& refs) {
+    v = s.binding;
+    v.target = refs.Object(s.target);
+}
+
+Json FieldCodec<MethodBinding>::Save(const StoredBinding& s) {
+    const MethodBinding& v = s.binding;
+    if (!v.IsSet()) return nullptr;
+    Json j{{"target", SaveRef(s.target)}, {"component", v.component}, {"method", v.method}};
+    if (v.hasArgument) j["argument"] = v.argument;
+    return j;
 }
 
 Json FieldCodec<MethodBinding>::Dump(const MethodBinding& v) {

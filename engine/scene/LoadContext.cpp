@@ -14,16 +14,20 @@ void LoadContext::Expected(const std::string& jsonPath, const std::string& expec
     Fail(jsonPath, "expected " + expected + ", got " + ShortJson(got));
 }
 
-void LoadContext::AddId(const std::string& id, GameObject* object, const std::string& jsonPath) {
+void LoadContext::AddId(const std::string& id, DescribedObject object, const std::string& jsonPath) {
     if (!ids_.emplace(id, object).second) Fail(jsonPath + "/id", "the id \"" + id + "\" is used twice");
 }
 
-GameObject* LoadContext::FindId(const std::string& id) const {
+const DescribedObject* LoadContext::FindId(const std::string& id, bool* outer) const {
+    if (outer) *outer = false;
     auto it = ids_.find(id);
-    if (it != ids_.end()) return it->second;
+    if (it != ids_.end()) return &it->second;
     if (outer_) {
         auto o = outer_->find(id);
-        if (o != outer_->end()) return o->second.Get();
+        if (o != outer_->end()) {
+            if (outer) *outer = true;
+            return &o->second;
+        }
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,17 @@ class Component;
 class GameObject;
 class Scene;
 class SceneInfo;
+struct ObjectDescription;
 
-/// State of one build from JSON (a whole file, or one instantiation of a template): where
-/// errors point, the ids seen so far and the reference fix-ups to run once every object exists.
+/// An object of a description that references can name: its place in its tree and what it is.
+struct DescribedObject {
+    int index = -1;
+    const ObjectDescription* object = nullptr;
+};
+
+/// State of one decoding of JSON into a description (the file's objects, or one template), and of
+/// the checked build of it at load: where errors point, the ids seen so far and the reference
+/// fix-ups to run once every object is known.
 class LoadContext {
 public:
     LoadContext(Scene& scene, std::string file) : scene_(scene), file_(std::move(file)) {}
@@ -29,13 +38,16 @@ public:
     [[noreturn]] void Expected(const std::string& jsonPath, const std::string& expected,
                                const nlohmann::json& got) const;
 
-    /// Registers an id of this build; a second use of the same id is an error.
-    void AddId(const std::string& id, GameObject* object, const std::string& jsonPath);
-    /// An id of this build first, then (for templates) one of the scene's own objects.
-    GameObject* FindId(const std::string& id) const;
-    /// Ids of the scene file, visible to templates instantiated later.
-    void SetOuterIds(const std::map<std::string, Ref<GameObject>>* outer) { outer_ = outer; }
-    const std::map<std::string, GameObject*>& Ids() const { return ids_; }
+    /// Registers an id of this tree; a second use of the same id is an error.
+    void AddId(const std::string& id, DescribedObject object, const std::string& jsonPath);
+    /// An id of this tree, or nullptr; `outer` tells when it is one of the scene's own objects
+    /// (a template naming them).
+    const DescribedObject* FindId(const std::string& id, bool* outer = nullptr) const;
+    /// Ids of the scene file's objects, visible to templates.
+    void SetOuterIds(const std::map<std::string, DescribedObject>* outer) { outer_ = outer; }
+    const std::map<std::string, DescribedObject>& Ids() const { return ids_; }
+    /// The template names of the file, for references to them; null skips the check.
+    const std::set<std::string>* templateNames = nullptr;
 
     void Defer(std::function<void()> fixup) { fixups_.push_back(std::move(fixup)); }
     void RunFixups();
@@ -54,8 +66,8 @@ public:
 private:
     Scene& scene_;
     std::string file_;
-    std::map<std::string, GameObject*> ids_;
-    const std::map<std::string, Ref<GameObject>>* outer_ = nullptr;
+    std::map<std::string, DescribedObject> ids_;
+    const std::map<std::string, DescribedObject>* outer_ = nullptr;
     std::vector<std::function<void()>> fixups_;
     std::map<const Component*, std::string> componentPaths_;
 };

@@ -10,6 +10,26 @@ const FieldInfo* ClassInfo::FindField(const std::string& n) const {
     return nullptr;
 }
 
+namespace {
+
+// Prototypes hold handles, so they must go before the handle table does at exit: this list is
+// first used after the table exists, and statics are destroyed in the reverse order.
+std::vector<std::unique_ptr<Component>>& KeptPrototypes() {
+    static std::vector<std::unique_ptr<Component>> kept;
+    return kept;
+}
+
+}  // namespace
+
+const Component& ClassInfo::Prototype() const {
+    if (!prototype_) {
+        std::unique_ptr<Component> made = create();
+        prototype_ = made.get();
+        KeptPrototypes().push_back(std::move(made));
+    }
+    return *prototype_;
+}
+
 const MethodInfo* ClassInfo::FindMethod(const std::string& n) const {
     for (auto& m : methods)
         if (m.name == n) return &m;

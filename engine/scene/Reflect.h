@@ -10,11 +10,40 @@
 
 namespace eng {
 
-/// One reflected field: read from the scene file, written to the state dump.
+/// What a field is to the scene file and the state dump.
+enum class FieldKind {
+    Design,    ///< set by the scene file (or left at the class's default), dumped
+    State,     ///< kept by the component as it runs, dumped; a scene file may not set it
+    Computed,  ///< derived by a getter, dumped through the codec of its type
+};
+
+/// A field's value as a scene file gives it, decoded and checked once (StoredAs<S>).
+struct StoredField {
+    virtual ~StoredField() = default;
+};
+template <class S>
+struct StoredAs final : StoredField {
+    S value{};
+};
+
+/// One reflected field: how it is decoded from the scene file, copied into a component,
+/// written back to a file and written to the state dump.
 struct FieldInfo {
     std::string name;
-    std::function<void(Component&, const Json&, LoadContext&, const std::string&)> load;
+    FieldKind kind = FieldKind::Design;
+    /// Design fields only.
+    std::function<std::unique_ptr<StoredField>(const Json&, LoadContext&, const std::string&)> decode;
+    std::function<void(Component&, const StoredField&, const BuildRefs&)> apply;
+    std::function<Json(const StoredField&)> save;
     std::function<Json(const Component&)> dump;
+    /// The member's pointer type and a test for it, for typed lookups of designed values.
+    std::type_index memberType = typeid(void);
+    std::function<bool(const void*)> isMember;
+
+    template <class C, class F>
+    bool Is(F C::*member) const {
+        return memberType == std::type_index(typeid(F C::*)) && isMember(&member);
+    }
 };
 
 /// A method a control can call, with no argument or one integer.
@@ -33,7 +62,13 @@ struct ClassInfo {
     std::function<bool(const Component*)> isInstance;
 
     const FieldInfo* FindField(const std::string& n) const;
+    /// A component of this class as it is made, outside any scene: its field defaults, and
+    /// what it is an instance of, for checks of a description before anything is built.
+    const Component& Prototype() const;
     const MethodInfo* FindMethod(const std::string& n) const;
+
+private:
+    mutable Component* prototype_ = nullptr;
 };
 
 template <class C>
@@ -41,40 +76,42 @@ class Reflector {
 public:
     explicit Reflector(ClassInfo& info) : info_(info) {}
 
+    /// A design field: read from the scene file, dumped.
     template <class F>
     Reflector& Field(const char* name, F C::*member) {
-        info_.fields.push_back(
-            {name,
-             [member](Component& c, const Json& j, LoadContext& ctx, const std::string& p) {
-                 FieldCodec<F>::Load(j, static_cast<C&>(c).*member, ctx, p);
-             },
-             [member](const Component& c) { return FieldCodec<F>::Dump(static_cast<const C&>(c).*member); }});
-        return *this;
+        return Add<F, FieldForm<F>>(name, member);
     }
     /// A picture named by a text: "@name" for one the renderer draws, anything else an asset
     /// path, checked at load like an AssetRef.
     /// Also for a list of such texts.
     template <class F>
     Reflector& Picture(const char* name, F C::*member) {
-        info_.fields.push_back(
-            {name,
-             [member](Component& c, const Json& j, LoadContext& ctx, const std::string& p) {
-                 LoadPictureName(j, static_cast<C&>(c).*member, ctx, p);
-             },
-             [member](const Component& c) { return FieldCodec<F>::Dump(static_cast<const C&>(c).*member); }});
-        return *this;
+        return Add<F, PictureForm<F>>(name, member);
     }
     /// A reference field; the same as Field, named apart so descriptions read as the design says.
     template <class F>
     Reflector& Ref(const char* name, F C::*member) { return Field(name, member); }
+    /// State the component keeps as it runs: dumped, refused when a scene file sets it.
+    template <class F>
+    Reflector& State(const char* name, F C::*member) {
+        FieldInfo f;
+        f.name = name;
+        f.kind = FieldKind::State;
+        f.dump = [member](const Component& c) { return FieldForm<F>::Dump(static_cast<const C&>(c).*member); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
     /// A value shown in the state dump but not read from the scene file (derived state).
     template <class G>
     Reflector& Computed(const char* name, G getter) {
-        info_.fields.push_back({name,
-                                [name](Component&, const Json&, LoadContext& ctx, const std::string& p) {
-                                    ctx.Fail(p, std::string("\"") + name + "\" is computed and cannot be set");
-                                },
-                                [getter](const Component& c) { return Json(getter(static_cast<const C&>(c))); }});
+        FieldInfo f;
+        f.name = name;
+        f.kind = FieldKind::Computed;
+        f.dump = [getter](const Component& c) {
+            using V = std::decay_t<decltype(getter(static_cast<const C&>(c)))>;
+            return FieldForm<V>::Dump(getter(static_cast<const C&>(c)));
+        };
+        info_.fields.push_back(std::move(f));
         return *this;
     }
     Reflector& Method(const char* name, void (C::*m)()) {
@@ -87,6 +124,33 @@ public:
     }
 
 private:
+    // Pictures are texts checked as pictures; they copy and write back as texts.
+    template <class F>
+    struct PictureForm : FieldForm<F> {
+        static void Decode(const Json& j, F& s, LoadContext& ctx, const std::string& p) { LoadPictureName(j, s, ctx, p); }
+    };
+
+    template <class F, class Form>
+    Reflector& Add(const char* name, F C::*member) {
+        using S = typename Form::Stored;
+        FieldInfo f;
+        f.name = name;
+        f.decode = [](const Json& j, LoadContext& ctx, const std::string& p) {
+            auto stored = std::make_unique<StoredAs<S>>();
+            Form::Decode(j, stored->value, ctx, p);
+            return std::unique_ptr<StoredField>(std::move(stored));
+        };
+        f.apply = [member](Component& c, const StoredField& s, const BuildRefs& refs) {
+            Form::Apply(static_cast<const StoredAs<S>&>(s).value, static_cast<C&>(c).*member, refs);
+        };
+        f.save = [](const StoredField& s) { return Form::Save(static_cast<const StoredAs<S>&>(s).value); };
+        f.dump = [member](const Component& c) { return Form::Dump(static_cast<const C&>(c).*member); };
+        f.memberType = typeid(F C::*);
+        f.isMember = [member](const void* m) { return *static_cast<F C::* const*>(m) == member; };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     ClassInfo& info_;
 };
 
@@ -111,6 +175,11 @@ public:
     }
     const ClassInfo* Find(const std::string& name) const;
     const ClassInfo* Of(const Component& c) const;
+    template <class C>
+    const ClassInfo* OfClass() const {
+        auto it = byType_.find(std::type_index(typeid(C)));
+        return it == byType_.end() ? nullptr : it->second;
+    }
     std::vector<std::string> Names() const;
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,17 +14,19 @@ namespace eng {
 
 class GameObject;
 class Scene;
+struct SceneDescription;
 
-/// What a scene file holds besides its objects: templates, layers and the layer pairs that never
-/// meet, the ids of its objects, free settings, and where it came from (per-scene data:
-/// scene.Data<SceneInfo>()).
+/// What a scene file holds besides its objects: its description (templates included), layers and
+/// the layer pairs that never meet, the ids of its objects, free settings, and where it came from
+/// (per-scene data: scene.Data<SceneInfo>()).
 class SceneInfo {
 public:
     explicit SceneInfo(Scene&) {}
 
     std::string file;
     std::string assetsDir;
-    std::map<std::string, nlohmann::json> templates;
+    /// The file as loaded; templates are instantiated from it.
+    std::shared_ptr<const SceneDescription> description;
     std::vector<std::string> layers{"Default"};
     /// Unordered layer pairs whose colliders never meet.
     std::set<std::pair<int, int>> ignoredLayerPairs;

@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/scene/JsonText.h"
 #include "engine/scene/Reflect.h"
+#include "engine/scene/SceneDescription.h"
 #include "engine/scene/SceneInfo.h"
 
 namespace eng {
@@ -38,162 +39,61 @@ void CheckComponents(GameObject& root, LoadContext& ctx) {
     }
 }
 
-const char* const kObjectKeys[] = {"id",       "name",  "tag",        "layer",   "active",
-                                   "position", "rotation", "scale", "components", "children"};
+// One build of a described tree: the objects made, in the description's hierarchy order, so
+// references resolve by index. `checked` (at load) records component paths for later checks.
+struct Build {
+    Scene& scene;
+    LoadContext* checked = nullptr;
+    bool keepIds = false;
+    std::vector<GameObject*> objects;
+    std::vector<const ObjectDescription*> described;
+};
 
-void CheckKeys(const Json& j, LoadContext& ctx, const std::string& p) {
-    for (auto& [k, v] : j.items()) {
-        bool known = false;
-        for (const char* key : kObjectKeys) known = known || k == key;
-        if (!known)
-            ctx.Fail(p + "/" + k,
-                     "unknown key of an object (expected id, name, tag, layer, active, position, rotation, "
-                     "scale, components, children)");
+GameObject* MakeObject(Build& b, const ObjectDescription& d, GameObject* parent) {
+    GameObject* obj = b.scene.CreateObject(d.name, parent);
+    b.objects.push_back(obj);
+    b.described.push_back(&d);
+    if (b.keepIds && !d.id.empty()) obj->sceneId = d.id;
+    obj->tag = d.tag;
+    obj->layer = d.layerIndex;
+    obj->transform.SetLocalPosition(d.position);
+    obj->transform.SetLocalRotation(d.rotation);
+    obj->transform.SetLocalScale(d.scale);
+    for (auto& c : d.components) {
+        Component* made = obj->AddComponent(c.cls->create());
+        if (b.checked) b.checked->SetPath(made, c.path);
     }
-}
-
-void BuildComponent(GameObject& obj, const Json& j, LoadContext& ctx, const std::string& p) {
-    if (!j.is_object()) ctx.Expected(p, "a component {\"type\": CLASS, ...}", j);
-    if (!j.contains("type") || !j["type"].is_string()) ctx.Fail(p + "/type", "expected the component's class name");
-    std::string type = j["type"].get<std::string>();
-    const ClassInfo* cls = Registry::Instance().Find(type);
-    if (!cls) ctx.Fail(p + "/type", "no component class is named \"" + type + "\"");
-    Component* c = obj.AddComponent(cls->create());
-    ctx.SetPath(c, p);
-    for (auto& [key, value] : j.items()) {
-        if (key == "type") continue;
-        const FieldInfo* f = cls->FindField(key);
-        if (!f) {
-            std::string names;
-            for (auto& fi : cls->fields) names += (names.empty() ? "" : ", ") + fi.name;
-            ctx.Fail(p + "/" + key, "unknown field of " + type + (names.empty() ? " (it has none)" : " (fields: " + names + ")"));
-        }
-        f->load(*c, value, ctx, p + "/" + key);
-    }
-}
-
-void LoadScale(const Json& j, Vec3& scale, LoadContext& ctx, const std::string& p) {
-    FieldCodec<Vec3>::Load(j, scale, ctx, p);
-    // A negative scale turns faces and colliders inside out. Zero is allowed: it hides an
-    // object, as a grow-in animation's start does.
-    if (!(scale.x >= 0 && scale.y >= 0 && scale.z >= 0)) ctx.Expected(p, "three numbers of 0 or more", j);
-}
-
-GameObject* BuildObject(Scene& scene, const Json& j, GameObject* parent, LoadContext& ctx, const std::string& p,
-                        bool keepIds, int depth = 1) {
-    if (!j.is_object()) ctx.Expected(p, "an object {\"name\": ..., ...}", j);
-    if (depth > kMaxChildDepth)
-        ctx.Fail(p, "objects nest deeper than " + std::to_string(kMaxChildDepth) + " levels through children");
-    CheckKeys(j, ctx, p);
-    std::string name = "GameObject";
-    if (j.contains("name")) FieldCodec<std::string>::Load(j["name"], name, ctx, p + "/name");
-    GameObject* obj = scene.CreateObject(name, parent);
-    if (j.contains("id")) {
-        std::string id;
-        FieldCodec<std::string>::Load(j["id"], id, ctx, p + "/id");
-        if (id.empty()) ctx.Fail(p + "/id", "an id must not be empty");
-        ctx.AddId(id, obj, p);
-        if (keepIds) obj->sceneId = id;
-    }
-    if (j.contains("tag")) FieldCodec<std::string>::Load(j["tag"], obj->tag, ctx, p + "/tag");
-    if (j.contains("layer")) {
-        std::string layer;
-        FieldCodec<std::string>::Load(j["layer"], layer, ctx, p + "/layer");
-        int index = ctx.info ? ctx.info->LayerIndex(layer) : (layer == "Default" ? 0 : -1);
-        if (index < 0) ctx.Fail(p + "/layer", "no layer is named \"" + layer + "\" (see the file's \"layers\")");
-        obj->layer = index;
-    }
-    if (j.contains("position")) {
-        Vec3 position = obj->transform.LocalPosition();
-        FieldCodec<Vec3>::Load(j["position"], position, ctx, p + "/position");
-        obj->transform.SetLocalPosition(position);
-    }
-    if (j.contains("rotation")) {
-        Vec3 e;
-        FieldCodec<Vec3>::Load(j["rotation"], e, ctx, p + "/rotation");
-        obj->transform.SetLocalRotation(Quat::Euler(e));
-    }
-    if (j.contains("scale")) {
-        Vec3 scale = obj->transform.LocalScale();
-        LoadScale(j["scale"], scale, ctx, p + "/scale");
-        obj->transform.SetLocalScale(scale);
-    }
-    if (j.contains("components")) {
-        const Json& cs = j["components"];
-        if (!cs.is_array()) ctx.Expected(p + "/components", "a list of components", cs);
-        for (size_t i = 0; i < cs.size(); ++i) BuildComponent(*obj, cs[i], ctx, p + "/components/" + std::to_string(i));
-    }
-    if (j.contains("children")) {
-        const Json& ch = j["children"];
-        if (!ch.is_array()) ctx.Expected(p + "/children", "a list of objects", ch);
-        for (size_t i = 0; i < ch.size(); ++i)
-            BuildObject(scene, ch[i], obj, ctx, p + "/children/" + std::to_string(i), keepIds, depth + 1);
-    }
+    for (auto& child : d.children) MakeObject(b, child, obj);
     // Applied last so that children are built under it whatever its state.
-    if (j.contains("active")) {
-        bool active = true;
-        FieldCodec<bool>::Load(j["active"], active, ctx, p + "/active");
-        obj->SetActive(active);
-    }
+    if (!d.active) obj->SetActive(false);
     return obj;
 }
 
-void ReadHeader(const Json& doc, SceneInfo& info, LoadContext& ctx) {
-    for (auto& [k, v] : doc.items())
-        if (k != "templates" && k != "objects" && k != "layers" && k != "physics" && k != "settings")
-            ctx.Fail("/" + k, "unknown top-level key (expected templates, objects, layers, physics, settings)");
-    if (doc.contains("layers")) {
-        std::vector<std::string> layers;
-        FieldCodec<std::vector<std::string>>::Load(doc["layers"], layers, ctx, "/layers");
-        if (layers.empty() || layers[0] != "Default") ctx.Fail("/layers", "the first layer must be \"Default\"");
-        if (layers.size() > 32) ctx.Fail("/layers", "at most 32 layers");
-        for (size_t i = 0; i < layers.size(); ++i)
-            for (size_t k = 0; k < i; ++k)
-                if (layers[i] == layers[k]) ctx.Fail("/layers/" + std::to_string(i), "the layer \"" + layers[i] + "\" is listed twice");
-        info.layers = layers;
+// Every object first, then the fields: a reference may name any object of the build.
+void BuildTree(Build& b, const TreeDescription& tree, std::vector<GameObject*>* roots,
+               const std::map<std::string, Ref<GameObject>>* outer) {
+    b.objects.reserve(static_cast<size_t>(tree.objectCount));
+    b.described.reserve(static_cast<size_t>(tree.objectCount));
+    for (auto& root : tree.roots) {
+        GameObject* made = MakeObject(b, root, nullptr);
+        if (roots) roots->push_back(made);
     }
-    if (doc.contains("physics")) {
-        const Json& ph = doc["physics"];
-        if (!ph.is_object()) ctx.Expected("/physics", "an object {\"ignore\": [[LAYER, LAYER], ...]}", ph);
-        for (auto& [k, v] : ph.items())
-            if (k != "ignore") ctx.Fail("/physics/" + k, "unknown key (expected ignore)");
-        if (ph.contains("ignore")) {
-            const Json& ig = ph["ignore"];
-            if (!ig.is_array()) ctx.Expected("/physics/ignore", "a list of layer pairs", ig);
-            for (size_t i = 0; i < ig.size(); ++i) {
-                std::string p = "/physics/ignore/" + std::to_string(i);
-                std::vector<std::string> pair;
-                FieldCodec<std::vector<std::string>>::Load(ig[i], pair, ctx, p);
-                if (pair.size() != 2) ctx.Expected(p, "two layer names", ig[i]);
-                int a = info.LayerIndex(pair[0]), b = info.LayerIndex(pair[1]);
-                if (a < 0) ctx.Fail(p + "/0", "no layer is named \"" + pair[0] + "\"");
-                if (b < 0) ctx.Fail(p + "/1", "no layer is named \"" + pair[1] + "\"");
-                info.ignoredLayerPairs.insert({std::min(a, b), std::max(a, b)});
-            }
-        }
+    BuildRefs refs{&b.objects, outer};
+    for (size_t i = 0; i < b.objects.size(); ++i) {
+        const auto& comps = b.objects[i]->Components();
+        const auto& described = b.described[i]->components;
+        for (size_t k = 0; k < described.size(); ++k)
+            for (auto& v : described[k].values) v.field->apply(*comps[k], *v.stored, refs);
     }
-    if (doc.contains("settings")) {
-        const Json& settings = doc["settings"];
-        if (!settings.is_object()) ctx.Expected("/settings", "an object", settings);
-        for (auto& [k, v] : settings.items())
-            if (k != "materials" && k != "textures" && k != "navigation" && k != "physicsCellSize")
-                ctx.Fail("/settings/" + k, "unknown setting (expected materials, textures, navigation, physicsCellSize)");
-        if (settings.contains("physicsCellSize")) {
-            float cell = 0;
-            FieldCodec<float>::Load(settings["physicsCellSize"], cell, ctx, "/settings/physicsCellSize");
-            if (!(cell >= 0.01f && cell <= 1000.0f))
-                ctx.Expected("/settings/physicsCellSize", "a number from 0.01 to 1000", settings["physicsCellSize"]);
-        }
-        info.settings = settings;
-    }
-    if (doc.contains("templates")) {
-        const Json& ts = doc["templates"];
-        if (!ts.is_object()) ctx.Expected("/templates", "an object of named templates", ts);
-        for (auto& [name, t] : ts.items()) {
-            if (!t.is_object()) ctx.Expected("/templates/" + name, "an object", t);
-            info.templates[name] = t;
-        }
-    }
+}
+
+const TreeDescription* FindTemplate(Scene& scene, const Prefab& prefab, SceneInfo** infoOut = nullptr) {
+    SceneInfo* info = scene.FindData<SceneInfo>();
+    if (infoOut) *infoOut = info;
+    if (!info || !info->description) return nullptr;
+    auto it = info->description->templates.find(prefab.name);
+    if (it == info->description->templates.end() || it->second.roots.empty()) return nullptr;
+    return &it->second;
 }
 
 }  // namespace
@@ -208,30 +108,29 @@ void LoadSceneJson(Scene& scene, const Json& doc, const std::string& fileLabel, 
         SceneInfo& info = scene.Data<SceneInfo>();
         info.file = fileLabel;
         info.assetsDir = options.assetsDir;
+        std::shared_ptr<const SceneDescription> description = DescribeScene(scene, info, doc, fileLabel);
+        info.description = description;
         LoadContext ctx(scene, fileLabel);
         ctx.info = &info;
         ctx.assetsDir = options.assetsDir;
-        if (!doc.is_object()) ctx.Expected("", "a scene {\"objects\": [...], \"templates\": {...}}", doc);
-        ReadHeader(doc, info, ctx);
-        if (!doc.contains("objects") || !doc["objects"].is_array())
-            ctx.Fail("/objects", "expected the list of the scene's objects");
-        const Json& objects = doc["objects"];
+        Build build{scene, &ctx, true, {}, {}};
         std::vector<GameObject*> roots;
-        for (size_t i = 0; i < objects.size(); ++i)
-            roots.push_back(BuildObject(scene, objects[i], nullptr, ctx, "/objects/" + std::to_string(i), true));
-        ctx.RunFixups();
+        BuildTree(build, description->objects, &roots, nullptr);
         for (GameObject* root : roots) CheckComponents(*root, ctx);
-        for (auto& [id, o] : ctx.Ids()) info.ids[id] = o;
+        for (size_t i = 0; i < build.objects.size(); ++i)
+            if (!build.described[i]->id.empty()) info.ids[build.described[i]->id] = build.objects[i];
         // Every template is built once and thrown away, so a fault in one shows now, not mid-game.
-        for (auto& [name, t] : info.templates) {
+        for (auto& [name, tree] : description->templates) {
             LoadContext tctx(scene, fileLabel);
             tctx.info = &info;
             tctx.assetsDir = options.assetsDir;
-            tctx.SetOuterIds(&info.ids);
-            GameObject* root = BuildObject(scene, t, nullptr, tctx, "/templates/" + name, false);
-            tctx.RunFixups();
-            CheckComponents(*root, tctx);
-            scene.DestroyImmediate(root);
+            Build tbuild{scene, &tctx, false, {}, {}};
+            std::vector<GameObject*> troots;
+            BuildTree(tbuild, tree, &troots, &info.ids);
+            for (GameObject* root : troots) {
+                CheckComponents(*root, tctx);
+                scene.DestroyImmediate(root);
+            }
         }
         for (auto& v : Validators()) v(scene, ctx);
     } catch (const LoadError&) {
@@ -257,25 +156,14 @@ void LoadSceneFile(Scene& scene, const std::string& path, const LoadOptions& opt
 }
 
 GameObject* Instantiate(Scene& scene, const Prefab& prefab, Vec3 position, Quat rotation, GameObject* parent) {
-    SceneInfo* info = scene.FindData<SceneInfo>();
-    if (!info) return nullptr;
-    auto it = info->templates.find(prefab.name);
-    if (it == info->templates.end()) return nullptr;
-    LoadContext ctx(scene, info->file);
-    ctx.info = info;
-    ctx.SetOuterIds(&info->ids);
-    GameObject* root = nullptr;
+    SceneInfo* info = nullptr;
+    const TreeDescription* tree = FindTemplate(scene, prefab, &info);
+    if (!tree) return nullptr;
+    // Copied from the description checked at load: no decoding and no checks here.
     scene.BeginBatch();
-    try {
-        root = BuildObject(scene, it->second, nullptr, ctx, "/templates/" + prefab.name, false);
-        ctx.RunFixups();
-    } catch (const std::exception& e) {
-        // Templates were all built once at load, so this is not expected; never throw mid-frame.
-        Log::Debug("instantiate ", prefab.name, " failed: ", e.what());
-        if (root) scene.DestroyImmediate(root);
-        scene.EndBatch();
-        return nullptr;
-    }
+    Build build{scene, nullptr, false, {}, {}};
+    BuildTree(build, *tree, nullptr, &info->ids);
+    GameObject* root = build.objects.front();
     root->transform.SetLocalPosition(position);
     root->transform.SetLocalRotation(rotation);
     if (parent) root->SetParent(parent, true);
@@ -284,22 +172,13 @@ GameObject* Instantiate(Scene& scene, const Prefab& prefab, Vec3 position, Quat 
 }
 
 Vec3 TemplatePosition(Scene& scene, const Prefab& prefab) {
-    SceneInfo* info = scene.FindData<SceneInfo>();
-    if (!info) return {};
-    auto it = info->templates.find(prefab.name);
-    if (it == info->templates.end() || !it->second.contains("position")) return {};
-    const Json& p = it->second["position"];
-    return {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+    const TreeDescription* tree = FindTemplate(scene, prefab);
+    return tree ? tree->roots[0].position : Vec3{};
 }
 
-const Json* FindTemplateComponent(Scene& scene, const Prefab& prefab, const std::string& type) {
-    SceneInfo* info = scene.FindData<SceneInfo>();
-    if (!info) return nullptr;
-    auto it = info->templates.find(prefab.name);
-    if (it == info->templates.end() || !it->second.contains("components")) return nullptr;
-    for (const Json& c : it->second["components"])
-        if (c.is_object() && c.value("type", "") == type) return &c;
-    return nullptr;
+const ComponentDescription* FindTemplateComponent(Scene& scene, const Prefab& prefab, const ClassInfo* cls) {
+    const TreeDescription* tree = FindTemplate(scene, prefab);
+    return tree && cls ? tree->roots[0].FindComponent(cls) : nullptr;
 }
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/Prefab.h"
+#include "engine/scene/SceneDescription.h"
 
 namespace eng {
 
@@ -36,9 +37,20 @@ GameObject* Instantiate(Scene& scene, const Prefab& prefab, Vec3 position, Quat 
 /// The position stored on the template's root object.
 Vec3 TemplatePosition(Scene& scene, const Prefab& prefab);
 
-/// The scene-file description of the first component of class `type` on a template's root
-/// object, or nullptr. Lets code read a template's designed values without creating it.
-const nlohmann::json* FindTemplateComponent(Scene& scene, const Prefab& prefab, const std::string& type);
+/// The description of the first component of class `cls` on a template's root object, or nullptr.
+const ComponentDescription* FindTemplateComponent(Scene& scene, const Prefab& prefab, const ClassInfo* cls);
+
+/// The value a template's root object gives a field of its first component of class C: the one
+/// the file sets, else the class's default (also when the template has no such component).
+/// Reads what a copy would get without making one. Only for fields kept as their own value.
+template <class C, class F>
+F TemplateValue(Scene& scene, const Prefab& prefab, F C::*member) {
+    const ClassInfo* cls = Registry::Instance().OfClass<C>();
+    if (!cls) return F{};
+    if (const ComponentDescription* c = FindTemplateComponent(scene, prefab, cls))
+        if (const F* set = c->Get(member)) return *set;
+    return static_cast<const C&>(cls->Prototype()).*member;
+}
 
 /// Checks run on a whole loaded scene before any creation call (a game's rules for its scene
 /// data). Report a fault with ctx.Fail(ctx.PathOf(component), ...).

@@ -11,10 +11,7 @@ void RectElement::Reflect(Reflector<RectElement>& r) {
     r.Field("anchor", &RectElement::anchor)
         .Field("position", &RectElement::position)
         .Field("size", &RectElement::size)
-        .Computed("screenPosition", [](const RectElement& e) {
-            Vec2 p = e.ScreenPosition();
-            return Json::array({p.x, p.y});
-        });
+        .Computed("screenPosition", [](const RectElement& e) { return e.ScreenPosition(); });
 }
 
 void RectElement::Awake() {

@@ -14,10 +14,6 @@
 
 namespace {
 
-bool nlohmann_compare(const std::string& a, const std::string& b) {
-    return nlohmann::json::parse(a) == nlohmann::json::parse(b);
-}
-
 struct Outcome {
     int code;
     std::string out;
@@ -126,6 +122,11 @@ TEST(CommandLineTest, BadScenesAreRefusedBeforePlayWithExit2) {
          ": /objects/0/components/0/size: expected sizes of 0 or more"},
         {"negative sphere collider", object(R"({"type": "SphereCollider", "radius": -0.5})"),
          ": /objects/0/components/0/radius: expected a size of 0 or more"},
+        // State the game keeps as it runs is not scene data.
+        {"the player's velocity set in the file", object(R"({"type": "PlayerController", "moveVelocity": [1, 0, 0]})"),
+         ": /objects/0/components/0/moveVelocity: \"moveVelocity\" is state the component keeps as it runs"},
+        {"a buy point's spend delay set in the file", object(R"({"type": "BuyPoint", "spendDelay": 0.1})"),
+         ": /objects/0/components/0/spendDelay: \"spendDelay\" is state"},
         {"duplicate key", R"({"objects": [{"name": "A", "position": [0, 0, 0], "position": [1, 1, 1]}]})",
          ": line 1, column 51: the key \"position\" is given twice"},
     };
@@ -320,8 +321,8 @@ TEST(CommandLineTest, PreparingTheShippedSceneChangesNothing) {
     std::stringstream sa, sb;
     sa << a.rdbuf();
     sb << b.rdbuf();
-    // Same JSON document (the tool re-indents).
-    EXPECT_EQ(nlohmann_compare(sa.str(), sb.str()), true);
+    // The shipped scene is written by this same step (tools/make_default_scene.py runs it).
+    EXPECT_TRUE(sa.str() == sb.str()) << "scenes/default.json is not the prepared form: run tools/make_default_scene.py";
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 
 #include "RoomWorld.h"
 #include "dining/CashBatch.h"
-#include "dining/SceneNames.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/SceneNames.h"
 
 namespace dining_test {
 namespace {

@@ -7,11 +7,11 @@
 
 #include "dining/Food.h"
 #include "dining/FoodSpawner.h"
-#include "dining/SceneNames.h"
 #include "dining/Table.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/platform/Haptics.h"
+#include "game/SceneNames.h"
 #include "player/PlayerManager.h"
 #include "staff/Waiter.h"
 #include "support/TestWorld.h"

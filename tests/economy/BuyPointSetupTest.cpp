@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "dining/CustomerSpawner.h"
-#include "dining/SceneNames.h"
 #include "economy/BuyPoint.h"
 #include "economy/NavMeshBakeEditor.h"
 #include "economy/SaveKeys.h"
@@ -13,8 +12,11 @@
 #include "engine/render/WorldText.h"
 #include "engine/runtime/EngineComponents.h"
 #include "engine/scene/LoadError.h"
+#include "engine/scene/SceneDescription.h"
+#include "engine/scene/SceneInfo.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/GameComponents.h"
+#include "game/SceneNames.h"
 #include "tests/economy/SaveFile.h"
 #include "tests/economy/SceneJson.h"
 #include "tests/support/TestWorld.h"
@@ -71,6 +73,22 @@ void Load(const Json& doc) {
     eng::LoadSceneJson(scene, doc, "edited.json");
 }
 
+// The set-up as --prepare-scene runs it: on the file's description, written back to `doc`.
+int Prepare(Json& doc, std::string& error) {
+    eng::RegisterEngineComponents();
+    game::RegisterGameComponents();
+    try {
+        eng::Scene scratch;
+        auto description = eng::DescribeScene(scratch, scratch.Data<eng::SceneInfo>(), doc, "edited.json");
+        int count = NavMeshBakeEditor::PrepareScene(*description, error);
+        if (count >= 0) doc = Json::parse(eng::WriteSceneText(*description));
+        return count;
+    } catch (const eng::LoadError& e) {
+        error = e.what();
+        return -1;
+    }
+}
+
 TEST(BuyPointSetup, NumbersNamesHidesAndShowsInListOrder) {
     // Stored with the guarded objects still shown: the set-up hides them before the first frame.
     Json doc = ReadJson(kScene);
@@ -124,7 +142,7 @@ TEST(BuyPointSetup, SwappingTwoEntriesSwapsTheirProgress) {
     Json& list = SetupList(doc);
     std::swap(list[0], list[1]);
     std::string error;
-    ASSERT_EQ(NavMeshBakeEditor::PrepareSceneJson(doc, error), 6) << error;
+    ASSERT_EQ(Prepare(doc, error), 6) << error;
     SceneFile file("setup-swap", doc);
     TestWorld w(file.Path(), save.Path());
     w.Step();
@@ -140,14 +158,14 @@ TEST(BuyPointSetup, TheShippedSceneIsStoredPrepared) {
     Json shipped = ReadJson(testing_support::Source("scenes/default.json"));
     Json prepared = shipped;
     std::string error;
-    EXPECT_EQ(NavMeshBakeEditor::PrepareSceneJson(prepared, error), 6) << error;
+    EXPECT_EQ(Prepare(prepared, error), 6) << error;
     EXPECT_EQ(prepared, shipped) << "preparing the shipped scene again changes nothing";
 }
 
 TEST(BuyPointSetup, PreparingAnEditedSceneGivesTheStoredForm) {
     Json doc = Unprepared();
     std::string error;
-    ASSERT_EQ(NavMeshBakeEditor::PrepareSceneJson(doc, error), 6) << error;
+    ASSERT_EQ(Prepare(doc, error), 6) << error;
     for (size_t i = 0; i < kListed.size(); ++i) {
         SCOPED_TRACE(kListed[i]);
         Json& bp = *ObjectById(doc, kListed[i]);
@@ -164,7 +182,7 @@ TEST(BuyPointSetup, PreparingAnEditedSceneGivesTheStoredForm) {
 
     // The stored fixture differs only in the names it was written with.
     Json stored = ReadJson(kScene);
-    ASSERT_EQ(NavMeshBakeEditor::PrepareSceneJson(stored, error), 6);
+    ASSERT_EQ(Prepare(stored, error), 6);
     EXPECT_EQ(doc, stored);
     EXPECT_NO_THROW(Load(doc));
 }
@@ -175,13 +193,13 @@ TEST(BuyPointSetup, PreparingRefusesWhatItCannotNumber) {
         void (*edit)(Json&);
         const char* message;
     } cases[] = {
-        {"not a scene", [](Json& d) { d = Json::array(); }, "not a scene file"},
+        {"not a scene", [](Json& d) { d = Json::array(); }, "expected a scene"},
         {"no set-up",
          [](Json& d) { ObjectById(d, "setup")->erase("components"); },
          "no NavMeshBakeEditor"},
         {"entry that is not a buy point",
          [](Json& d) { SetupList(d)[1]["ref"] = "t1"; },
-         "buyPoints/1 names no object with a BuyPoint"},
+         "/buyPoints/1: object \"t1\" has no BuyPoint"},
         {"guarded object without an id",
          [](Json& d) { (*ComponentOf(*ObjectById(d, "bp-area"), "BuyPoint"))["objectToUnlock"] = nullptr; },
          "guards no object"},
@@ -191,7 +209,7 @@ TEST(BuyPointSetup, PreparingRefusesWhatItCannotNumber) {
         Json doc = ReadJson(kScene);
         c.edit(doc);
         std::string error;
-        EXPECT_EQ(NavMeshBakeEditor::PrepareSceneJson(doc, error), -1);
+        EXPECT_EQ(Prepare(doc, error), -1);
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }

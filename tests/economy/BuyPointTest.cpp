@@ -4,7 +4,6 @@
 
 #include "dining/Customer.h"
 #include "dining/CustomerSpawner.h"
-#include "dining/SceneNames.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
 #include "economy/SaveKeys.h"
@@ -12,6 +11,7 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/WorldText.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/SceneNames.h"
 #include "tests/economy/SaveFile.h"
 #include "tests/economy/SceneJson.h"
 #include "tests/support/TestWorld.h"

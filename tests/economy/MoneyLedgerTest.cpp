@@ -4,12 +4,12 @@
 #include <functional>
 #include <memory>
 
-#include "dining/SceneNames.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
 #include "economy/SaveKeys.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
+#include "game/SceneNames.h"
 #include "tests/economy/SaveFile.h"
 #include "tests/support/TestWorld.h"
 

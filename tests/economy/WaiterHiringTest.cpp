@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "dining/FoodSpawner.h"
-#include "dining/SceneNames.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
 #include "economy/SaveKeys.h"
@@ -13,6 +12,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiText.h"
+#include "game/SceneNames.h"
 #include "staff/Waiter.h"
 #include "tests/economy/SaveFile.h"
 #include "tests/economy/SceneJson.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "PlayerWorld.h"
-#include "dining/SceneNames.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/render/Animator.h"
+#include "game/SceneNames.h"
 
 namespace player_test {
 namespace {

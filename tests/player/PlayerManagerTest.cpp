@@ -8,7 +8,6 @@
 #include "dining/Customer.h"
 #include "dining/CustomerSpawner.h"
 #include "dining/Food.h"
-#include "dining/SceneNames.h"
 #include "dining/Table.h"
 #include "economy/GameManager.h"
 #include "economy/SaveKeys.h"
@@ -18,6 +17,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
+#include "game/SceneNames.h"
 
 namespace player_test {
 namespace {

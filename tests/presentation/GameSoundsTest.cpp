@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "dining/SceneNames.h"
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
+#include "game/SceneNames.h"
 #include "presentation/AudioManager.h"
 #include "presentation/GameSounds.h"
 #include "tests/support/TestWorld.h"

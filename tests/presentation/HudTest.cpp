@@ -3,10 +3,10 @@
 #include <climits>
 #include <string>
 
-#include "dining/SceneNames.h"
 #include "economy/SaveKeys.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
+#include "game/SceneNames.h"
 #include "presentation/CanvasUiManager.h"
 #include "presentation/NoticePopUp.h"
 #include "tests/support/TestWorld.h"

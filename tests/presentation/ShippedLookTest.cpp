@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "dining/SceneNames.h"
+#include "game/SceneNames.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <utility>
 
-#include "dining/SceneNames.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Reflect.h"
+#include "game/SceneNames.h"
 #include "presentation/TextureManager.h"
 #include "tests/support/TestWorld.h"
 

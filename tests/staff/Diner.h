@@ -9,11 +9,11 @@
 
 #include "dining/Food.h"
 #include "dining/FoodSpawner.h"
-#include "dining/SceneNames.h"
 #include "dining/Table.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/render/Animator.h"
 #include "engine/scene/SceneLoader.h"
+#include "game/SceneNames.h"
 #include "staff/Waiter.h"
 #include "tests/support/TestWorld.h"
 

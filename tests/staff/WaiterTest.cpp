@@ -5,8 +5,8 @@
 
 #include "dining/Customer.h"
 #include "dining/Food.h"
-#include "dining/SceneNames.h"
 #include "dining/Table.h"
+#include "game/SceneNames.h"
 #include "player/PlayerManager.h"
 #include "staff/GameEvents.h"
 #include "staff/Waiter.h"

@@ -7,6 +7,8 @@
 
 #include "engine/core/Scene.h"
 #include "engine/scene/Reflect.h"
+#include "engine/scene/SceneDescription.h"
+#include "engine/scene/SceneInfo.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/StateDump.h"
 
@@ -40,6 +42,7 @@ public:
             .Field("names", &Part::names)
             .Field("extent", &Part::extent)
             .Picture("picture", &Part::picture)
+            .State("pressed", &Part::pressed)
             .Method("Press", &Part::Press);
     }
     void Awake() override { ++g_awakes; }
@@ -58,7 +61,7 @@ protected:
 const char* kScene = R"({
   "layers": ["Default", "Food"],
   "templates": {
-    "Crate": {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "Part", "target": {"ref": "lid"}, "peer": {"ref": "lid"}}],
+    "Crate": {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "Part", "count": 7, "target": {"ref": "lid"}, "peer": {"ref": "lid"}}],
               "children": [{"id": "lid", "name": "Lid", "components": [{"type": "Part", "label": "lid"}]}]}
   },
   "objects": [
@@ -106,6 +109,42 @@ TEST_F(SceneLoaderTest, InstantiationRemapsTheTemplatesOwnReferences) {
     EXPECT_EQ(g_awakes, 1 + 4);
 }
 
+TEST_F(SceneLoaderTest, TemplateValuesAreReadWithoutMakingACopy) {
+    LoadSceneJson(scene, Json::parse(kScene), "fixture.json");
+    const size_t objects = scene.ObjectCount();
+    const int awakes = g_awakes;
+    Prefab crate{"Crate"};
+    EXPECT_EQ(TemplateValue(scene, crate, &Part::count), 7) << "the value the template sets";
+    EXPECT_FLOAT_EQ(TemplateValue(scene, crate, &Part::speed), 1.5f) << "unset: the class's default";
+    EXPECT_EQ(TemplateValue(scene, Prefab{"Nope"}, &Part::count), 0) << "no such template: the default";
+    EXPECT_EQ(scene.ObjectCount(), objects);
+    EXPECT_EQ(g_awakes, awakes);
+    // A copy made afterwards gets the same values.
+    GameObject* copy = Instantiate(scene, crate, {}, Quat::Identity());
+    EXPECT_EQ(copy->GetComponent<Part>()->count, 7);
+    EXPECT_FLOAT_EQ(copy->GetComponent<Part>()->speed, 1.5f);
+}
+
+// Written back through the codecs, a file loads as the same scene and writes back unchanged.
+TEST_F(SceneLoaderTest, ADescriptionWrittenBackLoadsTheSame) {
+    const char* file = R"({"layers": ["Default", "Food"],
+      "templates": {"T": {"name": "T", "components": [{"type": "Part", "speed": 0.1, "offset": [0.3, 1e-7, 2]}]}},
+      "objects": [{"id": "a", "name": "A", "layer": "Food", "rotation": [0, 33.3, 0], "scale": [0.7, 1, 1],
+                   "components": [{"type": "Part", "peer": {"ref": "b", "component": "Part"}, "spawn": {"template": "T"},
+                                   "names": ["x"], "extent": [0.86, 3], "count": -4}],
+                   "children": [{"id": "b", "name": "B", "active": false, "components": [{"type": "Part", "target": {"ref": "a"}}]}]}]})";
+    SceneInfo& info = scene.Data<SceneInfo>();
+    auto described = DescribeScene(scene, info, Json::parse(file), "a.json");
+    std::string text = WriteSceneText(*described);
+    Scene first, again;
+    LoadSceneJson(first, Json::parse(file), "a.json");
+    LoadSceneJson(again, Json::parse(text), "a.json");
+    EXPECT_EQ(DumpSceneState(again).dump(), DumpSceneState(first).dump());
+    Scene scratch;
+    EXPECT_EQ(WriteSceneText(*DescribeScene(scratch, scratch.Data<SceneInfo>(), Json::parse(text), "a.json")), text);
+    EXPECT_NE(text.find("\"speed\": 0.1,"), std::string::npos) << "floats keep the digits they were written with: " << text;
+}
+
 TEST_F(SceneLoaderTest, BadFilesAreRefusedWholeWithOneMessage) {
     struct Case {
         const char* name;
@@ -134,6 +173,10 @@ TEST_F(SceneLoaderTest, BadFilesAreRefusedWholeWithOneMessage) {
         {"unknown object key", R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})", "/objects/0/positon: unknown key"},
         {"short vector", R"({"objects": [{"name": "A", "position": [0, 0]}]})", "/objects/0/position: expected three numbers"},
         {"no objects", R"({"templates": {}})", "/objects: expected the list"},
+        {"state set by the file", R"({"objects": [{"name": "A", "components": [{"type": "Part", "pressed": 2}]}]})",
+         "/objects/0/components/0/pressed: \"pressed\" is state the component keeps as it runs; a scene file cannot set it"},
+        {"state set by a template", R"({"templates": {"T": {"components": [{"type": "Part", "pressed": 0}]}}, "objects": []})",
+         "/templates/T/components/0/pressed: \"pressed\" is state"},
     };
     for (auto& c : cases) {
         Scene s;
