@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/HeadlessRunner.h"
@@ -54,13 +55,18 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         wo.width = options.screenWidth;
         wo.height = options.screenHeight;
     }
+    // Without either display SDL would try them all, and Wayland's library prints a complaint of
+    // its own before SDL gives up: say it once, here.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "restaurant: no display for a window (DISPLAY is not set); use --headless\n");
+        return 2;
+    }
     try {
         window.Open(wo);
     } catch (const eng::PlatformError& e) {
-        std::fprintf(stderr, "restaurant: no display to open a window on (%s); use --headless\n", e.what());
+        std::fprintf(stderr, "restaurant: %s; use --headless\n", e.what());
         return 2;
     }
-    std::fprintf(stderr, "restaurant: playing in a window (video driver %s)\n", window.VideoDriver().c_str());
 
     std::string audioError;
     auto audio = eng::SdlAudioDevice::Open(&audioError);
@@ -83,6 +89,8 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         return 2;
     }
 
+    // Said once the first frame is due, so a script driving the window knows input now counts.
+    std::fprintf(stderr, "restaurant: playing in a window (video driver %s)\n", window.VideoDriver().c_str());
     bool overlay = false;
     auto last = std::chrono::steady_clock::now();
     int code = 0;

@@ -12,6 +12,11 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include "tests/support/TempPath.h"
+#ifdef RESTAURANT_HAS_WINDOW
+#include "engine/platform/sdl/SdlWindow.h"
+#endif
+
 namespace {
 
 bool nlohmann_compare(const std::string& a, const std::string& b) {
@@ -31,7 +36,7 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
-std::string Temp(const std::string& name) { return ::testing::TempDir() + "/cli_" + name; }
+std::string Temp(const std::string& name) { return testing_support::TempPath("cli_" + name); }
 
 // Runs the real executable; arguments are given as one shell-quoted string.
 Outcome Restaurant(const std::string& args) {
@@ -55,6 +60,33 @@ TEST(CommandLineTest, HelpAndVersion) {
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out.rfind("restaurant ", 0), 0u);
 }
+
+#ifdef RESTAURANT_HAS_WINDOW
+// A newcomer's first commands: the help names the window's real size, and with no display the
+// game says so in one line.
+TEST(CommandLineTest, HelpNamesTheWindowsDefaultSize) {
+    const eng::WindowOptions window;
+    const std::string size = std::to_string(window.width) + "x" + std::to_string(window.height);
+    Outcome help = Restaurant("--help");
+    EXPECT_NE(help.out.find("--screen WxH         window size in points (default " + size), std::string::npos)
+        << help.out;
+}
+
+TEST(CommandLineTest, WithoutADisplayAWindowRunSaysSoOnce) {
+    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR '") +
+                            RESTAURANT_BINARY + "' --seconds 1 --save :memory: 2>&1";
+    std::string said;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) said += buf;
+    const int status = pclose(p);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+    EXPECT_EQ(Lines(said), 1) << said;
+    EXPECT_EQ(said.find("no display"), said.rfind("no display")) << said;
+    EXPECT_NE(said.find("use --headless"), std::string::npos) << said;
+}
+#endif
 
 TEST(CommandLineTest, BenchReportsTheCostOfAFrame) {
     Outcome r = Restaurant("--bench --seconds 1 --save :memory:");
@@ -82,6 +114,10 @@ TEST(CommandLineTest, BadArgumentsGetOneLineNamingThemAndExit2) {
         {"--headless --save :memory: --record /nonexistent/folder/r.replay", "--record: the folder"},
         {"--headless --save :memory: --input /", "/: is a folder, not a file"},
         {"$'--bo\\x01gus'", "--bo\\x01gus: unknown option"},
+        // Ranges as people write them.
+        {"--seconds 20000000", "--seconds: \"20000000\" is not a number from 0 to 10000000"},
+        {"--fps 0.5", "--fps: \"0.5\" is not a number from 1 to 1000"},
+        {"--screen 8x100", "--screen: \"8\" is not a whole number from 16 to 16384"},
     };
     for (auto& c : cases) {
         Outcome r = Restaurant(c.args);
