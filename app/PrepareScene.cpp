@@ -1,7 +1,5 @@
 #include "app/PrepareScene.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -9,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/DataPaths.h"
+#include "app/Files.h"
 #include "app/RunSetup.h"
 #include "economy/NavMeshBakeEditor.h"
 #include "engine/scene/JsonText.h"
@@ -27,8 +26,7 @@ int Refuse(int code, const std::string& message) {
 
 int PrepareScene(const Options& options) {
     const std::string& path = options.prepareScene;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Refuse(2, path + ": is a folder, not a file");
+    if (IsDir(path)) return Refuse(2, path + ": is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) return Refuse(2, path + ": cannot be read");
     std::stringstream text;
@@ -54,19 +52,8 @@ int PrepareScene(const Options& options) {
         error = e.what();
     }
     if (count < 0) return Refuse(2, path + ": " + error);
-    std::string tmp = options.out + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        if (!out) {
-            std::remove(tmp.c_str());
-            return Refuse(1, "--out: cannot write " + options.out);
-        }
-    }
-    if (std::rename(tmp.c_str(), options.out.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    if (!WriteFileReplacing(options.out, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n'))
         return Refuse(1, "--out: cannot write " + options.out);
-    }
     std::printf("prepared %d buy points into %s\n", count, options.out.c_str());
     return 0;
 }

@@ -142,10 +142,8 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         if (engine->ReloadCount() != reloads) ApplyScreen(*engine, screen);
         if (finished) break;
     }
-    if (!engine->FlushStore()) code = 1;
-    if (!WriteStateOut(options, *engine)) code = 1;
     renderer.Release();
-    return code;
+    return FinishRun(options, *engine, code);
 }
 
 int RunHeadlessWithScreenshot(const Options& options, const std::string& scene, const std::string& assets) {
@@ -174,9 +172,7 @@ int RunHeadlessWithScreenshot(const Options& options, const std::string& scene, 
         code = 1;
     }
     renderer.Release();
-    if (!engine->FlushStore()) code = 1;
-    if (!WriteStateOut(options, *engine)) code = 1;
-    return code;
+    return FinishRun(options, *engine, code);
 }
 
 }  // namespace app
