@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -335,10 +337,33 @@ TEST(CommandLineTest, SigtermStopsAtTheEndOfAFrameAndSaves) {
     std::string save = Temp("sigterm.db"), state = Temp("sigterm.json"), keys = Temp("sigterm.replay");
     std::remove(save.c_str());
     std::ofstream(keys) << "0.1 key m\n";
-    // A run far longer than the test; the signal ends it.
-    std::string cmd = std::string("'") + RESTAURANT_BINARY + "' --headless --seconds 100000 --save '" + save +
-                      "' --input '" + keys + "' --state-out '" + state + "' 2>/dev/null & pid=$!; sleep 1; kill -TERM $pid; wait $pid";
-    int status = std::system(cmd.c_str());
+    // A run far longer than the test; the signal ends it once the key's money is in the save (a
+    // fixed wait would race the scene's load on a busy machine).
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        std::freopen("/dev/null", "w", stderr);
+        execl(RESTAURANT_BINARY, RESTAURANT_BINARY, "--headless", "--seconds", "100000", "--save", save.c_str(), "--input",
+              keys.c_str(), "--state-out", state.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int money = 0;
+    for (int i = 0; i < 600 && money != 50000; ++i) {
+        usleep(100 * 1000);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(save.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* q = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT ival FROM kv WHERE key = 'money'", -1, &q, nullptr) == SQLITE_OK &&
+                sqlite3_step(q) == SQLITE_ROW)
+                money = sqlite3_column_int(q, 0);
+            sqlite3_finalize(q);
+        }
+        sqlite3_close(db);
+    }
+    kill(game, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+    ASSERT_EQ(money, 50000) << "the key's money never reached the save";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(Slurp(state).find("\"money\": 50000"), std::string::npos) << "the dump is written on the way out";
