@@ -46,6 +46,14 @@ void ShowOverlay(eng::Engine& engine, const LogicalScreen& screen, bool shown, c
 
 void ApplyScreen(eng::Engine& engine, const LogicalScreen& s) { ApplyScreenSize(engine, s.width, s.height); }
 
+// The frame drawn last, before the swap; false with the message said when it cannot be saved.
+bool SaveScreenshot(eng::SdlWindow& window, const std::string& path) {
+    std::string error;
+    if (window.SavePng(path, &error)) return true;
+    std::fprintf(stderr, "restaurant: --screenshot: %s\n", error.c_str());
+    return false;
+}
+
 }  // namespace
 
 int RunWindowed(const Options& options, const std::string& scene, const std::string& assets) {
@@ -130,13 +138,7 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         input.RecordFrame(engine->GameTime(), dt);
         renderer.Draw(engine->GetScene(), window.DrawableWidth(), window.DrawableHeight());
         bool finished = options.seconds && engine->GameTime() >= *options.seconds;
-        if (finished && !options.screenshot.empty()) {
-            std::string error;
-            if (!window.SavePng(options.screenshot, &error)) {
-                std::fprintf(stderr, "restaurant: --screenshot: %s\n", error.c_str());
-                code = 1;
-            }
-        }
+        if (finished && !options.screenshot.empty() && !SaveScreenshot(window, options.screenshot)) code = 1;
         window.Swap();
         engine->EndFrame();
         if (engine->ReloadCount() != reloads) ApplyScreen(*engine, screen);
@@ -166,11 +168,7 @@ int RunHeadlessWithScreenshot(const Options& options, const std::string& scene, 
     eng::GlRenderer renderer;
     renderer.Init(assets);
     renderer.Draw(engine->GetScene(), window.DrawableWidth(), window.DrawableHeight());
-    std::string error;
-    if (!window.SavePng(options.screenshot, &error)) {
-        std::fprintf(stderr, "restaurant: --screenshot: %s\n", error.c_str());
-        code = 1;
-    }
+    if (!SaveScreenshot(window, options.screenshot)) code = 1;
     renderer.Release();
     return FinishRun(options, *engine, code);
 }
