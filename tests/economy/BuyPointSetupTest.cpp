@@ -15,8 +15,8 @@
 #include "engine/scene/LoadError.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/GameComponents.h"
-#include "tests/economy/SaveFile.h"
-#include "tests/economy/SceneJson.h"
+#include "tests/support/SaveFile.h"
+#include "tests/support/SceneJson.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

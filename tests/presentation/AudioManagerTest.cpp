@@ -7,7 +7,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiImage.h"
 #include "presentation/AudioManager.h"
-#include "tests/economy/SaveFile.h"
+#include "tests/support/SaveFile.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
