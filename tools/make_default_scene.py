@@ -583,6 +583,9 @@ scene = {
         ["Waiter", "Waiter"], ["Waiter", "Money"], ["Waiter", "Player"], ["Dish", "Dish"], ["Dish", "Money"],
         ["Zone", "Zone"], ["Zone", "Money"], ["Money", "Money"], ["Default", "Zone"]]},
     "settings": {
+        # The crowd at half the frame rate (objects placed between its updates): half of Detour's
+        # work. The floors are flat: no height detail to sample, the same mesh a tenth sooner.
+        "navigation": {"crowdRate": 30, "detailSampleDistance": 0},
         "materials": {
             "Floor": {"color": [0.93, 0.84, 0.68, 1], "texture": "@tiles"},
             "Floor2": {"color": [0.78, 0.88, 0.95, 1], "texture": "@tiles"},

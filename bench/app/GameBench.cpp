@@ -89,14 +89,69 @@ std::string Slurp(const std::string& path) {
 
 std::string Source(const std::string& rel) { return std::string(RESTAURANT_SOURCE_DIR) + "/" + rel; }
 
+// Suffixes every id under `o` that `inside` names, and the references to it.
+void RenameInside(Json& o, const std::vector<std::string>& inside, const std::string& suffix) {
+    if (o.is_object()) {
+        for (const char* key : {"id", "ref"})
+            if (o.contains(key) && o[key].is_string() &&
+                std::find(inside.begin(), inside.end(), o[key].get<std::string>()) != inside.end())
+                o[key] = o[key].get<std::string>() + suffix;
+        for (auto& [key, v] : o.items()) RenameInside(v, inside, suffix);
+    } else if (o.is_array()) {
+        for (auto& v : o) RenameInside(v, inside, suffix);
+    }
+}
+
+// The second room with ten tables (copies of its first) in place of its four, for the crowd
+// cases: 10 customers a room.
+void TenTables(Json& room) {
+    Json kept = Json::array();
+    Json first, guarded, pad;  // the fourth table waits for its pad: it stays, moved, with the pad
+    for (auto& o : room["children"]) {
+        const std::string name = o["name"];
+        if (name == "Table9") guarded = o;
+        else if (name == "BuyPoint4") pad = o;
+        else if (name.rfind("Table", 0) == 0) first = first.is_null() ? o : first;
+        else kept.push_back(o);
+    }
+    // Three rows of four, less the two beside the door's way in.
+    const double xs[4] = {-5.0, -1.7, 1.7, 5.0}, zs[3] = {2.5, -1.5, -5.5};
+    int n = 0;
+    for (double z : zs)
+        for (double x : xs) {
+            if (z < -5 && x > 0) continue;
+            const Json at = Json::array({x, 0, z});
+            if (n++ == 0) {
+                guarded["position"] = pad["position"] = at;
+                kept.push_back(guarded);
+                kept.push_back(pad);
+                continue;
+            }
+            Json t = first;
+            RenameInside(t, {"Table6", "Table6-chair", "Table6-top"}, "-t" + std::to_string(n));
+            t["name"] = "Table" + std::to_string(100 + n);
+            t["position"] = at;
+            t["active"] = true;
+            kept.push_back(t);
+        }
+    room["children"] = kept;
+}
+
 // The shipped restaurant with `extra` copies of its second room laid out eastward, 14 m apart.
-// Ids inside a copy get the copy's suffix, and references to them follow.
-std::string GeneratedScene(int extra) {
+// Ids inside a copy get the copy's suffix, and references to them follow. With `tenTables` the
+// second room and its copies have ten tables each and the first room gets no customers, so
+// the scene has ten customers a room beyond the first.
+std::string GeneratedScene(int extra, bool tenTables = false) {
     Json doc = Json::parse(Slurp(Source("scenes/default.json")));
     Json& rooms = doc["objects"][0]["children"];
     Json room2;
-    for (auto& r : rooms)
+    for (auto& r : rooms) {
+        if (tenTables && r["name"] == "Room2") TenTables(r);
+        if (tenTables && r["name"] == "Room1")
+            for (auto& o : r["children"])
+                if (o["name"] == "CustomerSource") o["active"] = false;
         if (r["name"] == "Room2") room2 = r;
+    }
     std::function<void(Json&, std::vector<std::string>&)> ids = [&](Json& o, std::vector<std::string>& out) {
         if (o.is_object()) {
             if (o.contains("id") && o["id"].is_string()) out.push_back(o["id"]);
@@ -109,25 +164,14 @@ std::string GeneratedScene(int extra) {
     ids(room2, inside);
     for (int k = 0; k < extra; ++k) {
         Json copy = room2;
-        const std::string suffix = "-copy" + std::to_string(k);
-        std::function<void(Json&)> rename = [&](Json& o) {
-            if (o.is_object()) {
-                for (const char* key : {"id", "ref"})
-                    if (o.contains(key) && o[key].is_string() &&
-                        std::find(inside.begin(), inside.end(), o[key].get<std::string>()) != inside.end())
-                        o[key] = o[key].get<std::string>() + suffix;
-                for (auto& [key, v] : o.items()) rename(v);
-            } else if (o.is_array()) {
-                for (auto& v : o) rename(v);
-            }
-        };
-        rename(copy);
+        RenameInside(copy, inside, "-copy" + std::to_string(k));
         copy["name"] = "Room" + std::to_string(k + 3);
         copy["active"] = true;  // the second room waits for its buy point; copies are open
         copy["position"] = Json::array({14.0 * (k + 2), 0, 0});
         rooms.push_back(copy);
     }
-    const std::string path = "/tmp/bench_game_" + std::to_string(getpid()) + "_" + std::to_string(extra) + ".json";
+    const std::string path = "/tmp/bench_game_" + std::to_string(getpid()) + "_" + std::to_string(extra) +
+                             (tenTables ? "_ten" : "") + ".json";
     std::ofstream(path) << doc.dump();
     return path;
 }
@@ -210,6 +254,16 @@ int main(int argc, char** argv) {
     for (int rooms : {2, 10, 100}) {
         cases.push_back({std::to_string(rooms) + " rooms, all paid, 1 waiter a spot", [=] {
                              World w(GeneratedScene(rooms - 2), true, 1);
+                             return Frames(w, 30 * 60, quick ? 300 : 1200);
+                         }});
+    }
+    // The crowd grows tenfold twice: 10, 100 and 1,000 customers (ten tables a room), one waiter
+    // a spot (one more in the first room, which gets no customers).
+    for (int rooms : {1, 10, 100}) {
+        cases.push_back({std::to_string(rooms * 10) + " customers, " + std::to_string(rooms + 1) + " waiters", [=] {
+                             const std::string scene = GeneratedScene(rooms - 1, true);
+                             World w(scene, true, 1);
+                             std::remove(scene.c_str());
                              return Frames(w, 30 * 60, quick ? 300 : 1200);
                          }});
     }

@@ -41,6 +41,10 @@ const IntKey kIntKeys[] = {
     {"avoidanceQuality", &NavBakeSettings::avoidanceQuality, 0, 3},
 };
 
+// Slower updates move agents too far between two looks at their neighbours.
+constexpr float kMinCrowdRate = 10.0f;
+constexpr float kMaxCrowdRate = 1000.0f;
+
 const std::pair<const char*, NavPartition> kPartitions[] = {
     {"watershed", NavPartition::Watershed},
     {"monotone", NavPartition::Monotone},
@@ -97,6 +101,15 @@ NavBakeSettings NavBakeSettings::FromJson(const nlohmann::json& j, const FailFn&
                 fail(key, "expected 0 (one tile) or a whole number of cells from 16 to 4096");
             else
                 s.tileSize = static_cast<int>(v);
+        }
+        if (key == "crowdRate") {
+            known = true;
+            const double v = value.is_number() ? value.get<double>() : -1.0;
+            if (!std::isfinite(v) || (v != 0.0 && (v < kMinCrowdRate || v > kMaxCrowdRate)))
+                fail(key, "expected 0 (every frame) or updates per second from " + Number(kMinCrowdRate) + " to " +
+                              Number(kMaxCrowdRate));
+            else
+                s.crowdRate = static_cast<float>(v);
         }
         if (key == "partition") {
             known = true;

@@ -22,7 +22,7 @@ enum class NavPartition {
     Layers,     ///< in between; good with many small obstacles
 };
 
-/// Navigation mesh bake parameters, read from the scene file's "settings": {"navigation": {...}}.
+/// Navigation mesh bake and crowd parameters, read from the scene file's "settings": {"navigation": {...}}.
 /// Lengths in metres, angles in degrees; every key is optional.
 struct NavBakeSettings {
     float cellSize = 0.1f;            ///< "cellSize": horizontal voxel size, > 0
@@ -41,6 +41,9 @@ struct NavBakeSettings {
     float detailSampleMaxError = 0.05f;  ///< "detailSampleMaxError": height error allowed on the detail mesh
     int maxAgents = 256;              ///< "maxAgents": first crowd capacity (it doubles when full), >= 1
     int avoidanceQuality = 2;         ///< "avoidanceQuality": 0 (cheap) .. 3 (best) agent avoidance
+    /// "crowdRate": crowd updates per second, 0 (the default) updates it every frame. Below the
+    /// frame rate objects are placed between the last two updates (they trail by up to one).
+    float crowdRate = 0.0f;
 
     using FailFn = std::function<void(const std::string& key, const std::string& what)>;
     /// Reads `j` (an object) over the defaults. Every fault goes to `fail` with the key and what

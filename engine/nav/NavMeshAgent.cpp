@@ -59,7 +59,10 @@ void NavMeshAgent::ResetPath() {
 void NavMeshAgent::SetStopped(bool stopped) {
     stopped_ = stopped;
     if (stopped) velocity_ = {};
-    if (!stopped) parked_ = false;  // joins the crowd at the next navigation update
+    if (stopped || !parked_) return;
+    // Joins the crowd at the next navigation update.
+    if (NavWorld* w = World()) w->Unpark(*this);
+    else parked_ = false;
 }
 
 void NavMeshAgent::Park() {

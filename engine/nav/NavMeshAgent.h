@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/scene/Reflect.h"
 
@@ -76,6 +78,7 @@ private:
 
     int crowdIndex_ = -1;
     int registryIndex_ = -1;
+    int liveIndex_ = -1;  // in the world's list of agents it steps: registered and not parked
     bool hasDestination_ = false;
     bool stopped_ = false;
     bool pending_ = false;
@@ -85,9 +88,12 @@ private:
     bool moving_ = false;
     bool parked_ = false;
     float parkedRemaining_ = 0;
+    mutable float remaining_ = 0;        // remainingDistance as of the world's revision below
+    mutable uint64_t remainingAt_ = 0;
     Vec3 destination_{};
     Vec3 velocity_{};
     Vec3 written_{};  // object position the world last set, to notice moves by game code
+    Vec3 placed_{};   // the position it was asked to set then (written_ may differ by rounding)
 };
 
 }  // namespace eng

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include <time.h>
+
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -100,17 +102,6 @@ double NavBakeCells(const std::vector<NavBox>& walkables, const NavBakeSettings&
     return CellsOfBounds(minX, maxX, minZ, maxZ, settings.cellSize);
 }
 
-namespace {
-
-struct TileGrid {
-    float bmin[3];
-    float bmax[3];
-    int tileCells;
-    int tilesX, tilesZ;
-};
-
-}  // namespace
-
 void NavMeshBuilder::AddWalkable(const NavBox& box) {
     const Vec3 axes[3] = {box.rotation * Vec3{1, 0, 0}, box.rotation * Vec3{0, 1, 0}, box.rotation * Vec3{0, 0, 1}};
     const float half[3] = {std::fabs(box.halfExtents.x), std::fabs(box.halfExtents.y), std::fabs(box.halfExtents.z)};
@@ -156,63 +147,262 @@ void NavMeshBuilder::AddObstacle(const NavBox& box) {
     obstacles_.push_back(std::move(o));
 }
 
-NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
-    auto started = std::chrono::steady_clock::now();
-    NavMeshStats out;
-    auto finish = [&](NavMeshPtr mesh) {
-        out.bakeMilliseconds =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        if (stats) *stats = out;
-        return mesh;
-    };
-    if (tris_.empty()) return finish(nullptr);
+namespace {
 
-    const NavBakeSettings& s = settings_;
+const char* const kStageNames[] = {"grid",    "mesh set-up",  "heightfield", "compaction", "obstacles",
+                                   "erosion", "partition",    "contours",    "polygons",   "detail mesh",
+                                   "packing", "joining tiles"};
+
+// Where the walkable area lies and how it is cut into tiles.
+struct TileGrid {
+    float bmin[3];
+    float bmax[3];
+    int tileCells;
+    int tilesX, tilesZ;
+    int tileBits;
+    float tileWorld;
+};
+
+// One tile's bake, or why there is none.
+struct TileResult {
+    enum Kind { Empty, Baked, Failed, TooManyPolys } kind = Empty;
+    NavBakeStage failedAt = NavBakeStage::Grid;
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    int polygons = 0;
+};
+
+TileResult Failure(NavBakeStage stage) { return {TileResult::Failed, stage}; }
+
+// What every tile's bake reads.
+struct BakeInput {
+    const NavBakeSettings& settings_;
+    const std::vector<float>& verts_;
+    const std::vector<int>& tris_;
+    const std::vector<NavMeshBuilder::Obstacle>& obstacles_;
+};
+
+// The stages of one tile's bake, each a Recast step of its own; state passes from one to the next.
+class TileBaker {
+public:
+    TileBaker(const BakeInput& b, const rcConfig& cfg, const TileGrid& grid, const std::vector<float>& triBounds,
+              int maxPolys)
+        : b_(b), cfg_(cfg), grid_(grid), triBounds_(triBounds), maxPolys_(maxPolys) {}
+
+    TileResult Bake(int tx, int tz) {
+        Place(tx, tz);
+        if (!GatherTriangles()) return {};
+        if (!Rasterize()) return Failure(NavBakeStage::Heightfield);
+        if (!Compact()) return Failure(NavBakeStage::Compaction);
+        CutObstacles();
+        if (!rcErodeWalkableArea(&ctx_, tc_.walkableRadius, *chf_)) return Failure(NavBakeStage::Erosion);
+        if (!Partition()) return Failure(NavBakeStage::Partition);
+        if (!Contours()) return Failure(NavBakeStage::Contours);
+        if (contours_->nconts == 0) return {};
+        if (!Polygons()) return Failure(NavBakeStage::Polygons);
+        if (!Detail()) return Failure(NavBakeStage::Detail);
+        if (poly_->npolys == 0) return {};
+        if (poly_->npolys > maxPolys_) return {TileResult::TooManyPolys, NavBakeStage::Packing, nullptr, 0, poly_->npolys};
+        return Pack(tx, tz);
+    }
+
+private:
+    // The tile's box, grown by the border Recast needs to erode and partition its edges alike.
+    void Place(int tx, int tz) {
+        tc_ = cfg_;
+        const float border = static_cast<float>(cfg_.borderSize) * cfg_.cs;
+        tc_.bmin[0] = grid_.bmin[0] + static_cast<float>(tx) * grid_.tileWorld - border;
+        tc_.bmin[1] = grid_.bmin[1];
+        tc_.bmin[2] = grid_.bmin[2] + static_cast<float>(tz) * grid_.tileWorld - border;
+        tc_.bmax[0] = grid_.bmin[0] + static_cast<float>(tx + 1) * grid_.tileWorld + border;
+        tc_.bmax[1] = grid_.bmax[1];
+        tc_.bmax[2] = grid_.bmin[2] + static_cast<float>(tz + 1) * grid_.tileWorld + border;
+        chf_.reset();
+        contours_.reset();
+        poly_.reset();
+        detail_.reset();
+    }
+
+    // Only the triangles that touch the tile; false when none does.
+    bool GatherTriangles() {
+        tileTris_.clear();
+        const int triCount = static_cast<int>(b_.tris_.size() / 3);
+        for (int t = 0; t < triCount; ++t) {
+            const float* bb = &triBounds_[static_cast<size_t>(t) * 4];
+            if (bb[0] > tc_.bmax[0] || bb[2] < tc_.bmin[0] || bb[1] > tc_.bmax[2] || bb[3] < tc_.bmin[2]) continue;
+            const size_t k = static_cast<size_t>(t) * 3;
+            tileTris_.insert(tileTris_.end(), {b_.tris_[k], b_.tris_[k + 1], b_.tris_[k + 2]});
+        }
+        return !tileTris_.empty();
+    }
+
+    // Walkable triangles into voxel spans, then spans no agent can stand on dropped.
+    bool Rasterize() {
+        const int nt = static_cast<int>(tileTris_.size() / 3);
+        const int nv = static_cast<int>(b_.verts_.size() / 3);
+        std::unique_ptr<rcHeightfield, HeightfieldFree> solid(rcAllocHeightfield());
+        if (!solid || !rcCreateHeightfield(&ctx_, *solid, tc_.width, tc_.height, tc_.bmin, tc_.bmax, tc_.cs, tc_.ch))
+            return false;
+        areas_.assign(static_cast<size_t>(nt), RC_NULL_AREA);
+        rcMarkWalkableTriangles(&ctx_, tc_.walkableSlopeAngle, b_.verts_.data(), nv, tileTris_.data(), nt, areas_.data());
+        if (!rcRasterizeTriangles(&ctx_, b_.verts_.data(), nv, tileTris_.data(), areas_.data(), nt, *solid,
+                                  tc_.walkableClimb))
+            return false;
+        rcFilterLowHangingWalkableObstacles(&ctx_, tc_.walkableClimb, *solid);
+        rcFilterLedgeSpans(&ctx_, tc_.walkableHeight, tc_.walkableClimb, *solid);
+        rcFilterWalkableLowHeightSpans(&ctx_, tc_.walkableHeight, *solid);
+        solid_ = std::move(solid);
+        return true;
+    }
+
+    bool Compact() {
+        chf_.reset(rcAllocCompactHeightfield());
+        const bool ok = chf_ && rcBuildCompactHeightfield(&ctx_, tc_.walkableHeight, tc_.walkableClimb, *solid_, *chf_);
+        solid_.reset();
+        return ok;
+    }
+
+    // Cut before erosion, so that the erosion adds the agent radius around the obstacles.
+    void CutObstacles() {
+        for (const NavMeshBuilder::Obstacle& o : b_.obstacles_) {
+            if (o.minX > tc_.bmax[0] || o.maxX < tc_.bmin[0] || o.minZ > tc_.bmax[2] || o.maxZ < tc_.bmin[2]) continue;
+            rcMarkConvexPolyArea(&ctx_, o.hull.data(), static_cast<int>(o.hull.size() / 3),
+                                 o.minY - b_.settings_.agentHeight, o.maxY, RC_NULL_AREA, *chf_);
+        }
+    }
+
+    bool Partition() {
+        switch (b_.settings_.partition) {
+            case NavPartition::Watershed:
+                return rcBuildDistanceField(&ctx_, *chf_) &&
+                       rcBuildRegions(&ctx_, *chf_, tc_.borderSize, tc_.minRegionArea, tc_.mergeRegionArea);
+            case NavPartition::Monotone:
+                return rcBuildRegionsMonotone(&ctx_, *chf_, tc_.borderSize, tc_.minRegionArea, tc_.mergeRegionArea);
+            case NavPartition::Layers:
+                return rcBuildLayerRegions(&ctx_, *chf_, tc_.borderSize, tc_.minRegionArea);
+        }
+        return false;
+    }
+
+    bool Contours() {
+        contours_.reset(rcAllocContourSet());
+        return contours_ && rcBuildContours(&ctx_, *chf_, tc_.maxSimplificationError, tc_.maxEdgeLen, *contours_);
+    }
+
+    bool Polygons() {
+        poly_.reset(rcAllocPolyMesh());
+        return poly_ && rcBuildPolyMesh(&ctx_, *contours_, tc_.maxVertsPerPoly, *poly_);
+    }
+
+    bool Detail() {
+        // Flat polygons: Detour triangulates them itself. (Recast's detail step breaks on a
+        // sample distance of 0: it loops over an empty hull.)
+        if (tc_.detailSampleDist <= 0) return true;
+        detail_.reset(rcAllocPolyMeshDetail());
+        return detail_ &&
+               rcBuildPolyMeshDetail(&ctx_, *poly_, *chf_, tc_.detailSampleDist, tc_.detailSampleMaxError, *detail_);
+    }
+
+    // Detour's tile data from the polygons and their detail.
+    TileResult Pack(int tx, int tz) {
+        for (int i = 0; i < poly_->npolys; ++i) poly_->flags[i] = poly_->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+        const NavBakeSettings& s = b_.settings_;
+        dtNavMeshCreateParams create{};
+        create.verts = poly_->verts;
+        create.vertCount = poly_->nverts;
+        create.polys = poly_->polys;
+        create.polyAreas = poly_->areas;
+        create.polyFlags = poly_->flags;
+        create.polyCount = poly_->npolys;
+        create.nvp = poly_->nvp;
+        if (detail_) {
+            create.detailMeshes = detail_->meshes;
+            create.detailVerts = detail_->verts;
+            create.detailVertsCount = detail_->nverts;
+            create.detailTris = detail_->tris;
+            create.detailTriCount = detail_->ntris;
+        }
+        create.walkableHeight = s.agentHeight;
+        create.walkableRadius = s.agentRadius;
+        create.walkableClimb = s.maxClimb;
+        create.tileX = tx;
+        create.tileY = tz;
+        create.tileLayer = 0;
+        rcVcopy(create.bmin, poly_->bmin);
+        rcVcopy(create.bmax, poly_->bmax);
+        create.cs = tc_.cs;
+        create.ch = tc_.ch;
+        create.buildBvTree = true;
+        TileResult r{TileResult::Baked, NavBakeStage::Packing, nullptr, 0, poly_->npolys};
+        if (!dtCreateNavMeshData(&create, &r.data, &r.dataSize)) return Failure(NavBakeStage::Packing);
+        return r;
+    }
+
+    const BakeInput& b_;
+    const rcConfig& cfg_;
+    const TileGrid& grid_;
+    const std::vector<float>& triBounds_;
+    const int maxPolys_;
+    BuildContext ctx_;
+    rcConfig tc_{};
+    std::vector<int> tileTris_;
+    std::vector<unsigned char> areas_;
+    std::unique_ptr<rcHeightfield, HeightfieldFree> solid_;
+    std::unique_ptr<rcCompactHeightfield, CompactFree> chf_;
+    std::unique_ptr<rcContourSet, ContourFree> contours_;
+    std::unique_ptr<rcPolyMesh, PolyMeshFree> poly_;
+    std::unique_ptr<rcPolyMeshDetail, DetailFree> detail_;
+};
+
+// The grid over the walkable markup's bounds; false when it has more cells than a bake may.
+bool PlanGrid(const std::vector<float>& verts, const NavBakeSettings& s, TileGrid* grid, NavMeshStats* out) {
     const float cs = s.cellSize, ch = s.cellHeight;
-    TileGrid grid{};
-    rcCalcBounds(verts_.data(), static_cast<int>(verts_.size() / 3), grid.bmin, grid.bmax);
-    out.boundsMin = {grid.bmin[0], grid.bmin[1], grid.bmin[2]};
-    out.boundsMax = {grid.bmax[0], grid.bmax[1], grid.bmax[2]};
+    rcCalcBounds(verts.data(), static_cast<int>(verts.size() / 3), grid->bmin, grid->bmax);
+    out->boundsMin = {grid->bmin[0], grid->bmin[1], grid->bmin[2]};
+    out->boundsMax = {grid->bmax[0], grid->bmax[1], grid->bmax[2]};
     // Recast puts a surface on the voxel boundary at or above it, up to a cell too high. A whole
     // number of cells (just under) from the lowest floor puts that floor, the usual one, exactly.
-    grid.bmin[1] -= (std::ceil(1.0f / ch) - 0.01f) * ch;
-    grid.bmax[1] += s.agentHeight + 1.0f;
+    grid->bmin[1] -= (std::ceil(1.0f / ch) - 0.01f) * ch;
+    grid->bmax[1] += s.agentHeight + 1.0f;
     // Scenes are checked at load; markup moved in play since then is checked here.
-    const double cells = CellsOfBounds(grid.bmin[0], grid.bmax[0], grid.bmin[2], grid.bmax[2], cs);
+    const double cells = CellsOfBounds(grid->bmin[0], grid->bmax[0], grid->bmin[2], grid->bmax[2], cs);
     if (!(cells <= kMaxNavBakeCells)) {
         Log::Debug("navmesh bake: the walkable area needs ", cells, " cells, over the ", kMaxNavBakeCells, " allowed");
-        return finish(nullptr);
+        return false;
     }
     int gw = 0, gh = 0;
-    rcCalcGridSize(grid.bmin, grid.bmax, cs, &gw, &gh);
+    rcCalcGridSize(grid->bmin, grid->bmax, cs, &gw, &gh);
     gw = std::max(gw, 1);
     gh = std::max(gh, 1);
-    grid.tileCells = s.tileSize > 0 ? s.tileSize : std::max(gw, gh);
+    grid->tileCells = s.tileSize > 0 ? s.tileSize : std::max(gw, gh);
     // Keep enough reference bits for polygons: huge areas get bigger tiles instead of failing.
     for (;;) {
-        grid.tilesX = (gw + grid.tileCells - 1) / grid.tileCells;
-        grid.tilesZ = (gh + grid.tileCells - 1) / grid.tileCells;
-        if (BitsFor(grid.tilesX * grid.tilesZ) <= kMaxTileBits) break;
-        grid.tileCells *= 2;
+        grid->tilesX = (gw + grid->tileCells - 1) / grid->tileCells;
+        grid->tilesZ = (gh + grid->tileCells - 1) / grid->tileCells;
+        if (BitsFor(grid->tilesX * grid->tilesZ) <= kMaxTileBits) break;
+        grid->tileCells *= 2;
     }
-    const int tileBits = BitsFor(grid.tilesX * grid.tilesZ);
-    const int polyBits = kRefBits - tileBits;
-    const float tileWorld = grid.tileCells * cs;
+    grid->tileBits = BitsFor(grid->tilesX * grid->tilesZ);
+    grid->tileWorld = static_cast<float>(grid->tileCells) * cs;
+    return true;
+}
 
-    dtNavMeshParams params{};
-    params.orig[0] = grid.bmin[0];
-    params.orig[1] = grid.bmin[1];
-    params.orig[2] = grid.bmin[2];
-    params.tileWidth = tileWorld;
-    params.tileHeight = tileWorld;
-    params.maxTiles = 1 << tileBits;
-    params.maxPolys = 1 << polyBits;
+NavMeshPtr MakeMesh(const TileGrid& grid, dtNavMeshParams* params) {
+    *params = {};
+    params->orig[0] = grid.bmin[0];
+    params->orig[1] = grid.bmin[1];
+    params->orig[2] = grid.bmin[2];
+    params->tileWidth = grid.tileWorld;
+    params->tileHeight = grid.tileWorld;
+    params->maxTiles = 1 << grid.tileBits;
+    params->maxPolys = 1 << (kRefBits - grid.tileBits);
     NavMeshPtr mesh(dtAllocNavMesh());
-    if (!mesh || dtStatusFailed(mesh->init(&params))) {
-        Log::Debug("navmesh bake: cannot set up the mesh");
-        return finish(nullptr);
-    }
+    if (!mesh || dtStatusFailed(mesh->init(params))) return nullptr;
+    return mesh;
+}
 
+rcConfig RecastConfig(const NavBakeSettings& s, const TileGrid& grid) {
+    const float cs = s.cellSize, ch = s.cellHeight;
     rcConfig cfg{};
     cfg.cs = cs;
     cfg.ch = ch;
@@ -231,147 +421,89 @@ NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
     cfg.height = cfg.tileSize + cfg.borderSize * 2;
     cfg.detailSampleDist = s.detailSampleDistance < 0.9f * cs ? 0.0f : s.detailSampleDistance;
     cfg.detailSampleMaxError = s.detailSampleMaxError;
+    return cfg;
+}
 
-    // Bounds of each triangle, to hand each tile only what touches it.
-    const int triCount = static_cast<int>(tris_.size() / 3);
-    std::vector<float> triBounds(static_cast<size_t>(triCount) * 4);
-    for (int t = 0; t < triCount; ++t) {
-        float* b = &triBounds[static_cast<size_t>(t) * 4];
+// Bounds of each triangle in xz, to hand each tile only what touches it.
+std::vector<float> TriangleBounds(const std::vector<float>& verts, const std::vector<int>& tris) {
+    const size_t triCount = tris.size() / 3;
+    std::vector<float> bounds(triCount * 4);
+    for (size_t t = 0; t < triCount; ++t) {
+        float* b = &bounds[t * 4];
         b[0] = b[1] = INFINITY;
         b[2] = b[3] = -INFINITY;
-        for (int k = 0; k < 3; ++k) {
-            const float* v = &verts_[static_cast<size_t>(tris_[t * 3 + k]) * 3];
+        for (size_t k = 0; k < 3; ++k) {
+            const float* v = &verts[static_cast<size_t>(tris[t * 3 + k]) * 3];
             b[0] = std::min(b[0], v[0]);
             b[1] = std::min(b[1], v[2]);
             b[2] = std::max(b[2], v[0]);
             b[3] = std::max(b[3], v[2]);
         }
     }
+    return bounds;
+}
+
+}  // namespace
+
+const char* NavBakeStageName(NavBakeStage stage) { return kStageNames[static_cast<int>(stage)]; }
+
+namespace {
+
+long long ThreadCpuNanoseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+}  // namespace
+
+NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
+    auto started = std::chrono::steady_clock::now();
+    NavMeshStats out;
+    auto finish = [&](NavMeshPtr mesh) {
+        out.bakeMilliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        if (stats) *stats = out;
+        return mesh;
+    };
+    auto fail = [&](NavBakeStage stage, const std::string& where) {
+        out.failure = std::string(NavBakeStageName(stage)) + where;
+        Log::Debug("navmesh bake: ", out.failure, " failed");
+        return finish(nullptr);
+    };
+    if (tris_.empty()) return finish(nullptr);
+
+    TileGrid grid{};
+    if (!PlanGrid(verts_, settings_, &grid, &out)) return fail(NavBakeStage::Grid, "");
+    dtNavMeshParams params{};
+    NavMeshPtr mesh = MakeMesh(grid, &params);
+    if (!mesh) return fail(NavBakeStage::MeshSetup, "");
+    const rcConfig cfg = RecastConfig(settings_, grid);
+    const std::vector<float> triBounds = TriangleBounds(verts_, tris_);
+    const BakeInput input{settings_, verts_, tris_, obstacles_};
 
     // Tiles are baked apart from each other, on several threads when there are many, and
     // joined into the mesh in a fixed order: the same mesh whatever the number of threads.
-    struct TileResult {
-        enum Kind { Empty, Baked, Failed, TooManyPolys, Unpacked } kind = Empty;
-        unsigned char* data = nullptr;
-        int dataSize = 0;
-        int polygons = 0;
-    };
     const int tileCount = grid.tilesX * grid.tilesZ;
     std::vector<TileResult> results(static_cast<size_t>(tileCount));
-    auto bakeTile = [&](int tx, int tz, BuildContext& ctx, std::vector<int>& tileTris,
-                        std::vector<unsigned char>& areas) -> TileResult {
-        TileResult failed{TileResult::Failed};
-        rcConfig tc = cfg;
-        tc.bmin[0] = grid.bmin[0] + tx * tileWorld - cfg.borderSize * cs;
-        tc.bmin[1] = grid.bmin[1];
-        tc.bmin[2] = grid.bmin[2] + tz * tileWorld - cfg.borderSize * cs;
-        tc.bmax[0] = grid.bmin[0] + (tx + 1) * tileWorld + cfg.borderSize * cs;
-        tc.bmax[1] = grid.bmax[1];
-        tc.bmax[2] = grid.bmin[2] + (tz + 1) * tileWorld + cfg.borderSize * cs;
-
-        tileTris.clear();
-        for (int t = 0; t < triCount; ++t) {
-            const float* b = &triBounds[static_cast<size_t>(t) * 4];
-            if (b[0] > tc.bmax[0] || b[2] < tc.bmin[0] || b[1] > tc.bmax[2] || b[3] < tc.bmin[2]) continue;
-            tileTris.insert(tileTris.end(), {tris_[t * 3], tris_[t * 3 + 1], tris_[t * 3 + 2]});
-        }
-        if (tileTris.empty()) return {};
-        const int nt = static_cast<int>(tileTris.size() / 3);
-        const int nv = static_cast<int>(verts_.size() / 3);
-
-        std::unique_ptr<rcHeightfield, HeightfieldFree> solid(rcAllocHeightfield());
-        if (!solid || !rcCreateHeightfield(&ctx, *solid, tc.width, tc.height, tc.bmin, tc.bmax, cs, ch)) return failed;
-        areas.assign(static_cast<size_t>(nt), RC_NULL_AREA);
-        rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, verts_.data(), nv, tileTris.data(), nt, areas.data());
-        if (!rcRasterizeTriangles(&ctx, verts_.data(), nv, tileTris.data(), areas.data(), nt, *solid,
-                                  tc.walkableClimb))
-            return failed;
-        rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *solid);
-        rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *solid);
-        rcFilterWalkableLowHeightSpans(&ctx, tc.walkableHeight, *solid);
-
-        std::unique_ptr<rcCompactHeightfield, CompactFree> chf(rcAllocCompactHeightfield());
-        if (!chf || !rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *solid, *chf)) return failed;
-        solid.reset();
-
-        // Obstacles are cut before erosion so that the erosion adds the agent radius around them.
-        for (const Obstacle& o : obstacles_) {
-            if (o.minX > tc.bmax[0] || o.maxX < tc.bmin[0] || o.minZ > tc.bmax[2] || o.maxZ < tc.bmin[2]) continue;
-            rcMarkConvexPolyArea(&ctx, o.hull.data(), static_cast<int>(o.hull.size() / 3), o.minY - s.agentHeight,
-                                 o.maxY, RC_NULL_AREA, *chf);
-        }
-        if (!rcErodeWalkableArea(&ctx, tc.walkableRadius, *chf)) return failed;
-
-        bool regions = false;
-        switch (s.partition) {
-            case NavPartition::Watershed:
-                regions = rcBuildDistanceField(&ctx, *chf) &&
-                          rcBuildRegions(&ctx, *chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea);
-                break;
-            case NavPartition::Monotone:
-                regions = rcBuildRegionsMonotone(&ctx, *chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea);
-                break;
-            case NavPartition::Layers:
-                regions = rcBuildLayerRegions(&ctx, *chf, tc.borderSize, tc.minRegionArea);
-                break;
-        }
-        if (!regions) return failed;
-
-        std::unique_ptr<rcContourSet, ContourFree> contours(rcAllocContourSet());
-        if (!contours || !rcBuildContours(&ctx, *chf, tc.maxSimplificationError, tc.maxEdgeLen, *contours))
-            return failed;
-        if (contours->nconts == 0) return {};
-        std::unique_ptr<rcPolyMesh, PolyMeshFree> poly(rcAllocPolyMesh());
-        if (!poly || !rcBuildPolyMesh(&ctx, *contours, tc.maxVertsPerPoly, *poly)) return failed;
-        std::unique_ptr<rcPolyMeshDetail, DetailFree> detail(rcAllocPolyMeshDetail());
-        if (!detail || !rcBuildPolyMeshDetail(&ctx, *poly, *chf, tc.detailSampleDist, tc.detailSampleMaxError, *detail))
-            return failed;
-        if (poly->npolys == 0) return {};
-        if (poly->npolys > params.maxPolys) return {TileResult::TooManyPolys, nullptr, 0, poly->npolys};
-        for (int i = 0; i < poly->npolys; ++i) poly->flags[i] = poly->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-
-        dtNavMeshCreateParams create{};
-        create.verts = poly->verts;
-        create.vertCount = poly->nverts;
-        create.polys = poly->polys;
-        create.polyAreas = poly->areas;
-        create.polyFlags = poly->flags;
-        create.polyCount = poly->npolys;
-        create.nvp = poly->nvp;
-        create.detailMeshes = detail->meshes;
-        create.detailVerts = detail->verts;
-        create.detailVertsCount = detail->nverts;
-        create.detailTris = detail->tris;
-        create.detailTriCount = detail->ntris;
-        create.walkableHeight = s.agentHeight;
-        create.walkableRadius = s.agentRadius;
-        create.walkableClimb = s.maxClimb;
-        create.tileX = tx;
-        create.tileY = tz;
-        create.tileLayer = 0;
-        rcVcopy(create.bmin, poly->bmin);
-        rcVcopy(create.bmax, poly->bmax);
-        create.cs = cs;
-        create.ch = ch;
-        create.buildBvTree = true;
-        TileResult r{TileResult::Baked, nullptr, 0, poly->npolys};
-        if (!dtCreateNavMeshData(&create, &r.data, &r.dataSize)) return {TileResult::Unpacked};
-        return r;
-    };
-
     std::atomic<int> nextTile{0};
     std::atomic<bool> cancelled{false};
+    std::atomic<long long> cpuNanoseconds{0};
     auto worker = [&] {
-        BuildContext ctx;
-        std::vector<int> tileTris;
-        std::vector<unsigned char> areas;
+        const long long cpuStart = ThreadCpuNanoseconds();
+        struct AddCpu {
+            std::atomic<long long>& sum;
+            long long start;
+            ~AddCpu() { sum += ThreadCpuNanoseconds() - start; }
+        } addCpu{cpuNanoseconds, cpuStart};
+        TileBaker baker(input, cfg, grid, triBounds, params.maxPolys);
         for (int i = nextTile++; i < tileCount; i = nextTile++) {
             // A signal ends a long bake between tiles.
             if (BakeCancelled()) {
                 cancelled = true;
                 return;
             }
-            results[static_cast<size_t>(i)] = bakeTile(i % grid.tilesX, i / grid.tilesX, ctx, tileTris, areas);
+            results[static_cast<size_t>(i)] = baker.Bake(i % grid.tilesX, i / grid.tilesX);
         }
     };
     int threads = 1;
@@ -383,32 +515,53 @@ NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
     for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
     worker();
     for (std::thread& t : pool) t.join();
+    out.bakeCpuMilliseconds = static_cast<double>(cpuNanoseconds.load()) * 1e-6;
 
-    bool failed = cancelled;
-    if (cancelled) Log::Debug("navmesh bake: stopped by a signal");
+    // Joining in tile order. A step that fails leaves no mesh; a tile that cannot be packed or
+    // joined is left out (logged), the rest of the mesh stands. Either way the first fault is
+    // the bake's failure.
+    auto freeAll = [&] {
+        for (TileResult& r : results)
+            if (r.data) dtFree(r.data);
+    };
+    if (cancelled) {
+        freeAll();
+        out.failure = "stopped by a signal";
+        Log::Debug("navmesh bake: stopped by a signal");
+        return finish(nullptr);
+    }
+    auto skip = [&](NavBakeStage stage, const std::string& where, const std::string& why) {
+        if (out.failure.empty()) out.failure = std::string(NavBakeStageName(stage)) + where;
+        Log::Debug("navmesh bake: ", NavBakeStageName(stage), where, ": ", why, "; tile left out");
+    };
     for (int i = 0; i < tileCount; ++i) {
         TileResult& r = results[static_cast<size_t>(i)];
-        const int tx = i % grid.tilesX, tz = i / grid.tilesX;
-        if (r.kind == TileResult::Failed) failed = true;
-        if (r.kind == TileResult::TooManyPolys)
-            Log::Debug("navmesh bake: tile ", tx, ",", tz, " has ", r.polygons, " polygons, over the ", params.maxPolys,
-                       " a tile can hold; use a smaller tileSize");
-        if (r.kind == TileResult::Unpacked) Log::Debug("navmesh bake: tile ", tx, ",", tz, " could not be packed");
-        if (r.kind != TileResult::Baked || failed) {
-            if (r.data) dtFree(r.data);
-            r.data = nullptr;
+        if (r.kind == TileResult::Empty) continue;
+        const std::string where = " (tile " + std::to_string(i % grid.tilesX) + "," + std::to_string(i / grid.tilesX) + ")";
+        if (r.kind == TileResult::Failed && r.failedAt != NavBakeStage::Packing) {
+            freeAll();
+            return fail(r.failedAt, where);
+        }
+        if (r.kind == TileResult::Failed) {
+            skip(NavBakeStage::Packing, where, "Detour cannot pack it");
+            continue;
+        }
+        if (r.kind == TileResult::TooManyPolys) {
+            skip(NavBakeStage::Packing, where,
+                 std::to_string(r.polygons) + " polygons, over the " + std::to_string(params.maxPolys) +
+                     " a tile can hold; use a smaller tileSize");
             continue;
         }
         if (dtStatusFailed(mesh->addTile(r.data, r.dataSize, DT_TILE_FREE_DATA, 0, nullptr))) {
             dtFree(r.data);
             r.data = nullptr;
+            skip(NavBakeStage::Joining, where, "Detour refuses it");
             continue;
         }
-        r.data = nullptr;
+        r.data = nullptr;  // the mesh owns it now
         ++out.tiles;
         out.polygons += r.polygons;
     }
-    if (failed) return finish(nullptr);
     if (out.tiles == 0) return finish(nullptr);
     return finish(std::move(mesh));
 }

@@ -27,6 +27,23 @@ using NavMeshPtr = std::unique_ptr<dtNavMesh, NavMeshDeleter>;
 /// kMaxNavBakeCells); infinite for a box beyond float range.
 double NavBakeCells(const std::vector<NavBox>& walkables, const NavBakeSettings& settings);
 
+/// The named steps of a bake, in order; a failed bake names the one that failed.
+enum class NavBakeStage {
+    Grid,         ///< bounds of the markup and the tiling (too many cells fails)
+    MeshSetup,    ///< the empty Detour mesh
+    Heightfield,  ///< per tile: triangles into voxel spans, unwalkable spans dropped
+    Compaction,   ///< per tile: open spans with their neighbours
+    Obstacles,    ///< per tile: obstacle footprints cut out (never fails)
+    Erosion,      ///< per tile: the agent radius off every edge
+    Partition,    ///< per tile: regions (watershed, monotone or layers)
+    Contours,     ///< per tile: region outlines
+    Polygons,     ///< per tile: convex polygons
+    Detail,       ///< per tile: height detail
+    Packing,      ///< per tile: Detour's tile data (or too many polygons for a tile)
+    Joining,      ///< the tiles into the mesh
+};
+const char* NavBakeStageName(NavBakeStage stage);
+
 /// Collects walkable faces and obstacle footprints, then bakes a tiled Detour mesh.
 class NavMeshBuilder {
 public:
@@ -40,12 +57,14 @@ public:
     /// nullptr when there is nothing walkable (or Recast ran out of memory); stats filled either way.
     NavMeshPtr Build(NavMeshStats* stats) const;
 
-private:
+    /// An obstacle's convex footprint with its bounds, as the tiles' bakes cut it.
     struct Obstacle {
         std::vector<float> hull;  // x, y, z per corner of the convex footprint
         float minY, maxY;
         float minX, maxX, minZ, maxZ;
     };
+
+private:
     NavBakeSettings settings_;
     std::vector<float> verts_;   // x, y, z
     std::vector<int> tris_;      // 3 vertex indices each

@@ -79,6 +79,7 @@ struct NavWorld::Impl {
     struct Slot {
         NavMeshAgent* agent = nullptr;
         dtCrowdAgentParams applied{};
+        float from[3] = {};  // feet before the last crowd update, to place objects in between
     };
 
     Scene& scene;
@@ -95,7 +96,61 @@ struct NavWorld::Impl {
     int inCrowd = 0;
     float maxRadius = 1.0f;  // largest agent radius the crowd was set up for
     std::vector<NavMeshAgent*> agents;  // every registered agent, in the crowd or not
+    std::vector<NavMeshAgent*> live;    // registered and not parked: the ones the late step visits
     std::vector<Slot> slots;            // by crowd index
+    double crowdClock = 0;              // game time not yet given to the crowd, with a crowdRate
+    // Counts changes of the crowd's paths and places: a remaining distance computed at the same
+    // count still holds.
+    uint64_t revision = 1;
+
+    void AddLive(NavMeshAgent& a) {
+        if (a.liveIndex_ >= 0) return;
+        a.liveIndex_ = static_cast<int>(live.size());
+        live.push_back(&a);
+    }
+
+    void RemoveLive(NavMeshAgent& a) {
+        const int i = a.liveIndex_;
+        if (i < 0 || i >= static_cast<int>(live.size()) || live[static_cast<size_t>(i)] != &a) return;
+        live[static_cast<size_t>(i)] = live.back();
+        live[static_cast<size_t>(i)]->liveIndex_ = i;
+        live.pop_back();
+        a.liveIndex_ = -1;
+    }
+
+    // Crowd updates due this frame; the rest of the time waits for the next frame.
+    int StepsDue(float dt, float* step) {
+        *step = dt;
+        // Every frame: the states are read even when no time passes.
+        if (settings.crowdRate <= 0) return 1;
+        *step = 1.0f / settings.crowdRate;
+        crowdClock += dt;
+        // A long frame (a hitch in a window) catches up a few updates and drops the rest.
+        constexpr int kMostSteps = 4;
+        constexpr double kSlack = 1e-6;  // sums of frame times round; a full step is due at that
+        int steps = 0;
+        while (crowdClock + kSlack >= *step && steps < kMostSteps) {
+            crowdClock -= *step;
+            ++steps;
+        }
+        if (steps == kMostSteps) crowdClock = std::min(crowdClock, static_cast<double>(*step));
+        crowdClock = std::max(crowdClock, 0.0);
+        return steps;
+    }
+
+    // How far objects are from the crowd's previous positions to its latest, 0..1.
+    float Blend() const {
+        if (settings.crowdRate <= 0) return 1.0f;
+        return static_cast<float>(std::clamp(crowdClock * settings.crowdRate, 0.0, 1.0));
+    }
+
+    // Sets the object over the crowd point `feet`, noting it to notice moves by game code.
+    static void Place(NavMeshAgent& a, Vec3 feet) {
+        const Vec3 p = feet + Vec3{0, a.baseOffset, 0};
+        a.transform().SetPosition(p);
+        a.placed_ = p;
+        a.written_ = a.transform().Position();
+    }
 
     void ReadSettings() {
         if (overridden) return;
@@ -120,12 +175,16 @@ struct NavWorld::Impl {
         });
         crowd.reset();
         query.reset();
+        ++revision;
         mesh = builder.Build(&stats);
         baked = true;
         if (!mesh) {
-            Log::Debug("navigation: nothing walkable baked");
+            if (stats.failure.empty()) Log::Debug("navigation: nothing walkable baked");
+            else Log::Debug("navigation: the bake failed at ", stats.failure, "; no mesh");
             return;
         }
+        Log::Debug("navigation: baked ", stats.tiles, " tiles, ", stats.polygons, " polygons in ", stats.bakeMilliseconds,
+                   " ms (", stats.bakeCpuMilliseconds, " ms of CPU)");
         query.reset(dtAllocNavMeshQuery());
         if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) {
             query.reset();
@@ -189,7 +248,9 @@ struct NavWorld::Impl {
         dtCrowdAgentParams params = ParamsFor(a, false);
         const int idx = crowd->addAgent(feet, &params);
         if (idx < 0) return -1;
-        slots[static_cast<size_t>(idx)] = {&a, params};
+        Slot& slot = slots[static_cast<size_t>(idx)];
+        slot = {&a, params, {}};
+        dtVcopy(slot.from, feet);
         a.crowdIndex_ = idx;
         ++inCrowd;
         a.velocity_ = {};
@@ -309,6 +370,7 @@ NavWorld::~NavWorld() {
     for (NavMeshAgent* a : impl_->agents) {
         a->crowdIndex_ = -1;
         a->registryIndex_ = -1;
+        a->liveIndex_ = -1;
     }
 }
 
@@ -388,14 +450,20 @@ std::optional<Vec3> NavWorld::SamplePosition(Vec3 position, float maxDistance) {
     return p;
 }
 
+bool NavWorld::CanStand(const NavMeshAgent& agent) const {
+    return agent.registryIndex_ >= 0 && agent.IsActiveAndEnabled() && !agent.gameObject().IsBeingDestroyed();
+}
+
 void NavWorld::Register(NavMeshAgent& agent) {
     if (agent.registryIndex_ >= 0) return;
     agent.registryIndex_ = static_cast<int>(impl_->agents.size());
     impl_->agents.push_back(&agent);
+    if (!agent.parked_) impl_->AddLive(agent);
 }
 
 void NavWorld::Unregister(NavMeshAgent& agent) {
     Leave(agent);
+    impl_->RemoveLive(agent);
     auto& list = impl_->agents;
     int i = agent.registryIndex_;
     if (i < 0 || i >= static_cast<int>(list.size()) || list[static_cast<size_t>(i)] != &agent) return;
@@ -407,8 +475,7 @@ void NavWorld::Unregister(NavMeshAgent& agent) {
 
 bool NavWorld::Join(NavMeshAgent& agent) {
     if (agent.crowdIndex_ >= 0) return true;
-    if (agent.parked_) return false;
-    if (agent.registryIndex_ < 0 || !agent.IsActiveAndEnabled() || agent.gameObject().IsBeingDestroyed()) return false;
+    if (agent.parked_ || !CanStand(agent)) return false;
     EnsureBaked();
     Impl& m = *impl_;
     if (!m.crowd) return false;
@@ -418,9 +485,9 @@ bool NavWorld::Join(NavMeshAgent& agent) {
 
     agent.arrived_ = false;
     agent.failed_ = false;
+    ++m.revision;
     if (m.Add(agent, feet) < 0 && (!m.Grow() || m.Add(agent, feet) < 0)) return false;
-    agent.transform().SetPosition(FromDt(feet) + Vec3{0, agent.baseOffset, 0});
-    agent.written_ = agent.transform().Position();
+    Impl::Place(agent, FromDt(feet));
     return true;
 }
 
@@ -429,6 +496,7 @@ void NavWorld::Leave(NavMeshAgent& agent) {
     agent.velocity_ = {};
     agent.moving_ = false;
     if (agent.crowdIndex_ < 0) return;
+    ++m.revision;
     if (m.crowd) {
         m.crowd->removeAgent(agent.crowdIndex_);
         m.slots[static_cast<size_t>(agent.crowdIndex_)] = {};
@@ -439,18 +507,29 @@ void NavWorld::Leave(NavMeshAgent& agent) {
 
 void NavWorld::Park(NavMeshAgent& agent) {
     if (agent.parked_) return;
+    Impl& m = *impl_;
     agent.parkedRemaining_ = RemainingDistance(agent);
     agent.parked_ = true;
+    // Objects trail the crowd between its updates: park where the crowd has it.
+    if (agent.crowdIndex_ >= 0 && m.crowd && m.settings.crowdRate > 0)
+        Impl::Place(agent, FromDt(m.crowd->getAgent(agent.crowdIndex_)->npos));
     Leave(agent);
+    m.RemoveLive(agent);
+}
+
+void NavWorld::Unpark(NavMeshAgent& agent) {
+    agent.parked_ = false;
+    if (agent.registryIndex_ >= 0) impl_->AddLive(agent);
 }
 
 bool NavWorld::Request(NavMeshAgent& agent, Vec3 target) {
-    agent.parked_ = false;
+    Unpark(agent);
     if (!Join(agent)) return false;
     Impl& m = *impl_;
     dtPolyRef ref = 0;
     float goal[3];
     if (!m.Snap(target, kDestinationExtents, &ref, goal)) return false;
+    ++m.revision;
     if (!m.crowd->requestMoveTarget(agent.crowdIndex_, ref, goal)) return false;
     agent.destination_ = FromDt(goal);
     agent.hasDestination_ = true;
@@ -466,12 +545,13 @@ void NavWorld::ResetPath(NavMeshAgent& agent) {
     agent.arrived_ = false;
     agent.failed_ = false;
     agent.velocity_ = {};
+    ++impl_->revision;
     if (agent.crowdIndex_ >= 0 && impl_->crowd) impl_->crowd->resetMoveTarget(agent.crowdIndex_);
 }
 
 bool NavWorld::Warp(NavMeshAgent& agent, Vec3 position) {
-    agent.parked_ = false;
-    if (agent.registryIndex_ < 0 || !agent.IsActiveAndEnabled() || agent.gameObject().IsBeingDestroyed()) return false;
+    Unpark(agent);
+    if (!CanStand(agent)) return false;
     EnsureBaked();
     Impl& m = *impl_;
     if (!m.crowd) return false;
@@ -489,19 +569,32 @@ float NavWorld::RemainingDistance(const NavMeshAgent& agent) const {
     const dtCrowdAgent* ag = m.crowd->getAgent(agent.crowdIndex_);
     // While Detour replans it keeps the old corridor; a fresh request has none yet.
     if (ag->targetState != DT_CROWDAGENT_TARGET_VALID && !(Planning(ag->targetState) && ag->targetReplan)) return kInf;
-    return m.PathDistance(*ag);
+    // Game code asks every frame; the answer only changes with the crowd.
+    if (agent.remainingAt_ != m.revision) {
+        agent.remaining_ = m.PathDistance(*ag);
+        agent.remainingAt_ = m.revision;
+    }
+    return agent.remaining_;
 }
 
 void NavWorld::LateStep(float dt) {
     Impl& m = *impl_;
-    if (m.agents.empty()) return;
+    if (m.live.empty()) return;
     EnsureBaked();
     if (!m.crowd) return;
+    float step = 0;
+    const int steps = m.StepsDue(dt, &step);
+    ObjectsToCrowd(steps > 0);
+    UpdateCrowd(steps, step);
+    CrowdToObjects(dt, m.Blend());
+}
 
-    // Bring the crowd in line with the objects: activity, teleports by game code, parameters.
-    for (size_t i = 0; i < m.agents.size(); ++i) {
-        NavMeshAgent& a = *m.agents[i];
-        if (!a.IsActiveAndEnabled() || a.gameObject().IsBeingDestroyed() || a.parked_) {
+void NavWorld::ObjectsToCrowd(bool stepping) {
+    Impl& m = *impl_;
+    // Join and Warp may grow the crowd, never the list.
+    for (size_t i = 0; i < m.live.size(); ++i) {
+        NavMeshAgent& a = *m.live[i];
+        if (!CanStand(a)) {
             Leave(a);
             continue;
         }
@@ -510,6 +603,7 @@ void NavWorld::LateStep(float dt) {
         } else if ((a.transform().Position() - a.written_).SqrLength() > kMovedSqr) {
             if (!Warp(a, a.transform().Position())) continue;
         }
+        if (!stepping) continue;
         const bool walking = a.hasDestination_ && !a.stopped_ && !a.arrived_ && !a.failed_;
         Impl::Slot& slot = m.slots[static_cast<size_t>(a.crowdIndex_)];
         bool finalApproach = false;
@@ -535,10 +629,24 @@ void NavWorld::LateStep(float dt) {
         }
         a.moving_ = walking;
     }
+}
 
-    if (dt > 0) m.crowd->update(dt, nullptr);
+void NavWorld::UpdateCrowd(int steps, float step) {
+    Impl& m = *impl_;
+    for (int k = 0; k < steps; ++k) {
+        if (m.settings.crowdRate > 0)
+            for (NavMeshAgent* a : m.live)
+                if (a->crowdIndex_ >= 0)
+                    dtVcopy(m.slots[static_cast<size_t>(a->crowdIndex_)].from, m.crowd->getAgent(a->crowdIndex_)->npos);
+        if (step > 0) m.crowd->update(step, nullptr);
+        ReadCrowd();
+        ++m.revision;
+    }
+}
 
-    for (NavMeshAgent* ap : m.agents) {
+void NavWorld::ReadCrowd() {
+    Impl& m = *impl_;
+    for (NavMeshAgent* ap : m.live) {
         NavMeshAgent& a = *ap;
         if (a.crowdIndex_ < 0) continue;
         dtCrowdAgent* ag = m.crowd->getEditableAgent(a.crowdIndex_);
@@ -575,17 +683,28 @@ void NavWorld::LateStep(float dt) {
         }
         if (!a.moving_ || a.arrived_ || vel.SqrLength() < kZeroSqr) vel = {};
         a.velocity_ = vel;
+    }
+}
 
-        Transform& t = a.transform();
-        t.SetPosition(FromDt(ag->npos) + Vec3{0, a.baseOffset, 0});
-        a.written_ = t.Position();
+void NavWorld::CrowdToObjects(float dt, float blend) {
+    Impl& m = *impl_;
+    for (NavMeshAgent* ap : m.live) {
+        NavMeshAgent& a = *ap;
+        if (a.crowdIndex_ < 0) continue;
+        const dtCrowdAgent* ag = m.crowd->getAgent(a.crowdIndex_);
+        Vec3 feet = FromDt(ag->npos);
+        if (blend < 1.0f) feet = Lerp(FromDt(m.slots[static_cast<size_t>(a.crowdIndex_)].from), feet, blend);
+        // Standing agents cost no transform change.
+        if (feet + Vec3{0, a.baseOffset, 0} != a.placed_) Impl::Place(a, feet);
+        const Vec3 vel = a.velocity_;
         const float turnSpeed = std::max(0.1f, kTurnMinSpeedShare * a.speed);
         if (a.updateRotation && dt > 0 && vel.x * vel.x + vel.z * vel.z > turnSpeed * turnSpeed) {
+            Transform& t = a.transform();
             const float target = std::atan2(vel.x, vel.z) * kRad2Deg;
             const Vec3 f = t.Forward();
             const float current = f.x * f.x + f.z * f.z > 1e-8f ? std::atan2(f.x, f.z) * kRad2Deg : target;
-            const float step = std::max(a.angularSpeed, 0.0f) * dt;
-            const float yaw = current + Clamp(DeltaAngle(current, target), -step, step);
+            const float turn = std::max(a.angularSpeed, 0.0f) * dt;
+            const float yaw = current + Clamp(DeltaAngle(current, target), -turn, turn);
             t.SetRotation(Quat::AngleAxis(yaw, {0, 1, 0}));
         }
     }

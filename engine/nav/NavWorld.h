@@ -15,8 +15,9 @@ class Scene;
 
 /// The scene's navigation: a mesh baked from every NavWalkable and NavObstacle of the scene
 /// (active or not) and a crowd that moves the NavMeshAgents. Reached through
-/// scene.System<NavWorld>(). The mesh is baked on first need (first frame with agents, first
-/// query), so the whole scene file is built by then; markup created later needs Rebuild().
+/// scene.System<NavWorld>(). A scene file's load bakes the mesh before the first frame; a scene
+/// built in code bakes on first need (first frame with agents, first query). Markup created
+/// later needs Rebuild().
 ///
 /// Bake settings come from the scene file's "settings": {"navigation": {...}} unless
 /// SetBakeSettings was called. The crowd starts with `maxAgents` places and doubles when full
@@ -29,7 +30,9 @@ public:
     NavWorld& operator=(const NavWorld&) = delete;
 
     FrameStage Stage() const override { return FrameStage::Navigation; }
-    /// Updates the crowd, then moves and turns every agent's object.
+    /// Brings the crowd in line with the objects, updates it (at the settings' crowdRate, or
+    /// once a frame), then moves and turns the objects of the agents in it. Parked agents cost
+    /// nothing here.
     void LateStep(float dt) override;
 
     /// Used instead of the scene file's settings from the next bake on.
@@ -60,13 +63,25 @@ private:
     struct Impl;
 
     void EnsureBaked();
+    // The late step's stages, in order.
+    /// Joins, leaves and teleports by game code; with `stepping`, the parameters for the update.
+    void ObjectsToCrowd(bool stepping);
+    /// Detour's update over `steps` steps of `step` seconds, each followed by ReadCrowd.
+    void UpdateCrowd(int steps, float step);
+    /// Path states, arrival and velocity of the agents in the crowd after an update.
+    void ReadCrowd();
+    /// Object positions (between the last two updates when `blend` < 1) and facing.
+    void CrowdToObjects(float dt, float blend);
+
+    /// Registered, active, enabled and not being destroyed: may stand in the crowd.
+    bool CanStand(const NavMeshAgent& agent) const;
     void Register(NavMeshAgent& agent);
     void Unregister(NavMeshAgent& agent);
+    void Unpark(NavMeshAgent& agent);
     bool Join(NavMeshAgent& agent);
     void Leave(NavMeshAgent& agent);
     bool Request(NavMeshAgent& agent, Vec3 target);
     void ResetPath(NavMeshAgent& agent);
-    void Stop(NavMeshAgent& agent);
     void Park(NavMeshAgent& agent);
     bool Warp(NavMeshAgent& agent, Vec3 position);
     float RemainingDistance(const NavMeshAgent& agent) const;

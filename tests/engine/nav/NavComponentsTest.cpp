@@ -77,6 +77,8 @@ TEST(NavComponents, BadNavigationDataFailsTheLoadWithItsPath) {
         {"/settings/navigation/tileSize", 8, "/settings/navigation/tileSize"},
         {"/settings/navigation/maxSlope", 95, "/settings/navigation/maxSlope"},
         {"/settings/navigation/avoidanceQuality", 4, "/settings/navigation/avoidanceQuality"},
+        {"/settings/navigation/crowdRate", 5, "/settings/navigation/crowdRate"},
+        {"/settings/navigation/crowdRate", "fast", "/settings/navigation/crowdRate"},
         {"/settings/navigation/agentRadiuss", 0.4, "/settings/navigation/agentRadiuss"},
         {"/settings/navigation", Json::array(), "/settings/navigation"},
         {"/objects/0/components/0/size", Json::array({12, -1, 12}), "/objects/0/components/0/size"},

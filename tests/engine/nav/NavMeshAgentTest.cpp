@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "NavTestScenes.h"
 #include "engine/nav/NavWorld.h"
@@ -266,6 +268,44 @@ TEST(NavMeshAgentWalk, ParkedAgentIsNoObstacleAndResumesFromItsPlace) {
         ASSERT_TRUE(StepUntil(scene, 10, [&] { return sitter->HasArrived(); }));
         EXPECT_LT(Distance(sitter->transform().Position(), {0, 0, 6}), 0.05f);
         EXPECT_EQ(scene.System<NavWorld>().AgentCount(), 2);
+    }
+}
+
+TEST(NavMeshAgentWalk, CrowdAtALowerRateStillMovesObjectsEveryFrame) {
+    // Frames to walk round the wall with the crowd updated every frame, to compare with.
+    int everyFrame = 0;
+    for (float rate : {0.0f, 30.0f, 20.0f}) {
+        SCOPED_TRACE(rate);
+        Scene scene;
+        BuildWallScene(scene);
+        SetNavigationSettings(scene, {{"crowdRate", rate}});
+        NavMeshAgent* agent = AddAgent(scene, {-5, 0, 0});
+        scene.Step(kFrame);
+        ASSERT_TRUE(agent->SetDestination({5, 0, 0}));
+        std::vector<float> steps;  // how far the object went each frame of the walk
+        Vec3 last = agent->transform().Position();
+        int frames = 0;
+        for (; frames < 20 * 60 && !agent->HasArrived(); ++frames) {
+            scene.Step(kFrame);
+            const Vec3 p = agent->transform().Position();
+            ASSERT_FALSE(InWall(p, 0.2f)) << p.x << ", " << p.z;
+            if (frames > 30 && Distance(p, {5, 0, 0}) > 2.0f) steps.push_back(Distance(p, last));
+            last = p;
+        }
+        ASSERT_TRUE(agent->HasArrived());
+        if (rate == 0) everyFrame = frames;
+        EXPECT_NEAR(frames, everyFrame, everyFrame / 10);
+        // At full speed the object moves by about the same each frame, between updates too.
+        ASSERT_GT(steps.size(), 60u);
+        std::sort(steps.begin(), steps.end());
+        EXPECT_GT(steps.front(), 0.5f * steps[steps.size() / 2]);
+        EXPECT_LT(steps.back(), 1.5f * steps[steps.size() / 2]);
+
+        // Parked, it stands where the crowd has it, on the goal, not somewhere behind.
+        agent->Park();
+        EXPECT_LT(Distance(agent->transform().Position(), {5, 0, 0}), 0.05f);
+        for (int i = 0; i < 3; ++i) scene.Step(kFrame);
+        EXPECT_LT(Distance(agent->transform().Position(), {5, 0, 0}), 0.05f);
     }
 }
 

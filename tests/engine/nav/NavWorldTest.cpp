@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "NavTestScenes.h"
@@ -54,14 +55,17 @@ TEST(NavWorldBake, PathGoesRoundTheWallForEveryPartitionAndTiling) {
     struct Case {
         const char* partition;
         int tileSize;
+        float detailSampleDistance = 0.6f;  // 0: flat polygons, no height detail
     };
     const Case cases[] = {{"watershed", 128}, {"monotone", 128}, {"layers", 128}, {"watershed", 0}, {"layers", 32},
-                          {"monotone", 16}};
+                          {"monotone", 16}, {"watershed", 128, 0.0f}, {"layers", 32, 0.0f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.partition) + " tile " + std::to_string(c.tileSize));
+        SCOPED_TRACE(std::string(c.partition) + " tile " + std::to_string(c.tileSize) + " detail " +
+                     std::to_string(c.detailSampleDistance));
         Scene scene;
         BuildWallScene(scene);
-        SetNavigationSettings(scene, {{"partition", c.partition}, {"tileSize", c.tileSize}});
+        SetNavigationSettings(scene, {{"partition", c.partition}, {"tileSize", c.tileSize},
+                                      {"detailSampleDistance", c.detailSampleDistance}});
         NavWorld& nav = scene.System<NavWorld>();
         std::vector<Vec3> path = nav.FindPath({-5, 0, 0}, {5, 0, 0});
         ASSERT_GE(path.size(), 3u);
@@ -172,4 +176,30 @@ TEST(NavWorldBake, RebuildTakesInMarkupAddedLater) {
     EXPECT_TRUE(agent->SetDestination({5, 0, 0}));
     EXPECT_TRUE(StepUntil(scene, 15, [&] { return agent->HasArrived(); }));
     EXPECT_LT(Distance(agent->transform().Position(), {5, 0, 0}), 0.06f);
+}
+
+TEST(NavWorldBake, AFailedBakeNamesItsStep) {
+    // A floor too wide for a bake (the load refuses it; moved there in play it is met at the bake).
+    Scene wide;
+    AddWalkable(wide, {{0, -0.1f, 0}, {400, 0.2f, 400}});
+    EXPECT_FALSE(wide.System<NavWorld>().HasMesh());
+    EXPECT_EQ(wide.System<NavWorld>().Stats().failure, "grid");
+
+    // A stop signal between tiles.
+    std::atomic<bool> stop{true};
+    SetNavBakeCancelFlag(&stop);
+    Scene stopped;
+    AddWalkable(stopped, {{0, -0.1f, 0}, {20, 0.2f, 20}});
+    EXPECT_FALSE(stopped.System<NavWorld>().HasMesh());
+    EXPECT_EQ(stopped.System<NavWorld>().Stats().failure, "stopped by a signal");
+    stop = false;
+    stopped.System<NavWorld>().Rebuild();
+    SetNavBakeCancelFlag(nullptr);
+    EXPECT_TRUE(stopped.System<NavWorld>().HasMesh());
+    EXPECT_EQ(stopped.System<NavWorld>().Stats().failure, "");
+
+    // Nothing walkable is no failure.
+    Scene empty;
+    EXPECT_FALSE(empty.System<NavWorld>().HasMesh());
+    EXPECT_EQ(empty.System<NavWorld>().Stats().failure, "");
 }
