@@ -97,9 +97,8 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         return 2;
     }
 
-    // Said once the first frame is due, so a script driving the window knows input now counts.
-    std::fprintf(stderr, "restaurant: playing in a window (video driver %s)\n", window.VideoDriver().c_str());
     bool overlay = false;
+    bool announced = false;
     auto last = std::chrono::steady_clock::now();
     int code = 0;
     while (!g_stopRequested) {
@@ -140,6 +139,12 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         bool finished = options.seconds && engine->GameTime() >= *options.seconds;
         if (finished && !options.screenshot.empty() && !SaveScreenshot(window, options.screenshot)) code = 1;
         window.Swap();
+        if (!announced) {
+            // Said once the first frame is on screen (the slow one: shaders, meshes, textures), so
+            // a script driving the window knows its input now counts.
+            std::fprintf(stderr, "restaurant: playing in a window (video driver %s)\n", window.VideoDriver().c_str());
+            announced = true;
+        }
         engine->EndFrame();
         if (engine->ReloadCount() != reloads) ApplyScreen(*engine, screen);
         if (finished) break;
