@@ -46,8 +46,8 @@ void ShowOverlay(eng::Engine& engine, const LogicalScreen& screen, bool shown, c
 
 void ApplyScreen(eng::Engine& engine, const LogicalScreen& s) { ApplyScreenSize(engine, s.width, s.height); }
 
-// The frame drawn last, before the swap; false with the message said when it cannot be saved.
-bool SaveScreenshot(eng::SdlWindow& window, const std::string& path) {
+// The frame just drawn as the --screenshot PNG; false, said in one line, when it cannot be written.
+bool SaveScreenshot(const eng::SdlWindow& window, const std::string& path) {
     std::string error;
     if (window.SavePng(path, &error)) return true;
     std::fprintf(stderr, "restaurant: --screenshot: %s\n", error.c_str());
@@ -153,16 +153,20 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
     return FinishRun(options, *engine, code);
 }
 
-int RunHeadlessWithScreenshot(const Options& options, const std::string& scene, const std::string& assets) {
-    eng::SdlWindow window;
+eng::WindowOptions ReadBackWindowOptions(const Options& options) {
     eng::WindowOptions wo;
     wo.width = options.screenWidth;
     wo.height = options.screenHeight;
     wo.allowOffscreen = true;
     wo.resizable = false;
     wo.vsync = false;
+    return wo;
+}
+
+int RunHeadlessWithScreenshot(const Options& options, const std::string& scene, const std::string& assets) {
+    eng::SdlWindow window;
     try {
-        window.Open(wo);
+        window.Open(ReadBackWindowOptions(options));
     } catch (const eng::PlatformError& e) {
         std::fprintf(stderr, "restaurant: --screenshot: no offscreen GL context: %s\n", e.what());
         return 1;

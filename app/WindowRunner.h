@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Options.h"
+#include "engine/platform/sdl/SdlWindow.h"
 
 namespace app {
 
@@ -8,5 +9,8 @@ namespace app {
 int RunWindowed(const Options& options, const std::string& scene, const std::string& assets);
 /// A headless run whose last frame is drawn through an offscreen GL context and saved as PNG.
 int RunHeadlessWithScreenshot(const Options& options, const std::string& scene, const std::string& assets);
+/// A window of the options' screen size for frames that are read back, not shown: offscreen
+/// where there is no display, fixed size, no vsync.
+eng::WindowOptions ReadBackWindowOptions(const Options& options);
 
 }  // namespace app

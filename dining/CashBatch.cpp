@@ -14,8 +14,8 @@ void CashBatch::Start() {
     for (size_t i = 0; i < 4 && i < money.size(); ++i) {
         eng::GameObject* note = money[i].Get();
         if (!note) continue;
-        eng::Vec3& p = note->transform.localPosition;
-        p = {p.x + kSign[i][0] * val, -0.462f, p.z + kSign[i][1] * val};
+        const eng::Vec3 p = note->transform.LocalPosition();
+        note->transform.SetLocalPosition({p.x + kSign[i][0] * val, -0.462f, p.z + kSign[i][1] * val});
         if (auto* box = note->GetComponent<eng::BoxCollider>()) box->enabled = true;
     }
 }

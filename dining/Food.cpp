@@ -110,7 +110,7 @@ void Food::StartJump(eng::GameObject& carrier) {
     SetOwnCollidersEnabled(false);
     eng::GameObject* anchor = stackAnchor.Get();
     eng::Vec3 end = anchor ? carrier.transform.InverseTransformPoint(anchor->transform.Position())
-                           : gameObject().transform.localPosition;
+                           : gameObject().transform.LocalPosition();
     jumping_ = true;
     eng::Ref<Food> self(this);
     jump_ = eng::LocalJump(gameObject(), end, jumpPower, 1, paySpeed);
@@ -125,7 +125,7 @@ void Food::LandOnStack() {
     jumping_ = false;
     if (eng::GameObject* anchor = stackAnchor.Get()) {
         transform().SetPosition(anchor->transform.Position());
-        transform().localRotation = eng::Quat::Identity();
+        transform().SetLocalRotation(eng::Quat::Identity());
         MoveByDishes(anchor->transform, 1);
     }
     eng::Log::Debug(gameObject().name, " landed on the stack");

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Takes the docs/feel-*.png pictures of the shipped restaurant at 720x1280, headless.
+# Takes the docs/feel-*.png pictures of the shipped restaurant at 720x1280, headless, and the
+# README's first row (start, carrying, room 2, unlock, shop).
 # Run from the repository root after a build: sh docs/feel-screenshots.sh
 set -e
 GAME=build/app/restaurant
@@ -19,7 +20,14 @@ sqlite3 "$TMP/late.db" "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, ival INTE
   ('1_waitersHired', 2, NULL), ('1_waiterPrice', 150, NULL), ('2_waitersHired', 2, NULL), ('2_waiterPrice', 150, NULL);"
 for i in 1 2 3 4 5 6; do sqlite3 "$TMP/late.db" "INSERT INTO kv VALUES ('${i}_unlocked', NULL, 'paid'), ('${i}_remaining', 0, NULL);"; done
 printf '0.5 down 360 300\n0.55 move 450 250\n1.2 move 450 300\n3.2 move 400 300\n4.0 up\n' > "$TMP/walk.txt"
+cp "$TMP/late.db" "$TMP/later.db"
 $GAME --headless --seconds 9 --save "$TMP/late.db" --input "$TMP/walk.txt" --screenshot docs/feel-room2.png
+# Later in room 2: waiters carrying, customers eating.
+$GAME --headless --seconds 40 --save "$TMP/later.db" --input "$TMP/walk.txt" --screenshot docs/room2.png
 # The shop over the dimmed game.
 printf '0.5 down 75 1205\n0.55 up 75 1205\n' > "$TMP/shop.txt"
 $GAME --headless --seconds 2 --save :memory: --input "$TMP/shop.txt" --screenshot docs/feel-shop.png
+cp docs/feel-start.png docs/start.png
+cp docs/feel-stack.png docs/carrying.png
+cp docs/feel-unlock.png docs/unlock.png
+cp docs/feel-shop.png docs/shop.png

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiSystem.h"
 
 namespace game {
 
@@ -21,12 +22,21 @@ void AudioManager::Reflect(eng::Reflector<AudioManager>& r) {
         .Field("pitchStep", &AudioManager::pitchStep)
         .Field("maxPitch", &AudioManager::maxPitch)
         .Field("risingWindow", &AudioManager::risingWindow)
+        .Field("clickCue", &AudioManager::clickCue)
         .Computed("soundOn", [](const AudioManager& a) { return a.soundOn; })
         .Method("SoundToggle", &AudioManager::SoundToggle);
 }
 
 void AudioManager::Awake() {
     if (scene().Service<eng::KeyValueStore>().HasKey(keys::SoundOffKey)) SoundToggle();
+    if (!clickCue.empty())
+        clickListener = scene().System<eng::UiSystem>().AddClickListener([this] { Play(clickCue); });
+}
+
+void AudioManager::OnDestroy() {
+    if (clickListener == 0) return;
+    if (auto* ui = scene().FindSystem<eng::UiSystem>()) ui->RemoveClickListener(clickListener);
+    clickListener = 0;
 }
 
 void AudioManager::Play(const std::string& name) {

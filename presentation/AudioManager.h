@@ -28,9 +28,12 @@ public:
     float pitchStep = 0.08f;
     float maxPitch = 1.6f;
     float risingWindow = 0.6f;  // seconds
+    // Optional: the cue every HUD button the pointer clicks plays (none when empty).
+    std::string clickCue;
 
     static void Reflect(eng::Reflector<AudioManager>& r);
     void Awake() override;
+    void OnDestroy() override;
 
     void Play(const std::string& name);
     void SoundToggle();
@@ -41,6 +44,7 @@ private:
     std::string lastRisingCue;
     double lastRisingTime = -1e9;
     float risingPitch = 1.0f;
+    int clickListener = 0;
 };
 
 }  // namespace game

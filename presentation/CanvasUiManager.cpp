@@ -49,7 +49,7 @@ void CanvasUiManager::Punch() {
     eng::UiText* label = collectedMoney.Get();
     if (!label || punchSeconds <= 0) return;
     float s = 1 + (punchScale - 1) * std::sin(eng::kPi * (1 - punchLeft / punchSeconds));
-    label->gameObject().transform.localScale = {s, s, 1};
+    label->gameObject().transform.SetLocalScale({s, s, 1});
 }
 
 void CanvasUiManager::Reload() { scene().RequestReload(); }

@@ -13,8 +13,8 @@ void GrowIn::Reflect(eng::Reflector<GrowIn>& r) {
 
 void GrowIn::Awake() {
     if (scene().time.time < startGrace || seconds <= 0) return;
-    fullScale = transform().localScale;
-    transform().localScale = fullScale * 0.01f;
+    fullScale = transform().LocalScale();
+    transform().SetLocalScale(fullScale * 0.01f);
     growing = true;
 }
 
@@ -23,11 +23,11 @@ void GrowIn::Update() {
     elapsed += scene().time.deltaTime;
     float t = elapsed / seconds;
     if (t >= 1) {
-        transform().localScale = fullScale;
+        transform().SetLocalScale(fullScale);
         growing = false;
         return;
     }
-    transform().localScale = fullScale * eng::Evaluate(ease, t);
+    transform().SetLocalScale(fullScale * eng::Evaluate(ease, t));
 }
 
 }  // namespace game

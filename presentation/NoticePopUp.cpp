@@ -43,7 +43,7 @@ void NoticePopUp::ShowMessage(const std::string& message) {
     eng::GameObject* panel = popUp.Get();
     if (!panel) return;
     panel->SetActive(true);
-    panel->transform.localScale = {1, 1, 1};
+    panel->transform.SetLocalScale({1, 1, 1});
     popSequence.Restart();
 }
 

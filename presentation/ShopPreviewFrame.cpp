@@ -37,7 +37,7 @@ void ShopPreviewFrame::LateUpdate() {
         float upp = unitsPerPixel(backdropDepth);
         b->transform.SetPosition(cam->ScreenToWorldPoint({c.x, c.y, backdropDepth}, w, h));
         b->transform.SetRotation(view.Rotation());
-        b->transform.localScale = {size.x * upp, size.y * upp, 0.05f};
+        b->transform.SetLocalScale({size.x * upp, size.y * upp, 0.05f});
     }
     if (eng::GameObject* ch = character.Get()) {
         // The character's origin is at its feet, about its own height below its top.
@@ -45,7 +45,7 @@ void ShopPreviewFrame::LateUpdate() {
         float tall = size.y * upp * characterHeight;
         ch->transform.SetPosition(cam->ScreenToWorldPoint({c.x, c.y, characterDepth}, w, h) - view.Rotation() * eng::Vec3{0, tall / 2, 0});
         float s = tall / 4.65f;  // the preview model, feet to cap, at scale 1
-        ch->transform.localScale = {s, s, s};
+        ch->transform.SetLocalScale({s, s, s});
     }
 }
 

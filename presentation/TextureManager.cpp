@@ -13,7 +13,7 @@ void TextureManager::Reflect(eng::Reflector<TextureManager>& r) {
 }
 
 void TextureManager::Calculate() {
-    eng::Vec3 s = transform().localScale;
+    eng::Vec3 s = transform().LocalScale();
     if ((lastScale - s).SqrLength() < eng::kZeroSqr) return;
     // A box tiled at unit scale keeps its own copy when rescaled: its UVs are rewritten like any
     // other box's, instead of swapping the built-in cube back in on every later pass.

@@ -80,15 +80,15 @@ def person(kind, shirt_renderer=None, id_prefix=None):
 
     def leg(side, x):
         return obj("Leg" + side, (x, 0.8, 0), comps=[{"type": "BodyPart", "part": "Leg" + side}], children=[
-            m("Thigh", "Capsule", pants_mat, (0, -0.36, 0), (0.22, 0.4, 0.24), **pants),
+            m("Thigh", "Stick", pants_mat, (0, -0.36, 0), (0.22, 0.4, 0.24), **pants),
             m("Shoe", "Cube", "Shoe", (0, -0.74, 0.05), (0.2, 0.12, 0.32)),
         ])
 
     def arm(side, x):
         return obj("Arm" + side, (x, 0.62, 0), comps=[{"type": "BodyPart", "part": "Arm" + side}], children=[
-            m("Sleeve", "Capsule", shirt_mat, (0, -0.12, 0), (0.19, 0.17, 0.19), **shirt),
-            m("Arm", "Capsule", "Skin", (0, -0.32, 0), (0.13, 0.28, 0.13), **skin),
-            m("Hand", "Sphere", "Skin", (0, -0.58, 0), (0.15, 0.15, 0.15), **skin),
+            m("Sleeve", "Stick", shirt_mat, (0, -0.12, 0), (0.19, 0.17, 0.19), **shirt),
+            m("Arm", "Stick", "Skin", (0, -0.32, 0), (0.13, 0.28, 0.13), **skin),
+            m("Hand", "Bead", "Skin", (0, -0.58, 0), (0.15, 0.15, 0.15), **skin),
         ])
 
     body = obj("Shirt", (0, 0.36, 0), scale=(0.6, 0.44, 0.42), id=id_prefix and id_prefix + "-body",
@@ -104,11 +104,11 @@ def person(kind, shirt_renderer=None, id_prefix=None):
         ]
     head = [
         m("Face", "Sphere", "Skin", (0, 0.26, 0), (0.52, 0.5, 0.48), **skin),
-        m("EyeLeft", "Sphere", "Eye", (-0.1, 0.3, 0.215), (0.07, 0.095, 0.05)),
-        m("EyeRight", "Sphere", "Eye", (0.1, 0.3, 0.215), (0.07, 0.095, 0.05)),
+        m("EyeLeft", "Bead", "Eye", (-0.1, 0.3, 0.215), (0.07, 0.095, 0.05)),
+        m("EyeRight", "Bead", "Eye", (0.1, 0.3, 0.215), (0.07, 0.095, 0.05)),
         m("Mouth", "Cube", "Mouth", (0, 0.17, 0.225), (0.12, 0.03, 0.03)),
-        m("CheekLeft", "Sphere", "Cheek", (-0.16, 0.2, 0.18), (0.08, 0.05, 0.04)),
-        m("CheekRight", "Sphere", "Cheek", (0.16, 0.2, 0.18), (0.08, 0.05, 0.04)),
+        m("CheekLeft", "Bead", "Cheek", (-0.16, 0.2, 0.18), (0.08, 0.05, 0.04)),
+        m("CheekRight", "Bead", "Cheek", (0.16, 0.2, 0.18), (0.08, 0.05, 0.04)),
     ]
     if kind == "customer":
         head += [
@@ -116,7 +116,7 @@ def person(kind, shirt_renderer=None, id_prefix=None):
             m("Fringe", "Cube", "Hair", (0, 0.45, 0.14), (0.4, 0.1, 0.14), **hair),
             # Some wear a bun, some a ponytail: the hidden entries leave them out.
             m("Bun", "Sphere", "Hair", (0, 0.52, -0.1), (0.2, 0.2, 0.2), variants=HAIR[:2] + [HIDDEN] * 3, key=3),
-            m("Ponytail", "Capsule", "Hair", (0, 0.22, -0.27), (0.13, 0.2, 0.13), variants=[HIDDEN] * 2 + HAIR[2:], key=3),
+            m("Ponytail", "Stick", "Hair", (0, 0.22, -0.27), (0.13, 0.2, 0.13), variants=[HIDDEN] * 2 + HAIR[2:], key=3),
         ]
     elif kind == "waiter":
         head += [
@@ -155,12 +155,12 @@ def dish_model(food):
                  m("Cheese", "Cylinder", "PizzaCheese", (0, 0.17, 0), (0.58, 0.01, 0.58))]
         for i, (x, z) in enumerate([(0.15, 0.1), (-0.14, 0.12), (0.0, -0.17), (-0.12, -0.08), (0.16, -0.1)]):
             parts.append(m("Pepperoni%d" % i, "Cylinder", "Pepperoni", (x, 0.185, z), (0.13, 0.01, 0.13)))
-        parts.append(m("Basil", "Sphere", "Lettuce", (0.02, 0.19, 0.03), (0.09, 0.02, 0.06)))
+        parts.append(m("Basil", "Bead", "Lettuce", (0.02, 0.19, 0.03), (0.09, 0.02, 0.06)))
     elif food == "Cake":
         parts = [m("Sponge", "Cylinder", "Sponge", (0, 0.24, 0), (0.5, 0.13, 0.5)),
                  m("Cream", "Cylinder", "Cream", (0, 0.38, 0), (0.53, 0.025, 0.53)),
                  m("Drip", "Cylinder", "Cream", (0, 0.33, 0), (0.515, 0.03, 0.515)),
-                 m("Cherry", "Sphere", "Cherry", (0, 0.45, 0), (0.11, 0.11, 0.11)),
+                 m("Cherry", "Bead", "Cherry", (0, 0.45, 0), (0.11, 0.11, 0.11)),
                  m("Stem", "Cube", "Stem", (0.02, 0.52, 0), (0.015, 0.07, 0.015), rot=(0, 0, -20))]
     else:
         parts = [m("Meal", "Sphere", "Food", (0, 0.25, 0), (0.5, 0.3, 0.5))]
@@ -557,7 +557,7 @@ services = obj("Services", children=[
     obj("GameManager", comps=[{"type": "GameManager", "wipeClearsTotal": True}]),
     obj("GameEvents", comps=[{"type": "GameEvents"}]),
     obj("Audio", id="audio", comps=[{"type": "AudioManager",
-        "audioClips": ["BuyPoint", "Unlock", "Pickup", "Serve", "Cash", "Hire"],
+        "audioClips": ["BuyPoint", "Unlock", "Pickup", "Serve", "Cash", "Hire", "Click"], "clickCue": "Click",
         "audioSource": ref("sfx", "AudioSource"), "bgAudioSource": ref("music", "AudioSource"),
         "audioOn": "@speaker", "audioOff": "@muted", "audioBtnImage": ref("sound-icon", "UiImage")}], children=[
         obj("Effects", id="sfx", comps=[{"type": "AudioSource", "volume": 0.8}]),
@@ -654,8 +654,15 @@ for pav_room, pav_name in (("room1", "Room1Pavement"), ("room2", "Room2Pavement"
     pav["id"] = pav_room + "-pavement"
 follow["boundsObjects"] = [ref("room1-floor"), ref("room2-floor"), ref("room1-pavement"), ref("room2-pavement")]
 follow["screenInsetTop"] = 300
-next(o for o in scene["objects"] if o["name"] == "Services")["children"].append(
-    box("Outside", (7, -0.56, -2), (80, 1, 70), "Outside", solid=False, nav="none", tiled=True))
+# The ground is laid around the first room and its pavement, not under them: software GL would
+# test every hidden pixel of it against the floor (a quarter of a frame). Corners sit on whole
+# units, so the tiled grass runs on across the pieces without a seam.
+def ground(x0, x1, z0, z1):
+    return box("Outside", ((x0 + x1) / 2, -0.56, (z0 + z1) / 2), (x1 - x0, 1, z1 - z0), "Outside", solid=False,
+               nav="none", tiled=True)
+next(o for o in scene["objects"] if o["name"] == "Services")["children"].extend([
+    ground(-33, -7, -37, 33), ground(7, 47, -37, 33), ground(-7, 7, 8, 33), ground(-7, 7, -37, -13),
+    ground(-7, -6, -13, -8), ground(0, 7, -13, -8)])
 scene["settings"]["materials"]["Outside"] = {"color": [0.55, 0.75, 0.45, 1], "texture": "@grass"}
 rink = next(c for c in next(ch for ch in next(o for o in scene["objects"] if o["name"] == "Services")["children"]
                             if ch.get("id") == "rink")["components"] if c["type"] == "SpriteRenderer")

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <valgrind/callgrind.h>
 
 #include "dining/CustomerSpawner.h"
 #include "dining/Customer.h"
@@ -213,11 +214,14 @@ Result Frames(World& w, int warmFrames, int frames) {
     times.reserve(static_cast<size_t>(frames));
     std::vector<eng::InputEvent> none;
     const uint64_t a0 = g_allocations.load();
+    // Under callgrind (--instr-atstart=no) only the measured frames are counted.
+    CALLGRIND_START_INSTRUMENTATION;
     for (int i = 0; i < frames; ++i) {
         const double t0 = ThreadCpu();
         w.engine->Frame(none);
         times.push_back(ThreadCpu() - t0);
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
     const uint64_t a1 = g_allocations.load();
     std::sort(times.begin(), times.end());
     Result r;
@@ -277,8 +281,10 @@ int main(int argc, char** argv) {
                              const uint64_t a0 = g_allocations.load();
                              for (int i = 0; i < 200; ++i) {
                                  const double t0 = ThreadCpu();
+                                 CALLGRIND_START_INSTRUMENTATION;
                                  eng::GameObject* c = eng::Instantiate(s, src->customerPrefab, {0, 0, -11}, eng::Quat::Identity(),
                                                                        src->gameObject().Parent());
+                                 CALLGRIND_STOP_INSTRUMENTATION;
                                  times.push_back(ThreadCpu() - t0);
                                  s.Destroy(c);
                                  if (i % 20 == 19) w.Step(1);

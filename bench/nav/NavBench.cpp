@@ -20,15 +20,15 @@ constexpr float kFrame = 1.0f / 60.0f;
 // A square floor of `side` metres with a 1.2 m table every `spacing` metres.
 void BuildFloor(Scene& scene, float side, float spacing) {
     GameObject* floor = scene.CreateObject("Floor");
-    floor->transform.localPosition = {0, -0.1f, 0};
+    floor->transform.SetLocalPosition({0, -0.1f, 0});
     floor->AddComponent<NavWalkable>()->size = {side, 0.2f, side};
     if (spacing <= 0) return;
     int count = static_cast<int>(side / spacing);
     for (int i = 0; i < count; ++i)
         for (int k = 0; k < count; ++k) {
             GameObject* t = scene.CreateObject("Table");
-            t->transform.localPosition = {-side / 2 + spacing * (i + 0.5f), 0.4f, -side / 2 + spacing * (k + 0.5f)};
-            t->transform.localRotation = Quat::Euler(0, 15.0f * ((i + k) % 4), 0);
+            t->transform.SetLocalPosition({-side / 2 + spacing * (i + 0.5f), 0.4f, -side / 2 + spacing * (k + 0.5f)});
+            t->transform.SetLocalRotation(Quat::Euler(0, 15.0f * ((i + k) % 4), 0));
             t->AddComponent<NavObstacle>()->size = {1.2f, 0.8f, 1.2f};
         }
 }
@@ -61,7 +61,7 @@ struct Crowd {
         nav->SetBakeSettings(s);
         for (int i = 0; i < n; ++i) {
             GameObject* o = scene.CreateObject("Agent");
-            o->transform.localPosition = RandomPoint(rng, side);
+            o->transform.SetLocalPosition(RandomPoint(rng, side));
             agents.push_back(o->AddComponent<NavMeshAgent>());
         }
         scene.Step(kFrame);

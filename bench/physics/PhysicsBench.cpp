@@ -45,18 +45,18 @@ struct Floor {
         auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * random.Value(); };
         half = 0.5f * std::sqrt(6.0f * static_cast<float>(count));
         eng::GameObject* floor = scene.CreateObject("Floor");
-        floor->transform.localPosition = {0, -0.5f, 0};
+        floor->transform.SetLocalPosition({0, -0.5f, 0});
         floor->AddComponent<eng::BoxCollider>()->size = {2 * half + 4, 1, 2 * half + 4};
         for (int i = 0; i < count; ++i) {
             eng::GameObject* o = scene.CreateObject("Thing");
             Vec3 at{uniform(-half, half), 0, uniform(-half, half)};
             int kind = i % 10;
             if (kind < 3) {
-                o->transform.localPosition = at + Vec3{0, 0.5f, 0};
-                o->transform.localRotation = eng::Quat::Euler(0, uniform(0, 360), 0);
+                o->transform.SetLocalPosition(at + Vec3{0, 0.5f, 0});
+                o->transform.SetLocalRotation(eng::Quat::Euler(0, uniform(0, 360), 0));
                 o->AddComponent<eng::BoxCollider>()->size = {uniform(0.6f, 2), 1, uniform(0.6f, 2)};
             } else if (kind < 4) {
-                o->transform.localPosition = at + Vec3{0, 1, 0};
+                o->transform.SetLocalPosition(at + Vec3{0, 1, 0});
                 auto* zone = o->AddComponent<eng::BoxCollider>();
                 zone->size = {2, 2, 2};
                 zone->isTrigger = true;
@@ -82,7 +82,7 @@ struct Floor {
     void Place(double t) {
         for (auto& w : walkers) {
             float a = w.phase + w.rate * static_cast<float>(t);
-            w.object->transform.localPosition = w.centre + Vec3{w.radius * std::cos(a), 1, w.radius * std::sin(a)};
+            w.object->transform.SetLocalPosition(w.centre + Vec3{w.radius * std::cos(a), 1, w.radius * std::sin(a)});
         }
     }
 };
@@ -113,7 +113,7 @@ void BM_CharacterMove(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Floor f(count);
     eng::GameObject* player = f.scene.CreateObject("Player");
-    player->transform.localPosition = {0, 1, 0};
+    player->transform.SetLocalPosition({0, 1, 0});
     auto* cc = player->AddComponent<eng::CharacterController>();
     const float dt = 1.0f / 60.0f;
     int64_t frame = 0;
@@ -123,7 +123,7 @@ void BM_CharacterMove(benchmark::State& state) {
         cc->Move(walk * dt);
         // Kept on the floor, near the middle, whatever it ran into.
         Vec3 p = player->transform.Position();
-        if (std::fabs(p.x) > f.half || std::fabs(p.z) > f.half) player->transform.localPosition = {0, 1, 0};
+        if (std::fabs(p.x) > f.half || std::fabs(p.z) > f.half) player->transform.SetLocalPosition({0, 1, 0});
     }
     state.counters["colliders"] = count + 1;
 }

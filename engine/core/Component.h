@@ -18,9 +18,9 @@ class Scene;
 /// first Update, then Update / FixedUpdate / LateUpdate each frame. Nothing reaches a component
 /// before its Start: no phase call, no trigger contact, no scheduled call.
 ///
-/// The base versions of Update, FixedUpdate and LateUpdate tell the scene that the class does
-/// not override them, so it stops calling that phase on this component; an override must not
-/// call them.
+/// The base versions of Update, FixedUpdate, LateUpdate and the trigger calls tell the scene
+/// that the class does not override them, so it stops making that call on this component; an
+/// override must not call them.
 class Component : public Object {
 public:
     ~Component() override = default;
@@ -30,9 +30,9 @@ public:
     virtual void Update() { NotOverridden(kUpdatePhase); }
     virtual void FixedUpdate() { NotOverridden(kFixedPhase); }
     virtual void LateUpdate() { NotOverridden(kLatePhase); }
-    virtual void OnTriggerEnter(Collider& /*other*/) {}
-    virtual void OnTriggerStay(Collider& /*other*/) {}
-    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnTriggerEnter(Collider& /*other*/) { NotOverridden(kEnterCall); }
+    virtual void OnTriggerStay(Collider& /*other*/) { NotOverridden(kStayCall); }
+    virtual void OnTriggerExit(Collider& /*other*/) { NotOverridden(kExitCall); }
     /// Called when the component is freed with its object (end of frame) or removed.
     virtual void OnDestroy() {}
     /// Lower runs first in every phase; ties run in creation order.
@@ -84,17 +84,22 @@ public:
         std::forward<F>(body)();
     }
 
+    /// Bits of the calls a component may override (see MayOverride).
+    static constexpr uint8_t kUpdatePhase = 1, kFixedPhase = 2, kLatePhase = 4;
+    static constexpr uint8_t kEnterCall = 8, kStayCall = 16, kExitCall = 32;
+    /// False once a base version of that call ran on this component or one of its class: then
+    /// the call does nothing and may be skipped.
+    bool MayOverride(uint8_t call) const { return (phases_ & call) && (!classPhases_ || (*classPhases_ & call)); }
+
 private:
     friend class GameObject;
     friend class Scene;
-    static constexpr uint8_t kUpdatePhase = 1, kFixedPhase = 2, kLatePhase = 4;
 
     // What one call of a base phase shows holds for every component of the same class.
     void NotOverridden(uint8_t phase) {
         phases_ &= static_cast<uint8_t>(~phase);
         if (classPhases_) *classPhases_ &= static_cast<uint8_t>(~phase);
     }
-    bool MayOverride(uint8_t phase) const { return (phases_ & phase) && (!classPhases_ || (*classPhases_ & phase)); }
     template <class C>
     static void CallMethod(Object& owner, const MethodKey& key) {
         (static_cast<C&>(static_cast<Component&>(owner)).*key.As<void (C::*)()>())();
@@ -106,7 +111,7 @@ private:
     GameObject* owner_ = nullptr;
     bool awoken_ = false;
     bool started_ = false;
-    uint8_t phases_ = kUpdatePhase | kFixedPhase | kLatePhase;  // phases it may override
+    uint8_t phases_ = 0xff;  // calls it may override
     int order_ = 0;                                             // ExecutionOrder(), kept at creation
     uint64_t sequence_ = 0;
     void* bucket_ = nullptr;           // the scene's list of components of this exact class

@@ -11,6 +11,16 @@ GameObject::~GameObject() = default;
 
 void GameObject::SetActive(bool active) { scene_.SetActive(*this, active); }
 
+bool GameObject::CollectIndexed(const ComponentQuery& query, bool includeInactive, bool firstOnly,
+                                std::vector<Component*>& out) const {
+    return scene_.CollectUnder(*this, query, includeInactive, firstOnly, out);
+}
+
+std::vector<Component*>& GameObject::IndexScratch() {
+    static thread_local std::vector<Component*> scratch;
+    return scratch;
+}
+
 void GameObject::RefreshActiveInHierarchy() {
     // Iterative: a file may nest objects deeper than the stack would allow recursion.
     std::vector<GameObject*> todo{this};
@@ -37,7 +47,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
         transform.SetRotation(rot);
         Vec3 ps = parent_ ? parent_->transform.LossyScale() : Vec3{1, 1, 1};
         auto div = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
-        transform.localScale = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
+        transform.SetLocalScale({div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)});
     }
     // Moved from under an inactive parent to an active one: its creation calls run now.
     if (shown) scene_.AwakeShown(*this);

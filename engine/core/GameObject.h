@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ComponentQuery.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
@@ -60,17 +61,27 @@ public:
         return nullptr;
     }
     /// This object or a descendant, depth first; inactive ones are skipped unless asked for.
+    /// Served from the scene's index of components by class when the scene holds few of T,
+    /// so a room's tables are found without walking everything in the room.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !ActiveInHierarchy()) return nullptr;
-        if (auto* t = GetComponent<T>()) return t;
-        for (auto* child : children_)
-            if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
-        return nullptr;
+        std::vector<Component*>& found = IndexScratch();
+        found.clear();
+        if (CollectIndexed(QueryOf<T>(), includeInactive, true, found))
+            return found.empty() ? nullptr : static_cast<T*>(found.front());
+        return WalkForComponent<T>(includeInactive);
     }
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
+        std::vector<Component*>& found = IndexScratch();
+        found.clear();
+        if (CollectIndexed(QueryOf<T>(), includeInactive, false, found)) {
+            out.reserve(found.size());
+            for (Component* c : found) out.push_back(static_cast<T*>(c));
+            return out;
+        }
         CollectInChildren(out, includeInactive);
         return out;
     }
@@ -88,6 +99,18 @@ private:
     /// Sets activeInHierarchy_ of this object and its descendants from their own flags.
     void RefreshActiveInHierarchy();
 
+    bool CollectIndexed(const ComponentQuery& query, bool includeInactive, bool firstOnly,
+                        std::vector<Component*>& out) const;
+    /// Kept between look-ups so they allocate nothing of their own (a look-up runs no game code).
+    static std::vector<Component*>& IndexScratch();
+    template <class T>
+    T* WalkForComponent(bool includeInactive) const {
+        if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (auto* child : children_)
+            if (auto* t = child->WalkForComponent<T>(includeInactive)) return t;
+        return nullptr;
+    }
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) return;

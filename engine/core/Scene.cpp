@@ -116,6 +116,7 @@ bool Scene::Reparent(GameObject& object, GameObject* parent) {
     if (it != from.end()) from.erase(it);
     object.parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(&object);
+    object.transform.Changed();
     object.RefreshActiveInHierarchy();
     return !was && object.activeInHierarchy_;
 }
@@ -281,7 +282,7 @@ void Scene::FreeObject(GameObject& o) {
 
 // ---- Index by class ----------------------------------------------------------------------------
 
-size_t Scene::NextQueryId() {
+size_t NextComponentQueryId() {
     static size_t next = 0;
     return next++;
 }
@@ -314,7 +315,9 @@ void Scene::RemoveFromIndex(Component& c) {
     c.classPhases_ = nullptr;
 }
 
-const std::vector<Scene::TypeBucket*>& Scene::Matches(size_t query, bool (*test)(const Component*)) const {
+const std::vector<Scene::TypeBucket*>& Scene::Matches(const ComponentQuery& cq) const {
+    const size_t query = cq.id;
+    const auto test = cq.test;
     if (queries_.size() <= query) queries_.resize(query + 1);
     ClassQuery& q = queries_[query];
     if (!q.test) {
@@ -376,10 +379,36 @@ bool Scene::ComesBefore(const Component& a, const Component& b) const {
     return false;
 }
 
-void Scene::SortInHierarchyOrder(std::vector<Component*>& list) const {
-    if (list.size() < 2) return;
-    std::stable_sort(list.begin(), list.end(),
-                     [this](const Component* a, const Component* b) { return ComesBefore(*a, *b); });
+bool Scene::CollectUnder(const GameObject& root, const ComponentQuery& query, bool includeInactive, bool firstOnly,
+                         std::vector<Component*>& out) const {
+    // Past this many of the class in the whole scene a walk of the subtree may cost less.
+    constexpr size_t kIndexedLimit = 256;
+    const auto& matches = Matches(query);
+    size_t total = 0;
+    for (const TypeBucket* b : matches) total += b->members.size();
+    if (total > kIndexedLimit) return false;
+    if (!includeInactive && !root.activeInHierarchy_) return true;
+    const size_t base = out.size();
+    const Component* best = nullptr;
+    for (const TypeBucket* b : matches)
+        for (Component* c : b->members) {
+            const GameObject& o = c->gameObject();
+            if (!includeInactive && !o.activeInHierarchy_) continue;
+            bool below = false;
+            for (const GameObject* p = &o; p && !below; p = p->parent_) below = p == &root;
+            if (!below) continue;
+            if (!firstOnly) out.push_back(c);
+            else if (!best || ComesBefore(*c, *best)) best = c;
+        }
+    if (firstOnly) {
+        if (best) out.push_back(const_cast<Component*>(best));
+        return true;
+    }
+    // A strict order: a plain sort gives what a stable one would, without its buffer.
+    if (out.size() - base > 1)
+        std::sort(out.begin() + static_cast<long>(base), out.end(),
+                  [this](const Component* a, const Component* b) { return ComesBefore(*a, *b); });
+    return true;
 }
 
 // ---- Look-ups by walking -----------------------------------------------------------------------

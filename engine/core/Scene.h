@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/Component.h"
+#include "engine/core/ComponentQuery.h"
 #include "engine/core/FrameStage.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -62,7 +64,7 @@ public:
     template <class T>
     T* FindFirst() const {
         const Component* best = nullptr;
-        for (TypeBucket* b : Matches(QueryId<T>(), &IsA<T>))
+        for (TypeBucket* b : Matches(QueryOf<T>()))
             for (Component* c : b->members)
                 if (c->gameObject().ActiveInHierarchy() && (!best || ComesBefore(*c, *best))) best = c;
         return static_cast<T*>(const_cast<Component*>(best));
@@ -70,16 +72,23 @@ public:
     /// Every component of class T (or derived), in hierarchy order; from the same index.
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const {
-        std::vector<Component*> found;
-        for (TypeBucket* b : Matches(QueryId<T>(), &IsA<T>))
-            for (Component* c : b->members)
-                if (includeInactive || c->gameObject().ActiveInHierarchy()) found.push_back(c);
-        SortInHierarchyOrder(found);
         std::vector<T*> out;
-        out.reserve(found.size());
-        for (Component* c : found) out.push_back(static_cast<T*>(c));
+        for (TypeBucket* b : Matches(QueryOf<T>()))
+            for (Component* c : b->members)
+                if (includeInactive || c->gameObject().ActiveInHierarchy()) out.push_back(static_cast<T*>(c));
+        // A strict order: a plain sort gives what a stable one would, without its buffer.
+        if (out.size() > 1)
+            std::sort(out.begin(), out.end(), [this](const T* a, const T* b) {
+                return ComesBefore(static_cast<const Component&>(*a), static_cast<const Component&>(*b));
+            });
         return out;
     }
+    /// Components of the query's class on `root` and its descendants (active in the hierarchy
+    /// unless includeInactive), in hierarchy order, appended to `out`; only the first of them
+    /// when firstOnly. Served from the index when the scene holds few of that class (then true);
+    /// false, with nothing done, when walking the subtree is likely cheaper.
+    bool CollectUnder(const GameObject& root, const ComponentQuery& query, bool includeInactive, bool firstOnly,
+                      std::vector<Component*>& out) const;
     GameObject* FindBySceneId(const std::string& id) const;
     /// Finds an object by its path ("Restaurant/Room1/Table1").
     GameObject* FindByPath(const std::string& path) const;
@@ -196,21 +205,10 @@ private:
     };
     enum PhaseIndex { kFixed, kUpdate, kLate, kPhaseCount };
 
-    template <class T>
-    static bool IsA(const Component* c) {
-        return dynamic_cast<const T*>(c) != nullptr;
-    }
-    template <class T>
-    static size_t QueryId() {
-        static const size_t id = NextQueryId();
-        return id;
-    }
-    static size_t NextQueryId();
-    const std::vector<TypeBucket*>& Matches(size_t query, bool (*test)(const Component*)) const;
+    const std::vector<TypeBucket*>& Matches(const ComponentQuery& query) const;
     /// Hierarchy order: depth first, children in order, components in their object's order.
     bool ComesBefore(const Component& a, const Component& b) const;
     bool ComesBefore(const GameObject& a, const GameObject& b) const;
-    void SortInHierarchyOrder(std::vector<Component*>& list) const;
     void AddToIndex(Component& c);
     void RemoveFromIndex(Component& c);
 

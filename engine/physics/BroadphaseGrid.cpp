@@ -13,7 +13,7 @@ int CellCoord(float v, float inverseCell) {
     float c = v * inverseCell;
     if (!(c > -kCoordLimit)) return -kCoordLimit;  // also catches NaN
     if (c > kCoordLimit - 1) return kCoordLimit - 1;
-    // floor without the library call: this runs six times per collider per step
+    // floor without the library call: this runs six times per placement
     int i = static_cast<int>(c);
     return i - (c < static_cast<float>(i) ? 1 : 0);
 }
@@ -21,8 +21,17 @@ int CellCoord(float v, float inverseCell) {
 }  // namespace
 
 void BroadphaseGrid::SetCellSize(float cellSize) {
-    cellSize_ = cellSize > 0 ? cellSize : 2.0f;
+    const float next = cellSize > 0 ? cellSize : 2.0f;
+    if (next == cellSize_) return;
+    cellSize_ = next;
     inverseCell_ = 1.0f / cellSize_;
+    filedList_.clear();
+    for (uint32_t i = 0; i < items_.size(); ++i)
+        if (items_[i].filed) filedList_.push_back(i);
+    for (uint32_t i : filedList_) Unfile(items_[i], i);
+    cellIndex_.clear();
+    cells_.clear();
+    for (uint32_t i : filedList_) File(i);
 }
 
 uint64_t BroadphaseGrid::Key(int x, int y, int z) {
@@ -39,117 +48,122 @@ BroadphaseGrid::CellRange BroadphaseGrid::RangeOf(const Aabb& b) const {
     return r;
 }
 
+void BroadphaseGrid::File(uint32_t item) {
+    Item& it = items_[item];
+    it.filed = true;
+    it.range = RangeOf(it.bounds);
+    int64_t count = 1;
+    for (int a = 0; a < 3; ++a) count *= static_cast<int64_t>(it.range.hi[a]) - it.range.lo[a] + 1;
+    it.large = count > kMaxCellsPerItem;
+    it.cells.clear();
+    if (it.large) {
+        it.largeAt = static_cast<uint32_t>(large_.size());
+        large_.push_back(item);
+        return;
+    }
+    for (int x = it.range.lo[0]; x <= it.range.hi[0]; ++x)
+        for (int y = it.range.lo[1]; y <= it.range.hi[1]; ++y)
+            for (int z = it.range.lo[2]; z <= it.range.hi[2]; ++z) {
+                auto [at, fresh] = cellIndex_.try_emplace(Key(x, y, z), static_cast<uint32_t>(cells_.size()));
+                if (fresh) cells_.emplace_back();
+                cells_[at->second].push_back(item);
+                it.cells.push_back(at->second);
+            }
+}
+
+void BroadphaseGrid::Unfile(Item& it, uint32_t item) {
+    if (!it.filed) return;
+    it.filed = false;
+    if (it.large) {
+        const uint32_t moved = large_.back();
+        large_[it.largeAt] = moved;
+        items_[moved].largeAt = it.largeAt;
+        large_.pop_back();
+        it.large = false;
+        return;
+    }
+    // Order inside a cell does not matter: results are sorted or deduplicated by the caller.
+    for (uint32_t c : it.cells) {
+        auto& list = cells_[c];
+        auto at = std::find(list.begin(), list.end(), item);
+        if (at != list.end()) {
+            *at = list.back();
+            list.pop_back();
+        }
+    }
+    it.cells.clear();
+}
+
+void BroadphaseGrid::Place(uint32_t item, const Aabb& bounds, uint8_t group) {
+    if (item >= items_.size()) items_.resize(item + 1);
+    Item& it = items_[item];
+    it.bounds = bounds;
+    it.group = group;
+    // Still under the same cells: the kept bounds are all that changes.
+    if (it.filed && RangeOf(bounds) == it.range) return;
+    Unfile(it, item);
+    File(item);
+}
+
+void BroadphaseGrid::Remove(uint32_t item) {
+    if (item < items_.size()) Unfile(items_[item], item);
+}
+
+void BroadphaseGrid::Clear() {
+    for (uint32_t i = 0; i < items_.size(); ++i) {
+        items_[i].filed = false;
+        items_[i].large = false;
+        items_[i].cells.clear();
+    }
+    for (auto& c : cells_) c.clear();
+    large_.clear();
+}
+
+void BroadphaseGrid::Near(uint32_t item, const GroupMasks& meets, std::vector<uint32_t>& out) {
+    Item& self = items_[item];
+    if (++stamp_ == 0) {  // wrapped: forget the old stamps
+        for (Item& it : items_) it.seen = 0;
+        stamp_ = 1;
+    }
+    self.seen = stamp_;
+    const uint64_t mask = meets[self.group];
+    auto consider = [&](uint32_t j) {
+        Item& other = items_[j];
+        if (other.seen == stamp_) return;
+        other.seen = stamp_;
+        if (((mask >> other.group) & 1u) && self.bounds.Overlaps(other.bounds)) out.push_back(j);
+    };
+    if (self.large) {
+        for (uint32_t j = 0; j < items_.size(); ++j)
+            if (items_[j].filed) consider(j);
+        return;
+    }
+    for (uint32_t c : self.cells)
+        for (uint32_t j : cells_[c]) consider(j);
+    for (uint32_t j : large_) consider(j);
+}
+
 void BroadphaseGrid::FindPairs(const std::vector<Aabb>& bounds, const std::vector<uint8_t>& wanted,
                                std::vector<std::pair<int, int>>& pairs) {
     GroupMasks all;
     for (uint64_t& m : all) m = ~uint64_t{0};
-    oneGroup_.assign(bounds.size(), 0);
-    FindPairs(bounds, wanted, oneGroup_, all, pairs);
+    std::vector<uint8_t> oneGroup(bounds.size(), 0);
+    FindPairs(bounds, wanted, oneGroup, all, pairs);
 }
 
 void BroadphaseGrid::FindPairs(const std::vector<Aabb>& bounds, const std::vector<uint8_t>& wanted,
                                const std::vector<uint8_t>& groups, const GroupMasks& meets,
                                std::vector<std::pair<int, int>>& pairs) {
     pairs.clear();
-    entries_.clear();
-    large_.clear();
-    const int n = static_cast<int>(bounds.size());
-    isLarge_.assign(n, 0);
-    auto meet = [&meets](int g, int h) { return ((meets[g] >> h) & 1u) != 0; };
-
-    // Items in group order: entries of one bucket then come grouped, so a run of a group that
-    // does not meet the item at hand is stepped over at once.
-    groupStart_.assign(kGroups + 1, 0);
-    for (int i = 0; i < n; ++i) ++groupStart_[groups[i] + 1];
-    for (int g = 0; g < kGroups; ++g) groupStart_[g + 1] += groupStart_[g];
-    byGroup_.resize(n);
-    {
-        std::vector<uint32_t>& next = runEnd_;  // borrowed as a cursor per group
-        next.assign(groupStart_.begin(), groupStart_.end() - 1);
-        for (int i = 0; i < n; ++i) byGroup_[next[groups[i]]++] = i;
-    }
-
-    for (int i : byGroup_) {
-        CellRange r = RangeOf(bounds[i]);
-        int64_t cells = 1;
-        for (int a = 0; a < 3; ++a) cells *= static_cast<int64_t>(r.hi[a]) - r.lo[a] + 1;
-        if (cells > kMaxCellsPerItem) {
-            large_.push_back(i);
-            isLarge_[i] = 1;
-            continue;
-        }
-        const int g = groups[i];
-        for (int x = r.lo[0]; x <= r.hi[0]; ++x)
-            for (int y = r.lo[1]; y <= r.hi[1]; ++y)
-                for (int z = r.lo[2]; z <= r.hi[2]; ++z) entries_.push_back({Key(x, y, z), i, g});
-    }
-    // Bucket the entries by a hash of their cell (a counting sort: linear, and stable, so each
-    // bucket keeps the group order). Different cells may share a bucket; only entries of the
-    // same cell are paired.
-    int bits = 4;
-    while ((size_t{1} << bits) < entries_.size()) ++bits;
-    const size_t bucketCount = size_t{1} << bits;
-    auto bucketOf = [bits](uint64_t cell) {
-        return static_cast<size_t>((cell * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-    };
-    // Counts become bucket ends; placing the entries last to first moves each end back to its
-    // bucket's start. The extra last slot is the end of the last bucket.
-    bucketStart_.assign(bucketCount + 1, 0);
-    for (const Entry& e : entries_) ++bucketStart_[bucketOf(e.cell)];
-    for (size_t b = 1; b < bucketCount; ++b) bucketStart_[b] += bucketStart_[b - 1];
-    bucketStart_[bucketCount] = static_cast<uint32_t>(entries_.size());
-    sorted_.resize(entries_.size());
-    for (size_t k = entries_.size(); k-- > 0;) sorted_[--bucketStart_[bucketOf(entries_[k].cell)]] = entries_[k];
-
-    runEnd_.resize(sorted_.size());
-    for (size_t b = 0; b < bucketCount; ++b) {
-        const size_t begin = bucketStart_[b], end = bucketStart_[b + 1];
-        for (size_t a = end; a-- > begin;)
-            runEnd_[a] = a + 1 < end && sorted_[a + 1].group == sorted_[a].group ? runEnd_[a + 1]
-                                                                                 : static_cast<uint32_t>(a + 1);
-    }
-
-    for (size_t b = 0; b < bucketCount; ++b) {
-        const size_t begin = bucketStart_[b], end = bucketStart_[b + 1];
-        for (size_t a = begin; a < end; ++a) {
-            const uint64_t cell = sorted_[a].cell;
-            const int i = sorted_[a].item;
-            const int gi = sorted_[a].group;
-            for (size_t c = a + 1; c < end;) {
-                if (!meet(gi, sorted_[c].group)) {
-                    c = runEnd_[c];
-                    continue;
-                }
-                const size_t here = c++;
-                if (sorted_[here].cell != cell) continue;
-                const int j = sorted_[here].item;
-                if (!wanted[i] && !wanted[j]) continue;
-                const Aabb& bi = bounds[i];
-                const Aabb& bj = bounds[j];
-                if (!bi.Overlaps(bj)) continue;
-                // Two boxes share every cell their overlap touches; report the pair only in the
-                // cell holding the overlap's lowest corner, so it comes out once.
-                uint64_t owner = Key(CellCoord(std::max(bi.min.x, bj.min.x), inverseCell_),
-                                     CellCoord(std::max(bi.min.y, bj.min.y), inverseCell_),
-                                     CellCoord(std::max(bi.min.z, bj.min.z), inverseCell_));
-                if (owner == cell) pairs.emplace_back(std::min(i, j), std::max(i, j));
-            }
-        }
-    }
-
-    // Large items meet only the groups they meet, never the whole list.
-    for (int l : large_) {
-        const int gl = groups[l];
-        for (int g = 0; g < kGroups; ++g) {
-            if (!meet(gl, g)) continue;
-            for (uint32_t at = groupStart_[g]; at < groupStart_[g + 1]; ++at) {
-                const int k = byGroup_[at];
-                if (k == l || (isLarge_[k] && k < l)) continue;
-                if (!wanted[l] && !wanted[k]) continue;
-                if (!bounds[l].Overlaps(bounds[k])) continue;
-                pairs.emplace_back(std::min(l, k), std::max(l, k));
-            }
-        }
+    Clear();
+    const uint32_t n = static_cast<uint32_t>(bounds.size());
+    for (uint32_t i = 0; i < n; ++i) Place(i, bounds[i], groups[i]);
+    std::vector<uint32_t> near;
+    for (uint32_t i = 0; i < n; ++i) {
+        near.clear();
+        Near(i, meets, near);
+        for (uint32_t j : near)
+            if (j > i && j < n && (wanted[i] || wanted[j])) pairs.emplace_back(static_cast<int>(i), static_cast<int>(j));
     }
     std::sort(pairs.begin(), pairs.end());
 }

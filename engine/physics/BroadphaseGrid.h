@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -7,64 +8,78 @@
 
 namespace eng {
 
-/// Uniform-grid broadphase: finds the pairs of boxes whose bounds overlap at a cost that grows
-/// with the number of boxes (and the cells they cover), not with its square.
-/// Results are sorted and independent of memory layout, so a run is repeatable.
+/// Uniform-grid broadphase that keeps its items between steps: an item is filed under the cells
+/// its bounds cover and stays there until it is placed again or removed, so items at rest cost
+/// nothing, and an item that moves within the cells it covers costs no refiling either.
+/// Items are small integer keys chosen by the caller (a slot number).
 class BroadphaseGrid {
 public:
     /// Cell edge in world units, > 0 (2 suits furniture and people).
     explicit BroadphaseGrid(float cellSize = 2.0f) { SetCellSize(cellSize); }
+    /// Refiles every item under the new cells.
     void SetCellSize(float cellSize);
     float CellSize() const { return cellSize_; }
-
-    /// Every pair (i, j), i < j, of `bounds` that overlap and of which at least one has `wanted`
-    /// set, once each, sorted. `wanted` has one entry per bounds. Items covering very many cells
-    /// (floors, long walls) are kept aside and tested against all others, so they cost no more
-    /// than a linear pass.
-    void FindPairs(const std::vector<Aabb>& bounds, const std::vector<uint8_t>& wanted,
-                   std::vector<std::pair<int, int>>& pairs);
 
     /// Groups items may be sorted into (physics layers 0..31, and one for everything else).
     static constexpr int kGroups = 33;
     /// Which groups meet: bit h of meets[g] is set when items of groups g and h may pair.
     /// The relation must be symmetric.
     using GroupMasks = uint64_t[kGroups];
-    /// As above, but only pairs whose groups meet come out, and items of groups that never meet
-    /// cost nothing against each other: a cell holding a thousand items of one such group plus
-    /// one other item costs about as much as two thousand single items, not a million pairs.
-    /// `groups` has one entry per bounds, each below kGroups.
+    /// Items covering more cells than this go to a list of their own, tested against all others,
+    /// so a floor or a long wall costs no more than a linear pass.
+    static constexpr int kMaxCellsPerItem = 64;
+
+    /// Files `item` under the cells of `bounds` (refiles it when it was filed already).
+    void Place(uint32_t item, const Aabb& bounds, uint8_t group);
+    /// Takes `item` out; nothing happens when it is not filed.
+    void Remove(uint32_t item);
+    bool Contains(uint32_t item) const { return item < items_.size() && items_[item].filed; }
+    /// Removes every item (the cells stay allocated for reuse).
+    void Clear();
+
+    /// The filed items other than `item` (which must be filed) whose bounds overlap its bounds
+    /// and whose group meets its group, once each, appended to `out` in no set order.
+    void Near(uint32_t item, const GroupMasks& meets, std::vector<uint32_t>& out);
+
+    /// Every pair (i, j), i < j, of `bounds` that overlap and of which at least one has `wanted`
+    /// set, once each, sorted. Files all of them afresh (forgetting what was filed before).
+    void FindPairs(const std::vector<Aabb>& bounds, const std::vector<uint8_t>& wanted,
+                   std::vector<std::pair<int, int>>& pairs);
+    /// As above, but only pairs whose groups meet come out. `groups` has one entry per bounds,
+    /// each below kGroups.
     void FindPairs(const std::vector<Aabb>& bounds, const std::vector<uint8_t>& wanted,
                    const std::vector<uint8_t>& groups, const GroupMasks& meets,
                    std::vector<std::pair<int, int>>& pairs);
 
-    /// Items covering more cells than this go to the linear list.
-    static constexpr int kMaxCellsPerItem = 64;
-
 private:
-    struct Entry {
-        uint64_t cell;
-        int item;
-        int group;
-    };
     struct CellRange {
         int lo[3];
         int hi[3];
+        bool operator==(const CellRange&) const = default;
+    };
+    struct Item {
+        Aabb bounds{};
+        CellRange range{};
+        std::vector<uint32_t> cells;  // indices into cells_, while filed and not large
+        uint32_t seen = 0;            // stamp of the last query that met it
+        uint32_t largeAt = 0;         // index in large_, while large
+        uint8_t group = 0;
+        bool filed = false;
+        bool large = false;
     };
     CellRange RangeOf(const Aabb& b) const;
     static uint64_t Key(int x, int y, int z);
+    void File(uint32_t item);
+    void Unfile(Item& it, uint32_t item);
 
     float cellSize_ = 2.0f;
     float inverseCell_ = 0.5f;
-    std::vector<Entry> entries_;  // in item order
-    std::vector<Entry> sorted_;   // grouped by bucket
-    std::vector<uint32_t> bucketStart_;
-    std::vector<CellRange> ranges_;
-    std::vector<int> large_;
-    std::vector<uint8_t> isLarge_;
-    std::vector<int> byGroup_;          // items ordered by group, then index
-    std::vector<uint32_t> groupStart_;  // kGroups + 1 offsets into byGroup_
-    std::vector<uint32_t> runEnd_;      // per sorted entry: end of its bucket's run of one group
-    std::vector<uint8_t> oneGroup_;
+    std::vector<Item> items_;  // by item key
+    std::unordered_map<uint64_t, uint32_t> cellIndex_;
+    std::vector<std::vector<uint32_t>> cells_;  // the items filed under each cell
+    std::vector<uint32_t> large_;
+    std::vector<uint32_t> filedList_;  // scratch of SetCellSize
+    uint32_t stamp_ = 0;
 };
 
 }  // namespace eng

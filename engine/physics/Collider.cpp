@@ -28,30 +28,14 @@ WorldShape Collider::CachedShape() const {
     float in[8];
     const int n = ShapeInputs(in);
     if (n < 0 || n > 8) return Shape();
-    bool same = placementDepth_ >= 0 && n == inputCount_ && std::memcmp(in, inputs_, sizeof(float) * n) == 0;
-    int depth = 0;
-    const GameObject* o = &gameObject();
-    for (; o && depth < kCachedLevels; o = o->Parent(), ++depth) {
-        const Transform& t = o->transform;
-        float local[10] = {t.localPosition.x, t.localPosition.y, t.localPosition.z, t.localRotation.x,
-                           t.localRotation.y, t.localRotation.z, t.localRotation.w, t.localScale.x,
-                           t.localScale.y, t.localScale.z};
-        Placement& kept = placement_[depth];
-        if (same && (kept.object != o || std::memcmp(kept.local, local, sizeof local) != 0)) same = false;
-        if (!same) {
-            kept.object = o;
-            std::memcpy(kept.local, local, sizeof local);
-        }
-    }
-    if (o) {  // deeper than we keep
-        placementDepth_ = -1;
-        return Shape();
-    }
-    if (same && depth == placementDepth_) return kept_;
-    placementDepth_ = depth;
+    const Transform& t = transform();
+    t.Position();  // brings the kept world values up to date, so the version below is current
+    if (keptVersion_ == t.Version() && n == inputCount_ && std::memcmp(in, inputs_, sizeof(float) * n) == 0)
+        return kept_;
+    kept_ = Shape();
+    keptVersion_ = t.Version();
     inputCount_ = n;
     std::memcpy(inputs_, in, sizeof(float) * n);
-    kept_ = Shape();
     return kept_;
 }
 

@@ -23,9 +23,8 @@ public:
 
     /// The collider's shape where its object is now.
     virtual WorldShape Shape() const = 0;
-    /// Shape(), kept from the last call while neither the collider's inputs nor the local
-    /// placement of its object and parents changed (bit for bit): colliders at rest cost a few
-    /// compares instead of the walk up their parents.
+    /// Shape(), kept from the last call while neither the collider's inputs nor the placement of
+    /// its object (or of a parent) changed: colliders at rest cost a few compares.
     WorldShape CachedShape() const;
 
     void Awake() override;
@@ -53,15 +52,9 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    static constexpr int kCachedLevels = 6;
-    struct Placement {
-        const GameObject* object;
-        float local[10];  // position, rotation, scale
-    };
-    mutable Placement placement_[kCachedLevels]{};
-    mutable int placementDepth_ = -1;  // -1: nothing kept
+    mutable uint32_t keptVersion_ = 0;
+    mutable int inputCount_ = -1;  // -1: nothing kept
     mutable float inputs_[8]{};
-    mutable int inputCount_ = -1;
     mutable WorldShape kept_;
 
     uint64_t physicsId_ = 0;

@@ -1,6 +1,8 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
@@ -25,29 +27,40 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {}
 void PhysicsWorld::Register(Collider& c) {
     if (c.physicsId_ != 0) return;
     c.physicsId_ = nextId_++;
-    c.slot_ = registry_.size();
-    registry_.emplace_back(&c);
-    solids_.emplace_back(&c);  // sorted out at the next step
+    uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(proxies_.size());
+        proxies_.emplace_back();
+    }
+    Proxy& p = proxies_[slot];
+    p = Proxy{};
+    p.collider = Ref<Collider>(&c);
+    p.id = c.physicsId_;
+    // A candidate for GatherSolids until the next step says it is a trigger.
+    p.solid = true;
+    c.slot_ = slot;
+    solids_.push_back(slot);  // the newest registration: the list stays in registration order
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
-    if (c.slot_ == kNoSlot || c.slot_ >= registry_.size() || registry_[c.slot_].Get() != &c) return;
-    registry_[c.slot_].Reset();
+    if (c.slot_ == kNoSlot || c.slot_ >= proxies_.size() || proxies_[c.slot_].collider.Get() != &c) return;
+    const auto slot = static_cast<uint32_t>(c.slot_);
+    Drop(slot);
     c.slot_ = kNoSlot;
-    hasHoles_ = true;
 }
 
-void PhysicsWorld::Compact() {
-    if (!hasHoles_) return;
-    size_t out = 0;
-    for (size_t i = 0; i < registry_.size(); ++i) {
-        Collider* c = registry_[i].Get();
-        if (!c) continue;
-        c->slot_ = out;
-        registry_[out++] = registry_[i];
-    }
-    registry_.resize(out);
-    hasHoles_ = false;
+void PhysicsWorld::Drop(uint32_t slot) {
+    Proxy& p = proxies_[slot];
+    grid_.Remove(slot);
+    p.collider.Reset();
+    p.id = 0;  // contacts that name it no longer match
+    p.live = false;
+    // Reused only after the next step has taken it out of solids_.
+    released_.push_back(slot);
+    solidsStale_ = true;
 }
 
 bool PhysicsWorld::TakesPart(const Collider& c) const {
@@ -77,9 +90,9 @@ namespace {
 int GroupOf(int layer) { return layer >= 0 && layer < 32 ? layer : BroadphaseGrid::kGroups - 1; }
 }  // namespace
 
-void PhysicsWorld::ReadLayers() {
+bool PhysicsWorld::ReadLayers() {
     const SceneInfo* info = scene_.FindData<SceneInfo>();
-    if (layersRead_ && info == layersOf_) return;
+    if (layersRead_ && info == layersOf_) return false;
     layersRead_ = true;
     layersOf_ = info;
     const int other = BroadphaseGrid::kGroups - 1;
@@ -88,6 +101,7 @@ void PhysicsWorld::ReadLayers() {
         for (int h = 0; h < BroadphaseGrid::kGroups; ++h)
             if (g == other || h == other || Meet(info, g, h)) meets_[g] |= uint64_t{1} << h;
     }
+    return true;
 }
 
 bool PhysicsWorld::MeetFast(const SceneInfo* info, int a, int b) const {
@@ -95,40 +109,107 @@ bool PhysicsWorld::MeetFast(const SceneInfo* info, int a, int b) const {
     return Meet(info, a, b);
 }
 
+bool PhysicsWorld::Update(uint32_t slot, Collider& c) {
+    Proxy& p = proxies_[slot];
+    const WorldShape shape = c.CachedShape();
+    const int layer = c.gameObject().layer;
+    if (p.live && p.trigger == c.isTrigger && p.layer == layer && std::memcmp(&shape, &p.shape, sizeof shape) == 0)
+        return false;
+    p.shape = shape;
+    p.bounds = shape.Bounds();
+    p.trigger = c.isTrigger;
+    p.layer = layer;
+    p.group = static_cast<uint8_t>(GroupOf(layer));
+    p.live = true;
+    grid_.Place(slot, p.bounds, p.group);
+    return true;
+}
+
+void PhysicsWorld::FindNewContacts(uint32_t slot, const SceneInfo* info) {
+    const Proxy& p = proxies_[slot];
+    Collider* a = p.collider.Get();
+    near_.clear();
+    grid_.Near(slot, meets_, near_);
+    for (uint32_t j : near_) {
+        const Proxy& q = proxies_[j];
+        // Two that both changed meet twice: the lower slot keeps the pair.
+        if (q.dirty == step_ && j < slot) continue;
+        if (!p.trigger && !q.trigger) continue;
+        Collider* b = q.collider.Get();
+        if (!b || &a->gameObject() == &b->gameObject()) continue;
+        if (!MeetFast(info, p.layer, q.layer)) continue;
+        // The older collider's shape first, as a pass over all of them in order would test it.
+        if (p.id < q.id) {
+            if (Overlap(p.shape, q.shape)) found_.push_back({p.id, q.id, p.collider, q.collider, slot, j});
+        } else if (Overlap(q.shape, p.shape)) {
+            found_.push_back({q.id, p.id, q.collider, p.collider, j, slot});
+        }
+    }
+}
+
+void PhysicsWorld::RebuildSolids() {
+    solids_.clear();
+    for (uint32_t slot = 0; slot < proxies_.size(); ++slot)
+        if (proxies_[slot].id != 0 && proxies_[slot].solid) solids_.push_back(slot);
+    std::sort(solids_.begin(), solids_.end(),
+              [this](uint32_t x, uint32_t y) { return proxies_[x].id < proxies_[y].id; });
+    solidsStale_ = false;
+}
+
 void PhysicsWorld::FixedStep(float /*dt*/) {
     ReadSettings();
-    ReadLayers();
-    Compact();
-
-    live_.clear();
-    shapes_.clear();
-    bounds_.clear();
-    triggers_.clear();
-    groups_.clear();
-    solids_.clear();
-    for (auto& r : registry_) {
-        Collider* c = r.Get();
-        if (!c) continue;
-        if (!c->isTrigger) solids_.emplace_back(c);
-        if (!TakesPart(*c)) continue;
-        live_.push_back(c);
-        shapes_.push_back(c->CachedShape());
-        bounds_.push_back(shapes_.back().Bounds());
-        triggers_.push_back(c->isTrigger ? 1 : 0);
-        groups_.push_back(static_cast<uint8_t>(GroupOf(c->gameObject().layer)));
-    }
-
-    // live_ is in registration order and the pairs come sorted, so next_ is sorted by id.
-    grid_.FindPairs(bounds_, triggers_, groups_, meets_, pairs_);
+    const bool relayered = ReadLayers();
     const SceneInfo* info = scene_.FindData<SceneInfo>();
+    ++step_;
+
+    // Every collider is looked at (a compare or two when it is at rest); only those that moved,
+    // changed or came and went are looked up in the grid.
+    changed_.clear();
+    for (uint32_t slot = 0; slot < proxies_.size(); ++slot) {
+        Proxy& p = proxies_[slot];
+        if (p.id == 0) continue;
+        Collider* c = p.collider.Get();
+        if (!c) {  // freed without leaving (not expected): its contacts end silently
+            Drop(slot);
+            continue;
+        }
+        if (p.solid == c->isTrigger) {
+            p.solid = !c->isTrigger;
+            solidsStale_ = true;
+        }
+        if (!TakesPart(*c)) {
+            if (p.live) {
+                grid_.Remove(slot);
+                p.live = false;
+                p.dirty = step_;
+            }
+            continue;
+        }
+        if (Update(slot, *c) || relayered) {
+            p.dirty = step_;
+            changed_.push_back(slot);
+        }
+    }
+    if (solidsStale_) RebuildSolids();
+    for (uint32_t slot : released_) freeSlots_.push_back(slot);
+    released_.clear();
+
+    // Contacts between two colliders that did not change stay as they were; the changed ones
+    // find theirs afresh.
     next_.clear();
-    for (auto [i, j] : pairs_) {
-        Collider* a = live_[i];
-        Collider* b = live_[j];
-        if (&a->gameObject() == &b->gameObject()) continue;
-        if (!MeetFast(info, a->gameObject().layer, b->gameObject().layer)) continue;
-        if (!Overlap(shapes_[i], shapes_[j])) continue;
-        next_.push_back({a->physicsId_, b->physicsId_, Ref<Collider>(a), Ref<Collider>(b)});
+    for (const Contact& k : contacts_) {
+        const Proxy& a = proxies_[k.slotA];
+        const Proxy& b = proxies_[k.slotB];
+        if (a.id != k.idA || b.id != k.idB || a.dirty == step_ || b.dirty == step_) continue;
+        next_.push_back(k);
+    }
+    found_.clear();
+    for (uint32_t slot : changed_) FindNewContacts(slot, info);
+    if (!found_.empty()) {
+        std::sort(found_.begin(), found_.end(), KeyLess);
+        merged_.clear();
+        std::merge(next_.begin(), next_.end(), found_.begin(), found_.end(), std::back_inserter(merged_), KeyLess);
+        next_.swap(merged_);
     }
 
     exits_.clear();
@@ -167,10 +248,16 @@ void PhysicsWorld::Deliver(Phase phase, const Ref<Collider>& self, const Ref<Col
     Collider* s = self.Get();
     if (!s) return;
     GameObject& obj = s->gameObject();
-    const Ref<GameObject> objRef(&obj);
+    const uint8_t call = phase == Phase::Enter  ? Component::kEnterCall
+                         : phase == Phase::Stay ? Component::kStayCall
+                                                : Component::kExitCall;
+    // Most objects have no handler for most calls (stays above all): then nothing is copied.
     const size_t base = receivers_.size();
-    for (auto& comp : obj.Components()) receivers_.emplace_back(comp.get());
+    for (auto& comp : obj.Components())
+        if (comp->MayOverride(call)) receivers_.emplace_back(comp.get());
     const size_t end = receivers_.size();
+    if (end == base) return;
+    const Ref<GameObject> objRef(&obj);
 
     for (size_t i = base; i < end; ++i) {
         // Every handler may have destroyed, deactivated or freed either side; look again.
@@ -192,7 +279,7 @@ void PhysicsWorld::Deliver(Phase phase, const Ref<Collider>& self, const Ref<Col
 
 bool PhysicsWorld::InContact(const Collider& a, const Collider& b) const {
     uint64_t lo = std::min(a.physicsId_, b.physicsId_), hi = std::max(a.physicsId_, b.physicsId_);
-    Contact key{lo, hi, {}, {}};
+    Contact key{lo, hi, {}, {}, 0, 0};
     return std::binary_search(contacts_.begin(), contacts_.end(), key, KeyLess);
 }
 
@@ -201,8 +288,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, ui
     std::vector<Collider*> out;
     const WorldShape probe = WorldShape::Sphere(center, radius);
     const Aabb probeBounds = probe.Bounds();
-    for (auto& r : registry_) {
-        Collider* c = r.Get();
+    for (const Proxy& p : proxies_) {
+        Collider* c = p.collider.Get();
         if (!c || !TakesPart(*c)) continue;
         if (!includeTriggers && c->isTrigger) continue;
         int layer = c->gameObject().layer;
@@ -210,14 +297,16 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, ui
         WorldShape s = c->CachedShape();
         if (s.Bounds().Overlaps(probeBounds) && Overlap(probe, s)) out.push_back(c);
     }
+    // Slots are reused, so their order is not the order of registration.
+    std::sort(out.begin(), out.end(), [](const Collider* x, const Collider* y) { return x->physicsId_ < y->physicsId_; });
     return out;
 }
 
 void PhysicsWorld::GatherSolids(const Aabb& region, const Collider& mover, std::vector<WorldShape>& out) const {
     const GameObject& self = mover.gameObject();
     const SceneInfo* info = scene_.FindData<SceneInfo>();
-    for (auto& r : solids_) {
-        Collider* c = r.Get();
+    for (uint32_t slot : solids_) {
+        Collider* c = proxies_[slot].collider.Get();
         if (!c || c == &mover || c->isTrigger) continue;
         // Far away is the common case and, with the kept shape, the cheapest test.
         WorldShape s = c->CachedShape();

@@ -21,7 +21,8 @@ class SceneInfo;
 /// Each fixed step it places every collider that takes part (registered, enabled, on an object
 /// that is active and not being destroyed), finds the overlapping pairs through a uniform grid,
 /// and keeps as contacts the pairs on different objects of which at least one is a trigger and
-/// whose layers meet. After the step the changes are delivered to every started component of both
+/// whose layers meet. The grid and the contacts are kept between steps: only colliders that
+/// moved, changed or came and went are looked up again, so colliders at rest cost a check each. After the step the changes are delivered to every started component of both
 /// objects, exits first, then enters, then stays, each in collider registration order:
 /// OnTriggerEnter once when a contact begins, OnTriggerStay once per step while it lasts,
 /// OnTriggerExit when the two stop overlapping. A contact whose collider was disabled, or whose
@@ -75,6 +76,22 @@ private:
         uint64_t idB;
         Ref<Collider> a;
         Ref<Collider> b;
+        uint32_t slotA;  // the proxies of a and b
+        uint32_t slotB;
+    };
+    // What the world keeps of one registered collider between steps. Slots are reused after a
+    // collider leaves; `id` tells an occupant from an earlier one.
+    struct Proxy {
+        Ref<Collider> collider;
+        uint64_t id = 0;  // 0: the slot is free
+        WorldShape shape;
+        Aabb bounds{};
+        uint32_t dirty = 0;  // the step that last found it changed
+        int layer = 0;
+        uint8_t group = 0;
+        bool trigger = false;
+        bool live = false;   // took part in the last step, and is filed in the grid
+        bool solid = false;  // not a trigger at the last step: a GatherSolids candidate
     };
     enum class Phase { Enter, Stay, Exit };
 
@@ -83,34 +100,41 @@ private:
     }
     static bool Meet(const SceneInfo* info, int a, int b);
     void ReadSettings();
-    void ReadLayers();
+    bool ReadLayers();
     bool MeetFast(const SceneInfo* info, int a, int b) const;
-    void Compact();
+    /// Brings the proxy of `slot` up to date; true when it changed in a way pairs can see.
+    bool Update(uint32_t slot, Collider& c);
+    void Drop(uint32_t slot);
+    void FindNewContacts(uint32_t slot, const SceneInfo* info);
+    void RebuildSolids();
     void Dispatch(Phase phase, const std::vector<Contact>& list);
     void Deliver(Phase phase, const Ref<Collider>& self, const Ref<Collider>& other);
 
     Scene& scene_;
-    std::vector<Ref<Collider>> registry_;  // registration order; empty slots until compacted
-    bool hasHoles_ = false;
+    std::vector<Proxy> proxies_;  // by slot
+    std::vector<uint32_t> freeSlots_;
+    std::vector<uint32_t> released_;  // left since the last step, free after it
     uint64_t nextId_ = 1;
+    uint32_t step_ = 0;
     BroadphaseGrid grid_;
     bool cellSizeChosen_ = false;
     // Which layers meet, read once from the scene file (layers 0..31; group 32 is any other).
     const SceneInfo* layersOf_ = nullptr;
     bool layersRead_ = false;
     BroadphaseGrid::GroupMasks meets_{};
-    std::vector<Ref<Collider>> solids_;  // candidates for GatherSolids, registration order
+    // Candidates for GatherSolids in registration order: the colliders solid at the last step
+    // and those registered since.
+    std::vector<uint32_t> solids_;
+    bool solidsStale_ = false;
 
     std::vector<Contact> contacts_;  // sorted by (idA, idB)
 
     // Scratch of one step, kept to save allocations.
-    std::vector<Collider*> live_;
-    std::vector<WorldShape> shapes_;
-    std::vector<Aabb> bounds_;
-    std::vector<uint8_t> triggers_;
-    std::vector<uint8_t> groups_;
-    std::vector<std::pair<int, int>> pairs_;
+    std::vector<uint32_t> changed_;
+    std::vector<uint32_t> near_;
+    std::vector<Contact> found_;
     std::vector<Contact> next_;
+    std::vector<Contact> merged_;
     std::vector<Contact> exits_, enters_, stays_;
     // Snapshots of the receiving objects' components, appended and cut back per delivery.
     std::vector<Ref<Component>> receivers_;

@@ -252,6 +252,22 @@ std::shared_ptr<const Mesh> Mesh::Builtin(PrimitiveMesh kind) {
             }();
             return disc;
         }
+        case PrimitiveMesh::Bead: {
+            static const std::shared_ptr<const Mesh> bead = [] {
+                auto m = std::make_shared<Mesh>(Sphere(4, 7));
+                m->name = "Bead";
+                return std::shared_ptr<const Mesh>(m);
+            }();
+            return bead;
+        }
+        case PrimitiveMesh::Stick: {
+            static const std::shared_ptr<const Mesh> stick = [] {
+                auto m = std::make_shared<Mesh>(Capsule(0.5f, 2.0f, 2, 7));
+                m->name = "Stick";
+                return std::shared_ptr<const Mesh>(m);
+            }();
+            return stick;
+        }
         case PrimitiveMesh::Quad: {
             static const std::shared_ptr<const Mesh> quad = std::make_shared<const Mesh>(Quad());
             return quad;

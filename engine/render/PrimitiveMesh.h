@@ -8,8 +8,9 @@ namespace eng {
 
 /// The built-in meshes a MeshFilter can name in the scene file.
 /// Ball, Pill and Disc are low-detail sphere, capsule and cylinder: small parts of characters
-/// and dishes, where vertices cost more than they show.
-enum class PrimitiveMesh { Cube, Cylinder, Sphere, Capsule, Quad, Dome, Cone, Ball, Pill, Disc };
+/// and dishes, where vertices cost more than they show. Bead and Stick are coarser still, a
+/// sphere and a capsule for parts a few pixels across (eyes, hands, thin limbs).
+enum class PrimitiveMesh { Cube, Cylinder, Sphere, Capsule, Quad, Dome, Cone, Ball, Pill, Disc, Bead, Stick };
 
 template <>
 struct EnumNames<PrimitiveMesh> {
@@ -23,7 +24,9 @@ struct EnumNames<PrimitiveMesh> {
                 {"Cone", PrimitiveMesh::Cone},
                 {"Ball", PrimitiveMesh::Ball},
                 {"Pill", PrimitiveMesh::Pill},
-                {"Disc", PrimitiveMesh::Disc}};
+                {"Disc", PrimitiveMesh::Disc},
+                {"Bead", PrimitiveMesh::Bead},
+                {"Stick", PrimitiveMesh::Stick}};
     }
 };
 

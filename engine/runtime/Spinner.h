@@ -13,8 +13,7 @@ public:
     static void Reflect(Reflector<Spinner>& r) { r.Field("degreesPerSecond", &Spinner::degreesPerSecond); }
     void Update() override {
         float dt = scene().time.deltaTime;
-        transform().localRotation =
-            (transform().localRotation * Quat::Euler(degreesPerSecond * dt)).Normalized();
+        transform().SetLocalRotation((transform().LocalRotation() * Quat::Euler(degreesPerSecond * dt)).Normalized());
     }
 };
 

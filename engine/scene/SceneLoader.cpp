@@ -103,13 +103,21 @@ GameObject* BuildObject(Scene& scene, const Json& j, GameObject* parent, LoadCon
         if (index < 0) ctx.Fail(p + "/layer", "no layer is named \"" + layer + "\" (see the file's \"layers\")");
         obj->layer = index;
     }
-    if (j.contains("position")) FieldCodec<Vec3>::Load(j["position"], obj->transform.localPosition, ctx, p + "/position");
+    if (j.contains("position")) {
+        Vec3 position = obj->transform.LocalPosition();
+        FieldCodec<Vec3>::Load(j["position"], position, ctx, p + "/position");
+        obj->transform.SetLocalPosition(position);
+    }
     if (j.contains("rotation")) {
         Vec3 e;
         FieldCodec<Vec3>::Load(j["rotation"], e, ctx, p + "/rotation");
-        obj->transform.localRotation = Quat::Euler(e);
+        obj->transform.SetLocalRotation(Quat::Euler(e));
     }
-    if (j.contains("scale")) LoadScale(j["scale"], obj->transform.localScale, ctx, p + "/scale");
+    if (j.contains("scale")) {
+        Vec3 scale = obj->transform.LocalScale();
+        LoadScale(j["scale"], scale, ctx, p + "/scale");
+        obj->transform.SetLocalScale(scale);
+    }
     if (j.contains("components")) {
         const Json& cs = j["components"];
         if (!cs.is_array()) ctx.Expected(p + "/components", "a list of components", cs);
@@ -268,8 +276,8 @@ GameObject* Instantiate(Scene& scene, const Prefab& prefab, Vec3 position, Quat 
         scene.EndBatch();
         return nullptr;
     }
-    root->transform.localPosition = position;
-    root->transform.localRotation = rotation;
+    root->transform.SetLocalPosition(position);
+    root->transform.SetLocalRotation(rotation);
     if (parent) root->SetParent(parent, true);
     scene.EndBatch();
     return root;

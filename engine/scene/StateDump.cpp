@@ -22,13 +22,13 @@ struct Placed {
 
 Placed Place(const GameObject& o, const Placed* parent) {
     const Transform& t = o.transform;
-    if (!parent) return {&o, o.name, o.ActiveSelf(), t.localPosition, t.localRotation, t.localScale};
+    if (!parent) return {&o, o.name, o.ActiveSelf(), t.LocalPosition(), t.LocalRotation(), t.LocalScale()};
     return {&o,
             parent->path + "/" + o.name,
             parent->activeInHierarchy && o.ActiveSelf(),
-            parent->position + parent->rotation * Scale(parent->scale, t.localPosition),
-            (parent->rotation * t.localRotation).Normalized(),
-            Scale(parent->scale, t.localScale)};
+            parent->position + parent->rotation * Scale(parent->scale, t.LocalPosition()),
+            (parent->rotation * t.LocalRotation()).Normalized(),
+            Scale(parent->scale, t.LocalScale())};
 }
 
 }  // namespace

@@ -54,10 +54,10 @@ void TransformTween::Begin() {
     const Transform& tr = o->transform;
     switch (kind_) {
         case Kind::Move:
-        case Kind::Jump: startVec_ = tr.localPosition; break;
-        case Kind::Scale: startVec_ = tr.localScale; break;
+        case Kind::Jump: startVec_ = tr.LocalPosition(); break;
+        case Kind::Scale: startVec_ = tr.LocalScale(); break;
         case Kind::Rotate: {
-            startRot_ = tr.localRotation.Normalized();
+            startRot_ = tr.LocalRotation().Normalized();
             Quat turn = (endRot_ * startRot_.Inverse()).Normalized();
             // q and -q are the same rotation; the one with w >= 0 turns by at most 180 degrees.
             if (turn.w < 0) turn = {-turn.x, -turn.y, -turn.z, -turn.w};
@@ -105,14 +105,14 @@ void TransformTween::Apply(LoopPoint point) {
     const float done = GetLoopType() == LoopType::Incremental ? float(point.loop) : 0.0f;
     const Vec3 change = endVec_ - startVec_;
     switch (kind_) {
-        case Kind::Move: tr.localPosition = Blend(startVec_, endVec_, e) + change * done; break;
-        case Kind::Jump: tr.localPosition = JumpAt(f, e) + change * done; break;
-        case Kind::Scale: tr.localScale = Blend(startVec_, endVec_, e) + change * done; break;
+        case Kind::Move: tr.SetLocalPosition(Blend(startVec_, endVec_, e) + change * done); break;
+        case Kind::Jump: tr.SetLocalPosition(JumpAt(f, e) + change * done); break;
+        case Kind::Scale: tr.SetLocalScale(Blend(startVec_, endVec_, e) + change * done); break;
         case Kind::Rotate: {
             const float turns = e + done;
-            if (turns == 0.0f) tr.localRotation = startRot_;
-            else if (turns == 1.0f) tr.localRotation = endRot_;
-            else tr.localRotation = (Quat::AngleAxis(turnDegrees_ * turns, turnAxis_) * startRot_).Normalized();
+            if (turns == 0.0f) tr.SetLocalRotation(startRot_);
+            else if (turns == 1.0f) tr.SetLocalRotation(endRot_);
+            else tr.SetLocalRotation((Quat::AngleAxis(turnDegrees_ * turns, turnAxis_) * startRot_).Normalized());
             break;
         }
     }

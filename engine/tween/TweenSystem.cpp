@@ -36,7 +36,12 @@ void TweenSystem::LateStep(float dt) {
     // Callbacks may start, kill or restart tweens: walk a snapshot, and leave anything started
     // from here on for the next step.
     const uint64_t startedBefore = nextSerial_;
-    const std::vector<std::shared_ptr<Tween>> snapshot = tweens_;
+    // The kept snapshot, unless a callback steps the system again from inside a step.
+    std::vector<std::shared_ptr<Tween>> nested;
+    const bool outer = !stepping_;
+    std::vector<std::shared_ptr<Tween>>& snapshot = outer ? snapshot_ : nested;
+    stepping_ = true;
+    snapshot.assign(tweens_.begin(), tweens_.end());
     for (const auto& t : snapshot) {
         if (t->system_ != this) continue;
         if (!t->TargetsAlive()) {
@@ -48,6 +53,14 @@ void TweenSystem::LateStep(float dt) {
         t->Advance(dt);
         if (t->system_ == this && t->runId_ == run && t->complete_ && t->autoKill_) t->Kill();
     }
+    if (!outer) return;
+    stepping_ = false;
+    // Emptied out of place: freeing the last reference to a killed tween runs its callbacks'
+    // destructors, which may reach the system. The capacity comes back for the next step.
+    std::vector<std::shared_ptr<Tween>> done;
+    done.swap(snapshot_);
+    done.clear();
+    snapshot_.swap(done);
 }
 
 void TweenSystem::KillAll() {

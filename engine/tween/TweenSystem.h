@@ -46,6 +46,10 @@ private:
 
     Scene& scene_;
     std::vector<std::shared_ptr<Tween>> tweens_;  // in start order
+    // The step's snapshot, kept so a step allocates nothing; it also keeps the tweens of the
+    // step alive while callbacks kill them.
+    std::vector<std::shared_ptr<Tween>> snapshot_;
+    bool stepping_ = false;
     uint64_t nextSerial_ = 1;
 };
 

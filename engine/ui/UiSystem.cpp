@@ -81,7 +81,19 @@ void UiSystem::PointerDown(Vec2 position) {
 void UiSystem::PointerUp(Vec2 position) {
     UiButton* b = pressed_.Get();
     pressed_.Reset();
-    if (b && ButtonAt(position) == b) b->Press();
+    if (!b || ButtonAt(position) != b || !b->Press()) return;
+    // Copied: a listener may add or remove listeners.
+    auto listeners = clickListeners_;
+    for (auto& entry : listeners) entry.second();
+}
+
+int UiSystem::AddClickListener(std::function<void()> listener) {
+    clickListeners_.emplace_back(nextListenerId_, std::move(listener));
+    return nextListenerId_++;
+}
+
+void UiSystem::RemoveClickListener(int id) {
+    std::erase_if(clickListeners_, [id](const auto& entry) { return entry.first == id; });
 }
 
 }  // namespace eng

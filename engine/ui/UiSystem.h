@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -49,6 +50,11 @@ public:
     /// The button the pointer went down on and is still held over; nullptr when none.
     UiButton* PressedButton() const;
 
+    /// Called after every button the pointer clicks (Press() from code makes no click), for the
+    /// game's sound of it. The id removes it again; the listener must not outlive what it captures.
+    int AddClickListener(std::function<void()> listener);
+    void RemoveClickListener(int id);
+
 private:
     void PointerDown(Vec2 position);
     void PointerUp(Vec2 position);
@@ -58,6 +64,8 @@ private:
     int height_ = 1280;
     Ref<UiButton> pressed_;
     Vec2 lastPosition_{};
+    std::vector<std::pair<int, std::function<void()>>> clickListeners_;
+    int nextListenerId_ = 1;
 };
 
 }  // namespace eng

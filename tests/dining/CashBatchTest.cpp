@@ -28,7 +28,7 @@ TEST(CashBatchTest, SpreadsEachNoteAroundItsOwnSpotAndMakesItCollectable) {
     float val = w.Get<game::CashBatch>("Pile")->val;
     for (auto& c : cases) {
         eng::GameObject* note = w.Object(std::string("Pile/") + c.note);
-        eng::Vec3 p = note->transform.localPosition;
+        eng::Vec3 p = note->transform.LocalPosition();
         EXPECT_FLOAT_EQ(p.x, c.before.x + c.sx * val) << c.note;
         EXPECT_FLOAT_EQ(p.y, -0.462f) << c.note;
         EXPECT_FLOAT_EQ(p.z, c.before.z + c.sz * val) << c.note;

@@ -98,7 +98,7 @@ TEST(FoodTest, PlayerTakesAWaitingDishAtOnceAndItLandsOnTheAnchor) {
     CounterWorld cw;
     cw.w.Step();
     Food* dish = cw.InSlot(0)[0];
-    eng::Vec3 anchorLocal = cw.Anchor()->transform.localPosition;
+    eng::Vec3 anchorLocal = cw.Anchor()->transform.LocalPosition();
     float anchorY = cw.Anchor()->transform.Position().y;
 
     cw.PlayerTo(0);
@@ -121,13 +121,13 @@ TEST(FoodTest, PlayerTakesAWaitingDishAtOnceAndItLandsOnTheAnchor) {
         EXPECT_TRUE(cw.InSlot(0).empty());
         cw.w.Step();
         ++frames;
-        highest = std::max(highest, dish->transform().localPosition.y);
+        highest = std::max(highest, dish->transform().LocalPosition().y);
     }
     ASSERT_FALSE(dish->IsJumping());
     EXPECT_NEAR(frames, dish->paySpeed * 60, 2);
     EXPECT_GT(highest, anchorLocal.y + 0.5f * dish->jumpPower);
-    ExpectNear(dish->transform().localPosition, anchorLocal);
-    EXPECT_NEAR(std::fabs(eng::Dot(dish->transform().localRotation, eng::Quat::Identity())), 1.0f, 1e-6f);
+    ExpectNear(dish->transform().LocalPosition(), anchorLocal);
+    EXPECT_NEAR(std::fabs(eng::Dot(dish->transform().LocalRotation(), eng::Quat::Identity())), 1.0f, 1e-6f);
     EXPECT_NEAR(cw.Anchor()->transform.Position().y, anchorY + Food::stackStep, 1e-5f);
 
     // The slot is refilled once.
@@ -144,7 +144,7 @@ TEST(FoodTest, PlayerTakesAWaitingDishAtOnceAndItLandsOnTheAnchor) {
 TEST(FoodTest, SecondDishTakenBeforeTheFirstLandsLandsOneStepHigher) {
     CounterWorld cw;
     cw.w.Step();
-    eng::Vec3 anchorLocal = cw.Anchor()->transform.localPosition;
+    eng::Vec3 anchorLocal = cw.Anchor()->transform.LocalPosition();
     cw.PlayerTo(0);
     ASSERT_TRUE(cw.TakeUntil(1));
     cw.PlayerTo(1);
@@ -156,9 +156,9 @@ TEST(FoodTest, SecondDishTakenBeforeTheFirstLandsLandsOneStepHigher) {
     cw.w.StepSeconds(0.6);
     EXPECT_EQ(first->foodName, "Burger");
     EXPECT_EQ(second->foodName, "Fries");
-    ExpectNear(first->transform().localPosition, anchorLocal);
-    ExpectNear(second->transform().localPosition, anchorLocal + eng::Vec3{0, Food::stackStep, 0});
-    EXPECT_NEAR(cw.Anchor()->transform.localPosition.y, anchorLocal.y + 2 * Food::stackStep, 1e-5f);
+    ExpectNear(first->transform().LocalPosition(), anchorLocal);
+    ExpectNear(second->transform().LocalPosition(), anchorLocal + eng::Vec3{0, Food::stackStep, 0});
+    EXPECT_NEAR(cw.Anchor()->transform.LocalPosition().y, anchorLocal.y + 2 * Food::stackStep, 1e-5f);
 }
 
 TEST(FoodTest, PlayerStandingAtTheCounterTakesEachNewDishOneJumpApart) {
@@ -264,7 +264,7 @@ TEST(FoodTest, PlacingTheTopOfThreeLowersOnlyTheAnchor) {
 TEST(FoodTest, DishPlacedMidJumpStaysWhereItWasPutAndItsSlotRefillsOnce) {
     CounterWorld cw;
     cw.w.Step();
-    eng::Vec3 anchorLocal = cw.Anchor()->transform.localPosition;
+    eng::Vec3 anchorLocal = cw.Anchor()->transform.LocalPosition();
     cw.PlayerTo(0);
     ASSERT_TRUE(cw.TakeUntil(1));
     Food* dish = cw.Player()->collectedFood[0].Get();
@@ -278,14 +278,14 @@ TEST(FoodTest, DishPlacedMidJumpStaysWhereItWasPutAndItsSlotRefillsOnce) {
     ExpectNear(dish->transform().Position(), cw.TableTop());
     EXPECT_EQ(dish->gameObject().Parent(), nullptr);
     // The anchor went up for the dish and down as it left.
-    ExpectNear(cw.Anchor()->transform.localPosition, anchorLocal);
+    ExpectNear(cw.Anchor()->transform.LocalPosition(), anchorLocal);
     EXPECT_EQ(cw.InSlot(0).size(), 1u);
 }
 
 TEST(FoodTest, DishLoweredMidJumpSettlesOnTheLoweredAnchor) {
     CounterWorld cw;
     cw.w.Step();
-    eng::Vec3 anchorLocal = cw.Anchor()->transform.localPosition;
+    eng::Vec3 anchorLocal = cw.Anchor()->transform.LocalPosition();
     cw.PlayerTo(0);
     ASSERT_TRUE(cw.TakeUntil(1));
     cw.PlayerAway();
@@ -301,10 +301,10 @@ TEST(FoodTest, DishLoweredMidJumpSettlesOnTheLoweredAnchor) {
     bottom->PayCash(cw.w.Object("Table/Top"));
     jumping->DownYPose();
     EXPECT_FALSE(jumping->IsJumping());
-    ExpectNear(jumping->transform().localPosition, anchorLocal);
-    ExpectNear(cw.Anchor()->transform.localPosition, anchorLocal + eng::Vec3{0, Food::stackStep, 0});
+    ExpectNear(jumping->transform().LocalPosition(), anchorLocal);
+    ExpectNear(cw.Anchor()->transform.LocalPosition(), anchorLocal + eng::Vec3{0, Food::stackStep, 0});
     cw.w.StepSeconds(1);
-    ExpectNear(jumping->transform().localPosition, anchorLocal);
+    ExpectNear(jumping->transform().LocalPosition(), anchorLocal);
     EXPECT_EQ(cw.InSlot(1).size(), 1u);
     EXPECT_EQ(cw.InSlot(0).size(), 1u);
 }

@@ -177,7 +177,7 @@ TEST(PlayerManagerTest, ServesOnlyWhenTheContactBegins) {
 TEST(PlayerManagerTest, DishServedWhileStillJumpingStaysOnTheTable) {
     ServeWorld s;
     s.w.Step();
-    eng::Vec3 anchorLocal = s.Anchor()->transform.localPosition;
+    eng::Vec3 anchorLocal = s.Anchor()->transform.LocalPosition();
     s.Order(s.Spare(), "Burger");
     Food* dish = s.Take(0, false);
     ASSERT_TRUE(dish->IsJumping());
@@ -186,7 +186,7 @@ TEST(PlayerManagerTest, DishServedWhileStillJumpingStaysOnTheTable) {
     s.w.StepSeconds(1);
     ExpectNear(dish->transform().Position(), s.w.Object("SpareTable/Top")->transform.Position());
     EXPECT_EQ(dish->gameObject().Parent(), nullptr);
-    ExpectNear(s.Anchor()->transform.localPosition, anchorLocal);
+    ExpectNear(s.Anchor()->transform.LocalPosition(), anchorLocal);
     int inSlot0 = 0;
     for (eng::GameObject* c : s.w.Object("Counter")->Children())
         if (auto* f = c->GetComponent<Food>()) inSlot0 += f->foodIndex == 0;

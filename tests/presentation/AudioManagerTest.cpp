@@ -5,7 +5,10 @@
 #include "economy/SaveKeys.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/RectElement.h"
+#include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
+#include "presentation/GameSounds.h"
 #include "presentation/AudioManager.h"
 #include "tests/support/SaveFile.h"
 #include "tests/support/TestWorld.h"
@@ -16,6 +19,7 @@ using game::AudioManager;
 using testing_support::Fixture;
 using testing_support::Plays;
 using testing_support::SaveFile;
+using testing_support::Source;
 using testing_support::TestWorld;
 namespace keys = game::keys;
 
@@ -145,6 +149,37 @@ TEST(Sound, AWipeTurnsSoundBackOnAtTheNextStart) {
     s.w.Step(2);
     EXPECT_TRUE(s.Service().SoundOn());
     EXPECT_FALSE(s.Music().Mute());
+}
+
+// In the shipped game every button the pointer clicks makes the soft click; a tap beside the
+// buttons, a press held and let go elsewhere, and a press from code make none.
+TEST(Sound, ButtonsThePointerClicksPlayTheClickCue) {
+    TestWorld w(Source("scenes/default.json"));
+    w.StepSeconds(0.5);
+    auto clicks = [&] { return Plays(*w.engine, game::ClickSound); };
+    eng::GameObject* shopButton = w.ById("shop-button");
+    ASSERT_NE(shopButton, nullptr);
+    const eng::Vec3 at = shopButton->transform.Position();
+    auto tap = [&](float x, float y, float upX, float upY) {
+        w.Down(x, y);
+        w.Step();
+        w.Move(upX, upY);
+        w.Up();
+        w.Step();
+    };
+
+    tap(at.x + 300, at.y - 300, at.x + 300, at.y - 300);
+    EXPECT_EQ(clicks(), 0) << "a tap on the floor";
+    tap(at.x, at.y, at.x + 400, at.y - 400);
+    EXPECT_EQ(clicks(), 0) << "let go away from the button";
+    tap(at.x, at.y, at.x, at.y);
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_TRUE(w.ById("shop-screen")->ActiveSelf()) << "the button did its work too";
+    EXPECT_EQ(w.engine->Audio().Records().back().clip, game::ClickSound);
+
+    shopButton->GetComponent<eng::UiButton>()->Press();
+    w.Step();
+    EXPECT_EQ(clicks(), 1) << "a press from code";
 }
 
 }  // namespace

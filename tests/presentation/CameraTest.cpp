@@ -82,7 +82,7 @@ TEST(CameraScript, TheFloorSpriteFitsTheScreenWhateverItsShape) {
         SCOPED_TRACE(c.name);
         TestWorld w(kScene);
         w.engine->GetInput().SetScreenSize(c.width, c.height);
-        w.ById("rink")->transform.localScale = c.rinkScale;
+        w.ById("rink")->transform.SetLocalScale(c.rinkScale);
         w.Step();
         EXPECT_NEAR(w.ById("camera")->GetComponent<eng::Camera>()->orthographicSize, c.size, 1e-4f);
     }

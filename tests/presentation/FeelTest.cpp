@@ -37,21 +37,21 @@ TEST(GrowIn, ATableRevealedInPlayGrowsInWithAnOvershootAndOneRestoredIsThereAtOn
         eng::GameObject* top = w.Object("Restaurant/Room1/Table4/Top");
         ASSERT_TRUE(top && top->ActiveInHierarchy());
         const float full = 1.4f;  // the table top's designed width
-        EXPECT_LT(top->transform.localScale.x, full * 0.5f) << "it starts small";
+        EXPECT_LT(top->transform.LocalScale().x, full * 0.5f) << "it starts small";
         float largest = 0;
         for (int i = 0; i < 40; ++i) {
             w.Step();
-            largest = std::max(largest, top->transform.localScale.x);
+            largest = std::max(largest, top->transform.LocalScale().x);
         }
         EXPECT_GT(largest, full * 1.02f) << "it overshoots";
-        EXPECT_FLOAT_EQ(top->transform.localScale.x, full) << "and settles on its own size";
+        EXPECT_FLOAT_EQ(top->transform.LocalScale().x, full) << "and settles on its own size";
         EXPECT_FALSE(top->GetComponent<game::GrowIn>()->Growing());
     }
     TestWorld w(kShipped, save.Path());
     w.Step();
     eng::GameObject* top = w.Object("Restaurant/Room1/Table4/Top");
     ASSERT_TRUE(top && top->ActiveInHierarchy());
-    EXPECT_FLOAT_EQ(top->transform.localScale.x, 1.4f);
+    EXPECT_FLOAT_EQ(top->transform.LocalScale().x, 1.4f);
     EXPECT_FALSE(top->GetComponent<game::GrowIn>()->Growing());
 }
 
@@ -132,14 +132,14 @@ TEST(MoneyLabel, PunchesWhenTheAmountChangesAndSettlesBack) {
     TestWorld w(kShipped);
     w.Step(3);
     eng::GameObject& label = *w.ById("money-label");
-    EXPECT_FLOAT_EQ(label.transform.localScale.x, 1.0f) << "the first amount shown does not punch";
+    EXPECT_FLOAT_EQ(label.transform.LocalScale().x, 1.0f) << "the first amount shown does not punch";
     auto* ledger = w.scene().FindFirst<game::GameManager>();
     ledger->collectedMoney = 8;
     ledger->ShowAndSave();
     w.Step(8);
-    EXPECT_GT(label.transform.localScale.x, 1.15f);
+    EXPECT_GT(label.transform.LocalScale().x, 1.15f);
     w.StepSeconds(0.3);
-    EXPECT_FLOAT_EQ(label.transform.localScale.x, 1.0f);
+    EXPECT_FLOAT_EQ(label.transform.LocalScale().x, 1.0f);
 }
 
 TEST(MoneyFly, ACollectedNotesIconFliesFromThePlayerToTheLabelAlongAnArc) {

@@ -85,11 +85,11 @@ TEST(NoticePopUp, AMessageShowsFor1Point3SecondsFromTheLastOne) {
     EXPECT_TRUE(panel->ActiveSelf());
     EXPECT_EQ(text->Text(), "Table unlocked");
     w.StepSeconds(0.1);
-    EXPECT_GT(panel->transform.localScale.x, 1.0f) << "it grows first";
+    EXPECT_GT(panel->transform.LocalScale().x, 1.0f) << "it grows first";
     w.StepSeconds(0.5);
     NoticePopUp::Instance->ShowMessage("Waiter hired");
     EXPECT_EQ(text->Text(), "Waiter hired");
-    EXPECT_EQ(panel->transform.localScale.x, 1.0f) << "a new message snaps back to unit scale";
+    EXPECT_EQ(panel->transform.LocalScale().x, 1.0f) << "a new message snaps back to unit scale";
 
     double shown = w.scene().time.time;
     while (w.scene().time.time < shown + 1.3 - 2 * kFrame) {
@@ -98,12 +98,12 @@ TEST(NoticePopUp, AMessageShowsFor1Point3SecondsFromTheLastOne) {
     }
     w.Step(4);
     EXPECT_FALSE(panel->ActiveSelf());
-    EXPECT_NEAR(panel->transform.localScale.x, 0.5f, 1e-4) << "it ends shrunk to half size";
+    EXPECT_NEAR(panel->transform.LocalScale().x, 0.5f, 1e-4) << "it ends shrunk to half size";
 
     // The prepared animation is kept for the next message.
     NoticePopUp::Instance->ShowMessage("Again");
     EXPECT_TRUE(panel->ActiveSelf());
-    EXPECT_EQ(panel->transform.localScale.x, 1.0f);
+    EXPECT_EQ(panel->transform.LocalScale().x, 1.0f);
     w.StepSeconds(1.0);
     EXPECT_TRUE(panel->ActiveSelf());
     w.StepSeconds(0.4);

@@ -113,20 +113,20 @@ TEST(TiledBoxes, AZeroScaleBoxAndBoxesWithoutTheComponentAreLeftAlone) {
 
 TEST(TiledBoxes, ATinyScaleChangeIsIgnoredAndARealOneRetiles) {
     Boxes b;
-    b.w.ById("Long")->transform.localScale = {2.000001f, 1, 3};
+    b.w.ById("Long")->transform.SetLocalScale({2.000001f, 1, 3});
     b.w.Step();
     EXPECT_EQ(b.Uv("Long", 1).x, 2.0f) << "below the threshold: not tiled again";
 
     // A box tiled at unit scale and stretched later keeps its own mesh and is tiled anew.
-    b.w.ById("Unit")->transform.localScale = {3, 1, 2};
+    b.w.ById("Unit")->transform.SetLocalScale({3, 1, 2});
     b.w.Step();
     EXPECT_TRUE(b.Filter("Unit").HasOwnMesh());
     ExpectTiled(b, "Unit", 3, 1, 2);
     EXPECT_EQ(b.LastScale("Unit"), nlohmann::json::array({3.0, 1.0, 2.0}));
-    b.w.ById("Unit")->transform.localScale = {1, 1, 1};
+    b.w.ById("Unit")->transform.SetLocalScale({1, 1, 1});
     b.w.Step();
     ExpectTiled(b, "Unit", 1, 1, 1);
-    b.w.ById("Unit")->transform.localScale = {4, 4, 4};
+    b.w.ById("Unit")->transform.SetLocalScale({4, 4, 4});
     b.w.Step();
     ExpectTiled(b, "Unit", 4, 4, 4);
 
@@ -134,7 +134,7 @@ TEST(TiledBoxes, ATinyScaleChangeIsIgnoredAndARealOneRetiles) {
     b.w.ById("Long")->GetComponent<eng::MeshRenderer>()->SharedMaterial().texture->wrapMode = eng::WrapMode::Clamp;
     b.w.Step(3);
     EXPECT_EQ(b.Wrap("Long"), eng::WrapMode::Clamp);
-    b.w.ById("Flat")->transform.localScale = {1, 2, 1};
+    b.w.ById("Flat")->transform.SetLocalScale({1, 2, 1});
     b.w.Step();
     ExpectTiled(b, "Flat", 1, 2, 1);
     EXPECT_EQ(b.Wrap("Long"), eng::WrapMode::Repeat);

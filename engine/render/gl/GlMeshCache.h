@@ -6,19 +6,18 @@
 
 #include "engine/render/BoundingBox.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/draw/DrawList.h"
 
 namespace eng {
 
 /// A mesh uploaded to GL: its own vertex and index buffers, and a vertex array that also
 /// reads per-instance data from the renderer's instance buffer.
-struct GpuMesh {
+struct GpuMesh : DrawMesh {
     unsigned int vao = 0;
     unsigned int vertexBuffer = 0;
     unsigned int indexBuffer = 0;
     int indexCount = 0;
     bool shortIndices = false;
-    BoundingBox bounds;   ///< local space
-    float radius = 0;     ///< of a sphere around bounds.center that holds every vertex
     std::uint64_t hash = 0;
     int users = 0;        // mesh records pointing here
     std::uint64_t lastUsedFrame = 0;

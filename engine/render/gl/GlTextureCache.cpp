@@ -21,6 +21,8 @@ void Premultiply(Image& image) {
 
 bool Contains(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
 
+constexpr int kHalfSizeFrom = 256;
+
 }  // namespace
 
 GlTextureCache::~GlTextureCache() = default;
@@ -76,6 +78,11 @@ unsigned int GlTextureCache::MaterialTexture(const std::string& name) {
     unsigned int id = 0;
     if (found) {
         id = Upload(image, true);
+        // Surfaces are drawn from one level (choosing a level per pixel costs software GL
+        // about 7 % of its frame): for a big picture the half-size one, whose texels are about a
+        // pixel on the floors and walls of the game's camera.
+        if (image.width >= kHalfSizeFrom && image.height >= kHalfSizeFrom)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 1);
     } else {
         Log::Debug("render: no picture for texture '", name, "', drawing plain colour");
         id = White();

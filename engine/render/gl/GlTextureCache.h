@@ -2,19 +2,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/render/draw/DrawList.h"
 #include "engine/render/gl/Image.h"
 
 namespace eng {
-
-/// How a sprite or HUD picture is drawn: a texture, or a shape the quad shader draws itself
-/// (rounded panels keep their corner radius at any stretch; circles stay round).
-enum class PictureKind { Texture, RoundedRect, Circle };
-
-struct Picture {
-    PictureKind kind = PictureKind::Texture;
-    unsigned int texture = 0;  ///< GL texture (premultiplied alpha) for PictureKind::Texture
-    float aspect = 1;          ///< width / height of the picture
-};
 
 /// GL textures by name, made on first use and kept. Material textures come from PNG files
 /// under the assets folder or are generated ("@wood", or any name whose file is missing and

@@ -3,20 +3,10 @@
 #include <vector>
 
 #include "engine/render/TextAlignment.h"
+#include "engine/render/draw/DrawList.h"
 #include "engine/render/gl/FontAtlas.h"
 
 namespace eng {
-
-/// One glyph of laid-out text: a rectangle in the text's own plane (y up, units of the line
-/// height asked for) and its texture rectangle in the font atlas (0..1, v = 0 at the atlas's
-/// first row).
-struct TextQuad {
-    float x0, y0, x1, y1;
-    float u0, v0, u1, v1;
-};
-
-/// Which face of the renderer's fonts.
-enum class FontFace { Regular = 0, Bold = 1 };
 
 /// Fonts and text layout for the HUD and for world labels: DejaVu Sans (regular and bold)
 /// in one distance-field atlas, UTF-8 text, kerning, '\n' line breaks, optional wrapping at

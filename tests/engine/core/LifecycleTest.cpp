@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 
 using namespace eng;
@@ -150,13 +151,63 @@ TEST_F(LifecycleTest, LookupsFollowActivity) {
     EXPECT_EQ(b->Path(), "Root/A/B");
 }
 
+class Marker : public Component {};
+class SpecialMarker : public Marker {};
+class Unrelated : public Component {};
+
+// Depth first from `o`, components in their object's order: what the look-ups promise.
+void WalkMarkers(const GameObject& o, bool includeInactive, std::vector<Marker*>& out) {
+    if (!includeInactive && !o.ActiveInHierarchy()) return;
+    for (auto& c : o.Components())
+        if (auto* m = dynamic_cast<Marker*>(c.get())) out.push_back(m);
+    for (GameObject* child : o.Children()) WalkMarkers(*child, includeInactive, out);
+}
+
+// Look-ups among descendants give what a walk gives, for every object as the root, whether
+// they are served from the index (few of the class in the scene) or by walking (many).
+TEST_F(LifecycleTest, ChildLookupsMatchAWalkOfTheSubtree) {
+    Random random(3);
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 60; ++i) {
+        GameObject* parent = objects.empty() || random.Range(0, 5) == 0 ? nullptr : objects[random.Range(0, static_cast<int>(objects.size()))];
+        GameObject* o = scene.CreateObject("O" + std::to_string(i), parent);
+        switch (random.Range(0, 4)) {
+            case 0: o->AddComponent<Marker>(); break;
+            case 1: o->AddComponent<SpecialMarker>(); break;
+            case 2: o->AddComponent<Unrelated>(); o->AddComponent<Marker>(); break;
+            default: break;
+        }
+        if (random.Range(0, 6) == 0) o->SetActive(false);
+        objects.push_back(o);
+    }
+    // A move under another parent and a removed component must show in the answers too.
+    objects[7]->SetParent(objects[3]);
+    objects[12]->SetParent(nullptr);
+    for (GameObject* o : objects)
+        if (auto* m = o->GetComponent<Marker>(); m && o->name == "O20") o->RemoveComponentNow(m);
+    auto check = [&](const char* how) {
+        for (GameObject* root : objects)
+            for (bool inactive : {false, true}) {
+                std::vector<Marker*> want;
+                WalkMarkers(*root, inactive, want);
+                EXPECT_EQ(root->GetComponentsInChildren<Marker>(inactive), want) << how << ": " << root->name;
+                EXPECT_EQ(root->GetComponentInChildren<Marker>(inactive), want.empty() ? nullptr : want.front())
+                    << how << ": " << root->name;
+            }
+    };
+    check("from the index");
+    GameObject* crowd = scene.CreateObject("Crowd");
+    for (int i = 0; i < 300; ++i) scene.CreateObject("M" + std::to_string(i), crowd)->AddComponent<Marker>();
+    check("by walking");
+}
+
 TEST_F(LifecycleTest, ReparentKeepsWorldPlacement) {
     auto* p = scene.CreateObject("P");
-    p->transform.localPosition = {10, 0, 0};
-    p->transform.localRotation = Quat::Euler(0, 90, 0);
-    p->transform.localScale = {2, 2, 2};
+    p->transform.SetLocalPosition({10, 0, 0});
+    p->transform.SetLocalRotation(Quat::Euler(0, 90, 0));
+    p->transform.SetLocalScale({2, 2, 2});
     auto* c = scene.CreateObject("C");
-    c->transform.localPosition = {1, 2, 3};
+    c->transform.SetLocalPosition({1, 2, 3});
     c->SetParent(p, true);
     Vec3 w = c->transform.Position();
     EXPECT_NEAR(w.x, 1, 1e-4);
@@ -164,7 +215,7 @@ TEST_F(LifecycleTest, ReparentKeepsWorldPlacement) {
     EXPECT_NEAR(w.z, 3, 1e-4);
     EXPECT_NEAR(c->transform.LossyScale().x, 1, 1e-5);
     c->SetParent(nullptr, true);
-    EXPECT_NEAR(c->transform.localPosition.z, 3, 1e-4);
+    EXPECT_NEAR(c->transform.LocalPosition().z, 3, 1e-4);
     EXPECT_EQ(scene.Roots().size(), 2u);
 }
 

@@ -15,9 +15,9 @@ namespace {
 template <class T>
 GameObject* AddBox(Scene& scene, const BoxPlacement& box, const std::string& name) {
     GameObject* o = scene.CreateObject(name);
-    o->transform.localPosition = box.position;
-    o->transform.localRotation = Quat::Euler(box.euler);
-    o->transform.localScale = box.scale;
+    o->transform.SetLocalPosition(box.position);
+    o->transform.SetLocalRotation(Quat::Euler(box.euler));
+    o->transform.SetLocalScale(box.scale);
     o->AddComponent<T>()->size = box.size;
     o->SetActive(box.active);
     return o;
@@ -35,7 +35,7 @@ GameObject* AddObstacle(Scene& scene, const BoxPlacement& box, const std::string
 
 NavMeshAgent* AddAgent(Scene& scene, Vec3 position, const std::string& name) {
     GameObject* o = scene.CreateObject(name);
-    o->transform.localPosition = position;
+    o->transform.SetLocalPosition(position);
     return o->AddComponent<NavMeshAgent>();
 }
 

@@ -1,5 +1,6 @@
 #include "engine/physics/BroadphaseGrid.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -112,6 +113,68 @@ TEST(BroadphaseGridTest, ReusedGridForgetsTheLastCall) {
     EXPECT_TRUE(pairs.empty());
     grid.FindPairs({}, {}, pairs);
     EXPECT_TRUE(pairs.empty());
+}
+
+// Items kept between calls: after moves small and large (within their cells and across),
+// removals, returns, group changes and a new cell size, each item's neighbours are exactly
+// those a fresh look at all of them finds.
+TEST(BroadphaseGridTest, KeptItemsAnswerAsAFreshGridWould) {
+    Random random(17);
+    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * random.Value(); };
+    BroadphaseGrid::GroupMasks meets{};
+    for (int g = 0; g < BroadphaseGrid::kGroups; ++g) meets[g] = ~uint64_t{0};
+    meets[1] &= ~uint64_t{2};  // group 1 never meets itself
+    const int n = 150;
+    std::vector<Aabb> bounds(n);
+    std::vector<uint8_t> groups(n);
+    std::vector<bool> filed(n, false);
+    auto randomBox = [&](int i) {
+        Vec3 centre{uniform(-15, 15), uniform(-1, 1), uniform(-15, 15)};
+        float limit = i % 25 == 0 ? 40.0f : 2.5f;  // a few floors among furniture
+        Vec3 half{uniform(0.05f, limit) * 0.5f, uniform(0.05f, 2) * 0.5f, uniform(0.05f, limit) * 0.5f};
+        bounds[i] = {centre - half, centre + half};
+    };
+    BroadphaseGrid grid(2.0f);
+    for (int i = 0; i < n; ++i) {
+        randomBox(i);
+        groups[i] = static_cast<uint8_t>(random.Range(0, 3));
+        grid.Place(i, bounds[i], groups[i]);
+        filed[i] = true;
+    }
+    for (int round = 0; round < 12; ++round) {
+        for (int i = 0; i < n; ++i) {
+            switch (random.Range(0, 8)) {
+                case 0: {  // a nudge, mostly within the same cells
+                    Vec3 d{uniform(-0.2f, 0.2f), 0, uniform(-0.2f, 0.2f)};
+                    bounds[i] = {bounds[i].min + d, bounds[i].max + d};
+                    break;
+                }
+                case 1: randomBox(i); break;
+                case 2: filed[i] = false; break;
+                case 3: filed[i] = true; break;
+                case 4: groups[i] = static_cast<uint8_t>(random.Range(0, 3)); break;
+                default: continue;  // at rest
+            }
+            if (filed[i]) grid.Place(i, bounds[i], groups[i]);
+            else grid.Remove(i);
+        }
+        if (round == 6) grid.SetCellSize(1.25f);
+        int pairsSeen = 0;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(grid.Contains(i), filed[i]);
+            if (!filed[i]) continue;
+            std::vector<uint32_t> near;
+            grid.Near(i, meets, near);
+            std::sort(near.begin(), near.end());
+            std::vector<uint32_t> want;
+            for (int j = 0; j < n; ++j)
+                if (j != i && filed[j] && ((meets[groups[i]] >> groups[j]) & 1u) && bounds[i].Overlaps(bounds[j]))
+                    want.push_back(static_cast<uint32_t>(j));
+            EXPECT_EQ(near, want) << "round " << round << ", item " << i;
+            pairsSeen += static_cast<int>(want.size());
+        }
+        EXPECT_GT(pairsSeen, 0) << "round " << round << " tests nothing";
+    }
 }
 
 }  // namespace

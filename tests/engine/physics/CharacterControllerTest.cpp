@@ -47,8 +47,8 @@ struct Stage {
 
     GameObject* Box(const std::string& name, Vec3 center, Vec3 size, float yaw = 0) {
         GameObject* o = scene.CreateObject(name);
-        o->transform.localPosition = center;
-        o->transform.localRotation = Quat::Euler(0, yaw, 0);
+        o->transform.SetLocalPosition(center);
+        o->transform.SetLocalRotation(Quat::Euler(0, yaw, 0));
         o->AddComponent<BoxCollider>()->size = size;
         return o;
     }
@@ -57,7 +57,7 @@ struct Stage {
     /// A character of radius 0.5 and height 2 standing with its feet at `feet`.
     CharacterController* Character(Vec3 feet, Vec3 direction = {}, float speed = 4) {
         GameObject* o = scene.CreateObject("Player");
-        o->transform.localPosition = feet + Vec3{0, 1, 0};
+        o->transform.SetLocalPosition(feet + Vec3{0, 1, 0});
         auto* cc = o->AddComponent<CharacterController>();
         auto* w = o->AddComponent<Walker>();
         w->direction = direction;
@@ -196,7 +196,7 @@ TEST(CharacterControllerTest, TriggersIgnoredLayersAndOwnPartsDoNotBlock) {
     cc->gameObject().layer = 1;
     // Something the character carries, reaching ahead of it.
     GameObject* tray = s.scene.CreateObject("Tray", &cc->gameObject());
-    tray->transform.localPosition = {0.6f, 0, 0};
+    tray->transform.SetLocalPosition({0.6f, 0, 0});
     tray->AddComponent<BoxCollider>()->size = {0.5f, 0.1f, 0.5f};
 
     s.Seconds(2);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -90,7 +91,7 @@ struct World {
 
     GameObject* Zone(const std::string& name, Vec3 at, Vec3 size) {
         GameObject* o = scene.CreateObject(name);
-        o->transform.localPosition = at;
+        o->transform.SetLocalPosition(at);
         auto* box = o->AddComponent<BoxCollider>();
         box->size = size;
         box->isTrigger = true;
@@ -99,7 +100,7 @@ struct World {
     }
     GameObject* Ball(const std::string& name, Vec3 at, float radius = 0.5f, bool trigger = false) {
         GameObject* o = scene.CreateObject(name);
-        o->transform.localPosition = at;
+        o->transform.SetLocalPosition(at);
         auto* s = o->AddComponent<SphereCollider>();
         s->radius = radius;
         s->isTrigger = trigger;
@@ -216,7 +217,7 @@ public:
     void OnTriggerEnter(Collider& other) override {
         if (other.gameObject().name != "Ball") return;
         GameObject* o = scene().CreateObject("Spawned");
-        o->transform.localPosition = transform().Position();
+        o->transform.SetLocalPosition(transform().Position());
         o->AddComponent<SphereCollider>()->radius = 0.2f;
         o->AddComponent<Recorder>(log_, "");
     }
@@ -359,9 +360,9 @@ TEST(PhysicsWorldTest, DeliveryOrderIsExitsThenEntersInRegistrationOrder) {
     w.log.entries.clear();
 
     // In one step: B2 leaves Left for Right, and B0 and B1 arrive in Left.
-    b2->transform.localPosition = {3, 0, 0};
-    w.scene.FindByPath("B0")->transform.localPosition = {-1, 0, 0};
-    w.scene.FindByPath("B1")->transform.localPosition = {-1.5f, 0, 0};
+    b2->transform.SetLocalPosition({3, 0, 0});
+    w.scene.FindByPath("B0")->transform.SetLocalPosition({-1, 0, 0});
+    w.scene.FindByPath("B1")->transform.SetLocalPosition({-1.5f, 0, 0});
     w.Frames(2);
     std::vector<Entry> firstStep;
     for (auto& e : w.log.entries)
@@ -428,11 +429,11 @@ TEST(PhysicsWorldTest, LayerMatrixFromTheSceneFile) {
 TEST(PhysicsWorldTest, ColliderShapesFollowTheirObjects) {
     Scene scene;
     GameObject* parent = scene.CreateObject("Parent");
-    parent->transform.localPosition = {1, 2, 3};
-    parent->transform.localRotation = Quat::Euler(0, 90, 0);
-    parent->transform.localScale = {2, 2, 2};
+    parent->transform.SetLocalPosition({1, 2, 3});
+    parent->transform.SetLocalRotation(Quat::Euler(0, 90, 0));
+    parent->transform.SetLocalScale({2, 2, 2});
     GameObject* child = scene.CreateObject("Child", parent);
-    child->transform.localPosition = {1, 0, 0};
+    child->transform.SetLocalPosition({1, 0, 0});
     auto* box = child->AddComponent<BoxCollider>();
     box->size = {1, 2, 3};
     box->center = {0, 0, 1};
@@ -477,12 +478,131 @@ TEST(PhysicsWorldTest, OverlapSphereFindsTakingPartCollidersByLayer) {
     EXPECT_EQ(names(physics.OverlapSphere({}, 1.0f, 1u)), (std::vector<std::string>{"Near", "Zone"}));
     EXPECT_EQ(names(physics.OverlapSphere({}, 1.0f, PhysicsWorld::kAllLayers, false)),
               (std::vector<std::string>{"Near", "OtherLayer"}));
-    near->transform.localPosition = {3, 0, 0};
+    near->transform.SetLocalPosition({3, 0, 0});
     zone->SetActive(false);
     EXPECT_EQ(names(physics.OverlapSphere({}, 1.0f)), (std::vector<std::string>{"OtherLayer"}))
         << "queries see where objects are now";
 }
 
+// Contacts kept between steps are those a fresh look at every pair finds, step after step,
+// while colliders move (themselves or through a parent), change size, turn triggers on and off,
+// change layers, are disabled, hidden, destroyed and replaced (their slots reused).
+TEST(PhysicsWorldTest, KeptContactsMatchAFreshLookAtEveryPair) {
+    Scene scene;
+    scene.Data<SceneInfo>().ignoredLayerPairs.insert({1, 2});
+    scene.Data<SceneInfo>().ignoredLayerPairs.insert({3, 3});
+    Random random(29);
+    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * random.Value(); };
+    auto somewhere = [&] { return Vec3{uniform(-6, 6), uniform(-0.5f, 0.5f), uniform(-6, 6)}; };
+    std::vector<GameObject*> parents;
+    for (int i = 0; i < 4; ++i) {
+        parents.push_back(scene.CreateObject("Parent" + std::to_string(i)));
+        parents.back()->transform.SetLocalPosition(somewhere());
+    }
+    int made = 0;
+    std::vector<GameObject*> objects;
+    auto make = [&] {
+        GameObject* parent = random.Range(0, 3) == 0 ? parents[random.Range(0, 4)] : nullptr;
+        GameObject* o = scene.CreateObject("C" + std::to_string(made++), parent);
+        o->transform.SetLocalPosition(somewhere() * (parent ? 0.3f : 1.0f));
+        o->layer = random.Range(0, 4);
+        Collider* c = nullptr;
+        switch (random.Range(0, 3)) {
+            case 0: {
+                auto* b = o->AddComponent<BoxCollider>();
+                b->size = {uniform(0.2f, 3), uniform(0.2f, 2), uniform(0.2f, 3)};
+                c = b;
+                break;
+            }
+            case 1: c = o->AddComponent<SphereCollider>(); break;
+            default: c = o->AddComponent<CapsuleCollider>(); break;
+        }
+        c->isTrigger = random.Range(0, 2) == 0;
+        if (random.Range(0, 6) == 0) o->AddComponent<SphereCollider>()->isTrigger = true;  // two on one object
+        objects.push_back(o);
+    };
+    for (int i = 0; i < 70; ++i) make();
+    PhysicsWorld& physics = scene.System<PhysicsWorld>();
+    scene.time.fixedDeltaTime = 0.02f;
+    for (int frame = 0; frame < 60; ++frame) {
+        for (size_t k = 0; k < objects.size(); ++k) {
+            GameObject* o = objects[k];
+            auto* c = o->GetComponent<Collider>();
+            switch (random.Range(0, 20)) {
+                case 0: o->transform.SetPosition(o->transform.Position() + Vec3{uniform(-0.3f, 0.3f), 0, uniform(-0.3f, 0.3f)}); break;
+                case 1: o->transform.SetPosition(somewhere()); break;
+                case 2: c->enabled = !c->enabled; break;
+                case 3: o->SetActive(!o->ActiveSelf()); break;
+                case 4: c->isTrigger = !c->isTrigger; break;
+                case 5: o->layer = random.Range(0, 4); break;
+                case 6:
+                    if (auto* b = dynamic_cast<BoxCollider*>(c)) b->size = b->size * 1.5f;
+                    break;
+                case 7:
+                    scene.DestroyImmediate(o);
+                    objects.erase(objects.begin() + static_cast<long>(k));
+                    make();
+                    --k;
+                    break;
+                default: break;
+            }
+        }
+        if (frame % 5 == 0) parents[random.Range(0, 4)]->transform.SetLocalPosition(somewhere());
+        scene.Step(0.02f);
+
+        std::vector<Collider*> all;
+        for (GameObject* o : objects)
+            for (auto& comp : o->Components())
+                if (auto* c = dynamic_cast<Collider*>(comp.get())) all.push_back(c);
+        size_t expected = 0;
+        for (size_t i = 0; i < all.size(); ++i)
+            for (size_t j = i + 1; j < all.size(); ++j) {
+                Collider* a = all[i];
+                Collider* b = all[j];
+                const bool contact = physics.TakesPart(*a) && physics.TakesPart(*b) &&
+                                     &a->gameObject() != &b->gameObject() && (a->isTrigger || b->isTrigger) &&
+                                     physics.LayersMeet(a->gameObject().layer, b->gameObject().layer) &&
+                                     Overlap(a->Shape(), b->Shape());
+                expected += contact;
+                EXPECT_EQ(physics.InContact(*a, *b), contact)
+                    << "frame " << frame << ": " << a->gameObject().name << " and " << b->gameObject().name;
+            }
+        EXPECT_EQ(physics.ContactCount(), expected) << "frame " << frame;
+        if (frame == 0) {
+            EXPECT_GT(expected, 5u) << "the case tests little";
+        }
+    }
+}
+
+// A class that handles stays gets them although the class it derives from, handling none, had
+// its empty stay called on another object first.
+class EntersOnly : public Component {
+public:
+    int enters = 0;
+    void OnTriggerEnter(Collider&) override { ++enters; }
+};
+class EntersAndStays : public EntersOnly {
+public:
+    int stays = 0;
+    void OnTriggerStay(Collider&) override { ++stays; }
+};
+
+TEST(PhysicsWorldTest, StaysReachEveryClassThatHandlesThem) {
+    World w;
+    GameObject* zone = w.Zone("Zone", {0, 0, 0}, {4, 4, 4});
+    GameObject* first = w.Ball("First", {0.5f, 0, 0});
+    GameObject* second = w.Ball("Second", {-0.5f, 0, 0});
+    auto* plain = first->AddComponent<EntersOnly>();
+    auto* both = second->AddComponent<EntersAndStays>();
+    w.UntilNextStep();
+    w.UntilNextStep();
+    w.UntilNextStep();
+    EXPECT_EQ(plain->enters, 1);
+    EXPECT_EQ(both->enters, 1);
+    EXPECT_EQ(both->stays, 2);
+    EXPECT_EQ(w.log.For("Zone", "Second").size(), 3u) << "the zone's own recorder hears every call";
+    (void)zone;
+}
 }  // namespace
 }  // namespace eng
 
@@ -499,7 +619,7 @@ TEST(ColliderShapeTest, KeptShapeFollowsEveryChangeOfItsInputs) {
     GameObject* item = scene.CreateObject("Item");
     mid->SetParent(top, false);
     item->SetParent(mid, false);
-    other->transform.localPosition = {5, 0, 0};
+    other->transform.SetLocalPosition({5, 0, 0});
     auto* box = item->AddComponent<BoxCollider>();
     auto* ball = item->AddComponent<SphereCollider>();
     struct Change {
@@ -508,15 +628,15 @@ TEST(ColliderShapeTest, KeptShapeFollowsEveryChangeOfItsInputs) {
     };
     const std::vector<Change> changes = {
         {"nothing", [] {}},
-        {"the top moves", [&] { top->transform.localPosition = {1, 2, 3}; }},
-        {"the middle turns", [&] { mid->transform.localRotation = Quat::Euler(0, 30, 0); }},
-        {"the middle grows", [&] { mid->transform.localScale = {2, 1, 3}; }},
-        {"the item moves", [&] { item->transform.localPosition = {0, 1, 0}; }},
+        {"the top moves", [&] { top->transform.SetLocalPosition({1, 2, 3}); }},
+        {"the middle turns", [&] { mid->transform.SetLocalRotation(Quat::Euler(0, 30, 0)); }},
+        {"the middle grows", [&] { mid->transform.SetLocalScale({2, 1, 3}); }},
+        {"the item moves", [&] { item->transform.SetLocalPosition({0, 1, 0}); }},
         {"the box's size", [&] { box->size = {3, 1, 1}; }},
         {"the box's centre", [&] { box->center = {0, 0, 2}; }},
         {"the ball's radius", [&] { ball->radius = 2; }},
         {"a new parent", [&] { item->SetParent(other, false); }},
-        {"the new parent moves", [&] { other->transform.localPosition = {-4, 0, 0}; }},
+        {"the new parent moves", [&] { other->transform.SetLocalPosition({-4, 0, 0}); }},
     };
     auto same = [](const WorldShape& a, const WorldShape& b) {
         Aabb x = a.Bounds(), y = b.Bounds();

@@ -16,8 +16,8 @@ protected:
     void SetUp() override { RegisterRenderComponents(); }
     Camera* MakeCamera(Vec3 position, Vec3 euler) {
         GameObject* o = scene.CreateObject("Camera");
-        o->transform.localPosition = position;
-        o->transform.localRotation = Quat::Euler(euler);
+        o->transform.SetLocalPosition(position);
+        o->transform.SetLocalRotation(Quat::Euler(euler));
         return o->AddComponent<Camera>();
     }
     Scene scene;

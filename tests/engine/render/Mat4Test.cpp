@@ -30,9 +30,9 @@ TEST(Mat4Test, TrsAgreesWithTransformAndComposesInOrder) {
     GameObject* o = scene.CreateObject("o");
     const Vec3 points[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.3f, -2, 5}};
     for (const Placement& pl : kPlacements) {
-        o->transform.localPosition = pl.position;
-        o->transform.localRotation = Quat::Euler(pl.euler);
-        o->transform.localScale = pl.scale;
+        o->transform.SetLocalPosition(pl.position);
+        o->transform.SetLocalRotation(Quat::Euler(pl.euler));
+        o->transform.SetLocalScale(pl.scale);
         Mat4 trs = Mat4::TRS(pl.position, Quat::Euler(pl.euler), pl.scale);
         Mat4 composed = Mat4::Translation(pl.position) * Mat4::Rotation(Quat::Euler(pl.euler)) * Mat4::Scaling(pl.scale);
         for (Vec3 p : points) {

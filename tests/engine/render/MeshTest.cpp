@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/PrimitiveMesh.h"
 
 namespace eng {
 namespace {
@@ -126,6 +127,29 @@ TEST(MeshTest, EveryBuiltInIsWoundOutwardWithUnitNormals) {
     }
     EXPECT_EQ(Mesh::Quad().normals[0], (Vec3{0, 0, -1}));
     for (const Vec3& v : Mesh::Sphere(5, 7).vertices) EXPECT_NEAR(v.Length(), 0.5f, 1e-5f);
+}
+
+// Every mesh a scene file can name is built, named by its scene name, with whole triangles
+// inside the index range; each low-detail stand-in has fewer triangles than the shape it stands
+// for, and the coarsest fewer again.
+TEST(MeshTest, EveryNamedBuiltInIsWholeAndTheCoarseOnesAreCoarser) {
+    auto triangles = [](PrimitiveMesh kind) { return Mesh::Builtin(kind)->TriangleCount(); };
+    for (const auto& [name, kind] : EnumNames<PrimitiveMesh>::Names()) {
+        SCOPED_TRACE(name);
+        std::shared_ptr<const Mesh> mesh = Mesh::Builtin(kind);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_GT(mesh->TriangleCount(), 0u);
+        EXPECT_EQ(mesh->triangles.size() % 3, 0u);
+        for (auto i : mesh->triangles) ASSERT_LT(static_cast<size_t>(i), mesh->vertices.size());
+        EXPECT_EQ(mesh->normals.size(), mesh->vertices.size());
+    }
+    EXPECT_EQ(Mesh::Builtin(PrimitiveMesh::Bead)->name, "Bead");
+    EXPECT_EQ(Mesh::Builtin(PrimitiveMesh::Stick)->name, "Stick");
+    EXPECT_LT(triangles(PrimitiveMesh::Ball), triangles(PrimitiveMesh::Sphere));
+    EXPECT_LT(triangles(PrimitiveMesh::Bead), triangles(PrimitiveMesh::Ball));
+    EXPECT_LT(triangles(PrimitiveMesh::Pill), triangles(PrimitiveMesh::Capsule));
+    EXPECT_LT(triangles(PrimitiveMesh::Stick), triangles(PrimitiveMesh::Pill));
+    EXPECT_LT(triangles(PrimitiveMesh::Disc), triangles(PrimitiveMesh::Cylinder));
 }
 
 TEST(MeshTest, OwnCopyLeavesTheSharedBuiltInUntouched) {

@@ -48,27 +48,27 @@ TEST_F(RenderComponentsTest, SpriteBoundsFollowTheTransform) {
     SpriteRenderer* s = o->AddComponent<SpriteRenderer>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        o->transform.localPosition = c.position;
-        o->transform.localRotation = Quat::Euler(c.euler);
-        o->transform.localScale = c.scale;
+        o->transform.SetLocalPosition(c.position);
+        o->transform.SetLocalRotation(Quat::Euler(c.euler));
+        o->transform.SetLocalScale(c.scale);
         s->size = c.size;
         ExpectBox(s->Bounds(), c.center, c.extents);
     }
     // Under a scaled parent the world scale counts.
     GameObject* parent = scene.CreateObject("Customer");
-    parent->transform.localPosition = {10, 0, 0};
-    parent->transform.localScale = {2, 2, 2};
+    parent->transform.SetLocalPosition({10, 0, 0});
+    parent->transform.SetLocalScale({2, 2, 2});
     o->SetParent(parent, false);
-    o->transform.localPosition = {0, 1, 0};
-    o->transform.localRotation = {};
-    o->transform.localScale = {1, 1, 1};
+    o->transform.SetLocalPosition({0, 1, 0});
+    o->transform.SetLocalRotation({});
+    o->transform.SetLocalScale({1, 1, 1});
     s->size = {1, 1};
     ExpectBox(s->Bounds(), {10, 2, 0}, {1, 1, 0});
 
     MeshRenderer* r = scene.CreateObject("Box")->AddComponent<MeshRenderer>();
     r->gameObject().AddComponent<MeshFilter>();
-    r->transform().localPosition = {0, 1, 0};
-    r->transform().localRotation = Quat::Euler(0, 45, 0);
+    r->transform().SetLocalPosition({0, 1, 0});
+    r->transform().SetLocalRotation(Quat::Euler(0, 45, 0));
     ExpectBox(r->Bounds(), {0, 1, 0}, {d, 0.5f, d});
 }
 

@@ -51,7 +51,7 @@ public:  // the table-driven cases build scenes through these from lambdas
         height_ = window_->DrawableHeight();
         scene_.System<UiSystem>().SetScreenSize(width_, height_);
         GameObject* cam = scene_.CreateObject("Camera");
-        cam->transform.localPosition = {0, 0, -5};
+        cam->transform.SetLocalPosition({0, 0, -5});
         camera_ = cam->AddComponent<Camera>();
         camera_->backgroundColor = kSky;
         renderer_.Init(RESTAURANT_SOURCE_DIR "/assets");
@@ -59,8 +59,8 @@ public:  // the table-driven cases build scenes through these from lambdas
 
     GameObject* Cube(const std::string& material, Vec3 position, Vec3 scale, GameObject* parent = nullptr) {
         GameObject* o = scene_.CreateObject("Cube", parent);
-        o->transform.localPosition = position;
-        o->transform.localScale = scale;
+        o->transform.SetLocalPosition(position);
+        o->transform.SetLocalScale(scale);
         o->AddComponent<MeshFilter>();
         o->AddComponent<MeshRenderer>()->SetMaterial(material);
         return o;
@@ -157,7 +157,7 @@ TEST_F(GlRendererTest, HiddenDisabledAndOutOfViewMeshesAreNotDrawn) {
         {"no mesh filter",
          [](GlRendererTest& t) {
              GameObject* o = t.scene_.CreateObject("Bare");
-             o->transform.localScale = {2, 2, 2};
+             o->transform.SetLocalScale({2, 2, 2});
              o->AddComponent<MeshRenderer>()->SetMaterial("Red");
          }},
         {"behind the camera", [](GlRendererTest& t) { t.Cube("Red", {0, 0, -10}, {2, 2, 2}); }},

@@ -270,9 +270,9 @@ TEST_F(SceneLoaderTest, StateDumpOfADeepHierarchyMatchesTheTransforms) {
     std::vector<GameObject*> chain;
     for (int i = 0; i < 3000; ++i) {
         GameObject* o = scene.CreateObject(i % 2 ? "B" : "A", parent);
-        o->transform.localPosition = {0.1f * static_cast<float>(i % 7), 1.0f / 3.0f, -0.25f};
-        o->transform.localRotation = Quat::Euler({3.0f, 7.0f * static_cast<float>(i % 5), 1.0f});
-        o->transform.localScale = {1.001f, 0.999f, 1.0f};
+        o->transform.SetLocalPosition({0.1f * static_cast<float>(i % 7), 1.0f / 3.0f, -0.25f});
+        o->transform.SetLocalRotation(Quat::Euler({3.0f, 7.0f * static_cast<float>(i % 5), 1.0f}));
+        o->transform.SetLocalScale({1.001f, 0.999f, 1.0f});
         if (i == 10) o->SetActive(false);
         chain.push_back(o);
         parent = o;

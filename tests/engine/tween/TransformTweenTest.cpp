@@ -30,22 +30,22 @@ std::vector<KindCase> KindCases() {
     const Quat endRot = Quat::Euler(10, 120, -30).Normalized();
     return {
         {"LocalMove", [=](GameObject& o) { return LocalMove(o, end, 0.5f); },
-         [=](const GameObject& o) { return o.transform.localPosition == end; }},
+         [=](const GameObject& o) { return o.transform.LocalPosition() == end; }},
         {"LocalJump", [=](GameObject& o) { return LocalJump(o, end, 2.0f, 3, 0.5f); },
-         [=](const GameObject& o) { return o.transform.localPosition == end; }},
+         [=](const GameObject& o) { return o.transform.LocalPosition() == end; }},
         {"LocalRotate", [](GameObject& o) { return LocalRotate(o, {10, 120, -30}, 0.5f); },
-         [=](const GameObject& o) { return o.transform.localRotation == endRot; }},
+         [=](const GameObject& o) { return o.transform.LocalRotation() == endRot; }},
         {"Scale", [=](GameObject& o) { return Scale(o, end, 0.5f); },
-         [=](const GameObject& o) { return o.transform.localScale == end; }},
+         [=](const GameObject& o) { return o.transform.LocalScale() == end; }},
     };
 }
 
 TEST_F(TransformTweenTest, EachKindLandsExactlyOnItsEndAfterItsDuration) {
     for (const auto& c : KindCases()) {
         SCOPED_TRACE(c.name);
-        box->transform.localPosition = {1, 0, 2};
-        box->transform.localRotation = Quat::Euler(0, -40, 0);
-        box->transform.localScale = {1, 1, 1};
+        box->transform.SetLocalPosition({1, 0, 2});
+        box->transform.SetLocalRotation(Quat::Euler(0, -40, 0));
+        box->transform.SetLocalScale({1, 1, 1});
         int completions = 0;
         TweenHandle t = c.start(*box).OnComplete([&] {
             ++completions;
@@ -69,9 +69,9 @@ TEST_F(TransformTweenTest, EachKindLandsExactlyOnItsEndAfterItsDuration) {
 TEST_F(TransformTweenTest, AStepPastTheEndCompletesOnTheEndValue) {
     for (const auto& c : KindCases()) {
         SCOPED_TRACE(c.name);
-        box->transform.localPosition = {};
-        box->transform.localRotation = {};
-        box->transform.localScale = {1, 1, 1};
+        box->transform.SetLocalPosition({});
+        box->transform.SetLocalRotation({});
+        box->transform.SetLocalScale({1, 1, 1});
         TweenHandle t = c.start(*box);
         Frames(1, 0.3f);
         EXPECT_FALSE(c.atEnd(*box));
@@ -83,9 +83,9 @@ TEST_F(TransformTweenTest, AStepPastTheEndCompletesOnTheEndValue) {
 
 TEST_F(TransformTweenTest, StartsFromWhereTheObjectIsWhenItBegins) {
     TweenHandle t = LocalMove(*box, {4, 0, 0}, 1.0f).SetEase(Ease::Linear);
-    box->transform.localPosition = {2, 0, 0};  // after creation, before the first step
+    box->transform.SetLocalPosition({2, 0, 0});  // after creation, before the first step
     Frames(5);
-    ExpectNear(box->transform.localPosition, {3, 0, 0}, 1e-5f);
+    ExpectNear(box->transform.LocalPosition(), {3, 0, 0}, 1e-5f);
 }
 
 TEST_F(TransformTweenTest, EasesWithOutQuadUnlessTold) {
@@ -95,11 +95,11 @@ TEST_F(TransformTweenTest, EasesWithOutQuadUnlessTold) {
     };
     const Case cases[] = {{std::nullopt, 3.0f}, {Ease::Linear, 2.0f}, {Ease::InQuad, 1.0f}};
     for (const auto& c : cases) {
-        box->transform.localPosition = {};
+        box->transform.SetLocalPosition({});
         TweenHandle t = LocalMove(*box, {4, 0, 0}, 1.0f);
         if (c.ease) t.SetEase(*c.ease);
         Frames(5);
-        EXPECT_NEAR(box->transform.localPosition.x, c.xAtHalf, 1e-5f);
+        EXPECT_NEAR(box->transform.LocalPosition().x, c.xAtHalf, 1e-5f);
         t.Kill();
     }
 }
@@ -109,12 +109,12 @@ TEST_F(TransformTweenTest, JumpHopsAboveTheStraightLine) {
     const float power = 1.5f;
     for (int jumps : {1, 2, 3}) {
         SCOPED_TRACE(jumps);
-        box->transform.localPosition = start;
+        box->transform.SetLocalPosition(start);
         LocalJump(*box, end, power, jumps, 1.0f);
         std::vector<float> height;  // above the straight line, per frame
         for (int i = 1; i <= 100; ++i) {
             scene.Step(0.01f);
-            const Vec3 p = box->transform.localPosition;
+            const Vec3 p = box->transform.LocalPosition();
             const float t = i * 0.01f;
             height.push_back(p.y - (start.y + (end.y - start.y) * t));
             if (i == 50) {
@@ -136,7 +136,7 @@ TEST_F(TransformTweenTest, JumpHopsAboveTheStraightLine) {
                 EXPECT_NEAR(height[int(std::lround(k * 100.0 / jumps)) - 1], 0.0f, 0.1f);
             }
         }
-        EXPECT_EQ(box->transform.localPosition, end);
+        EXPECT_EQ(box->transform.LocalPosition(), end);
     }
 }
 
@@ -155,19 +155,19 @@ TEST_F(TransformTweenTest, RotationTakesTheShorterWay) {
         SCOPED_TRACE(testing::Message() << "yaw " << c.from.y << " to " << c.to.y);
         const Quat from = Quat::Euler(c.from), to = Quat::Euler(c.to);
         const float total = Angle(from, to);
-        box->transform.localRotation = from;
+        box->transform.SetLocalRotation(from);
         LocalRotate(*box, c.to, 1.0f).SetEase(Ease::Linear);
         for (int i = 1; i <= 10; ++i) {
             scene.Step(0.1f);
-            const Quat q = box->transform.localRotation;
+            const Quat q = box->transform.LocalRotation();
             // On the shorter arc every point splits the turn; the longer way round it would not.
             EXPECT_NEAR(Angle(from, q), total * i / 10.0f, 0.05f);
             EXPECT_NEAR(Angle(from, q) + Angle(q, to), total, 0.05f);
         }
-        EXPECT_LT(Angle(box->transform.localRotation, to), 1e-3f);
+        EXPECT_LT(Angle(box->transform.LocalRotation(), to), 1e-3f);
     }
     // 350 to 10 passes through 0, not 180.
-    box->transform.localRotation = Quat::Euler(0, 350, 0);
+    box->transform.SetLocalRotation(Quat::Euler(0, 350, 0));
     LocalRotate(*box, {0, 10, 0}, 1.0f).SetEase(Ease::Linear);
     Frames(5);
     EXPECT_NEAR(Yaw(*box), 0.0f, 0.01f);
@@ -191,18 +191,18 @@ TEST_F(TransformTweenTest, ScaleLoops) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        box->transform.localScale = {1, 1, 1};
+        box->transform.SetLocalScale({1, 1, 1});
         TweenHandle t = Scale(*box, {2, 2, 2}, 1.0f).SetEase(Ease::Linear).SetLoops(c.loops, c.type);
         EXPECT_EQ(t.Duration(), c.duration);
         int frame = 0;
         for (auto [at, expected] : c.samples) {
             Frames(at - frame);
             frame = at;
-            EXPECT_NEAR(box->transform.localScale.x, expected, 1e-4f) << "frame " << at;
+            EXPECT_NEAR(box->transform.LocalScale().x, expected, 1e-4f) << "frame " << at;
         }
         if (c.loops > 0) {
             EXPECT_TRUE(t.IsComplete());
-            EXPECT_EQ(box->transform.localScale.x, c.samples.back().second) << "exact at the end";
+            EXPECT_EQ(box->transform.LocalScale().x, c.samples.back().second) << "exact at the end";
         } else {
             EXPECT_TRUE(t.IsPlaying());
             t.Kill();
@@ -211,14 +211,14 @@ TEST_F(TransformTweenTest, ScaleLoops) {
 }
 
 TEST_F(TransformTweenTest, YoyoComesBackOnTheMirroredCurve) {
-    box->transform.localScale = {1, 1, 1};
+    box->transform.SetLocalScale({1, 1, 1});
     Scale(*box, {2, 2, 2}, 1.0f).SetLoops(2, LoopType::Yoyo);  // OutQuad
     Frames(3);
-    const float out = box->transform.localScale.x;
+    const float out = box->transform.LocalScale().x;
     Frames(14);  // 0.3 s before the end of the way back
-    EXPECT_NEAR(box->transform.localScale.x, out, 1e-4f);
+    EXPECT_NEAR(box->transform.LocalScale().x, out, 1e-4f);
     Frames(3);
-    EXPECT_EQ(box->transform.localScale, (Vec3{1, 1, 1}));
+    EXPECT_EQ(box->transform.LocalScale(), (Vec3{1, 1, 1}));
 }
 
 }  // namespace

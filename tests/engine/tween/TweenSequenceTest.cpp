@@ -13,8 +13,8 @@ namespace {
 
 class TweenSequenceTest : public test::TweenScene {
 protected:
-    float ScaleX() const { return box->transform.localScale.x; }
-    float X() const { return box->transform.localPosition.x; }
+    float ScaleX() const { return box->transform.LocalScale().x; }
+    float X() const { return box->transform.LocalPosition().x; }
 };
 
 TEST_F(TweenSequenceTest, PreparedSequencePlaysCompletesOnceAndRestarts) {
@@ -72,7 +72,7 @@ TEST_F(TweenSequenceTest, TimeLeftOverInAStepGoesOnToTheNextPart) {
     EXPECT_EQ(X(), 4.0f);
 
     // With a pause between, and a step that ends the pause exactly.
-    box->transform.localPosition = {};
+    box->transform.SetLocalPosition({});
     s = Sequence(scene)
             .Append(LocalMove(*box, {1, 0, 0}, 0.15f))
             .AppendInterval(0.1f)
@@ -91,7 +91,7 @@ TEST_F(TweenSequenceTest, APartTakesItsStartValueWhenTheSequenceGetsThere) {
         .Append(LocalMove(*box, {2, 0, 0}, 0.2f).SetEase(Ease::Linear));
     Frames(3);
     EXPECT_EQ(X(), 1.0f);
-    box->transform.localPosition.x = 5.0f;  // moved by the game during the pause
+    box->transform.SetLocalPosition({5.0f, box->transform.LocalPosition().y, box->transform.LocalPosition().z});  // moved by the game during the pause
     Frames(4);
     EXPECT_NEAR(X(), 3.5f, 1e-4f) << "halfway from 5 to 2";
 }
@@ -105,7 +105,7 @@ TEST_F(TweenSequenceTest, CallbacksFireInOrderOnceEachAfterTheirEndValues) {
      }))
         .AppendInterval(0.2f)
         .Append(Scale(*other, {2, 2, 2}, 0.3f).OnComplete([&] {
-            log.push_back("scale " + std::to_string(int(other->transform.localScale.x)));
+            log.push_back("scale " + std::to_string(int(other->transform.LocalScale().x)));
         }))
         .OnComplete([&] { log.push_back("sequence"); });
     Frames(1, 5.0f);  // everything within one step

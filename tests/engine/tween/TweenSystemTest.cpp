@@ -39,9 +39,9 @@ TEST_F(TweenSystemTest, RestartingOrResumingCountsAsStarting) {
     TweenHandle shrink = Scale(*box, {0.5f, 0.5f, 0.5f}, 10.0f).SetEase(Ease::Linear);
     TweenHandle grow = Scale(*box, {3, 3, 3}, 10.0f).SetEase(Ease::Linear);
     auto moves = [&] {
-        const float before = box->transform.localScale.x;
+        const float before = box->transform.LocalScale().x;
         scene.Step(0.1f);
-        return box->transform.localScale.x - before;
+        return box->transform.LocalScale().x - before;
     };
     Frames(1);
     EXPECT_GT(moves(), 0.0f);
@@ -95,20 +95,20 @@ TEST_F(TweenSystemTest, CallbacksMayStartAndKillTweens) {
     killed = LocalMove(*second, {1, 0, 0}, 1.0f);
     resumed = LocalMove(*fourth, {1, 0, 0}, 0.1f).Pause();  // after the first in the step's order
     Frames(1);
-    EXPECT_EQ(second->transform.localPosition.x, 0.0f) << "killed before its turn in the step";
-    EXPECT_EQ(third->transform.localPosition.x, 0.0f) << "begins on the next step";
-    EXPECT_EQ(fourth->transform.localPosition.x, 0.0f) << "resumed: goes on from the next step";
+    EXPECT_EQ(second->transform.LocalPosition().x, 0.0f) << "killed before its turn in the step";
+    EXPECT_EQ(third->transform.LocalPosition().x, 0.0f) << "begins on the next step";
+    EXPECT_EQ(fourth->transform.LocalPosition().x, 0.0f) << "resumed: goes on from the next step";
     EXPECT_TRUE(started.IsPlaying());
     Frames(1);
-    EXPECT_EQ(third->transform.localPosition.x, 1.0f);
-    EXPECT_EQ(fourth->transform.localPosition.x, 1.0f);
+    EXPECT_EQ(third->transform.LocalPosition().x, 1.0f);
+    EXPECT_EQ(fourth->transform.LocalPosition().x, 1.0f);
 }
 
 TEST_F(TweenSystemTest, ACallbackMayRestartOrKillItsOwnTween) {
     int rounds = 0;
     TweenHandle loop = LocalMove(*box, {1, 0, 0}, 0.2f).SetAutoKill(false);
     loop.OnComplete([&, loop]() mutable {
-        box->transform.localPosition = {};
+        box->transform.SetLocalPosition({});
         if (++rounds < 3) loop.Restart();
         else loop.Kill();
     });
@@ -127,13 +127,17 @@ TEST_F(TweenSystemTest, ALinkedObjectDestroyedDropsTheTween) {
     Frames(20);
     EXPECT_FALSE(t.IsActive());
     EXPECT_EQ(completions, 0);
-    EXPECT_LT(box->transform.localPosition.x, 1.0f);
+    EXPECT_LT(box->transform.LocalPosition().x, 1.0f);
 }
 
 struct Pusher : Component {
     std::vector<float> seenInLateUpdate;
-    void Update() override { transform().localPosition.x = 100.0f; }
-    void LateUpdate() override { seenInLateUpdate.push_back(transform().localPosition.x); }
+    void Update() override {
+        Vec3 p = transform().LocalPosition();
+        p.x = 100.0f;
+        transform().SetLocalPosition(p);
+    }
+    void LateUpdate() override { seenInLateUpdate.push_back(transform().LocalPosition().x); }
 };
 
 TEST_F(TweenSystemTest, TweensApplyAfterUpdateAndBeforeLateUpdate) {

@@ -1,0 +1,187 @@
+#include "engine/render/draw/DrawListBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/core/Scene.h"
+#include "engine/render/BlobShadow.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MaterialLibrary.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/RectElement.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiText.h"
+
+namespace eng {
+namespace {
+
+constexpr int kWidth = 400, kHeight = 600;
+constexpr unsigned int kWhite = 1;
+
+// Stand-ins for the GL side's caches: a mesh's extent from its vertices, a texture number per
+// picture name ("@wood" has a picture, "@nothing" has none), one glyph per character.
+class FakeResources : public DrawResources {
+public:
+    const DrawMesh* FindMesh(const Mesh& mesh) override {
+        if (mesh.triangles.empty()) return nullptr;
+        auto& held = meshes[&mesh];
+        if (!held) {
+            held = std::make_unique<DrawMesh>();
+            held->bounds = mesh.LocalBounds();
+            held->radius = 0.87f;  // the unit cube's
+        }
+        return held.get();
+    }
+    unsigned int MaterialTexture(const std::string& name) override { return name == "@wood" ? 7 : kWhite; }
+    Picture SpritePicture(const std::string& name) override {
+        if (name == "circle") return {PictureKind::Circle, 0, 1};
+        return {PictureKind::Texture, 20 + static_cast<unsigned int>(name.size()), 1};
+    }
+    unsigned int White() override { return kWhite; }
+    void LayoutText(const std::string& utf8, float lineHeight, TextAlignment, float, FontFace,
+                    std::vector<TextQuad>& out) override {
+        for (size_t i = 0; i < utf8.size(); ++i) {
+            float x = static_cast<float>(i) * lineHeight * 0.5f;
+            out.push_back({x, -0.5f * lineHeight, x + 0.5f * lineHeight, 0.5f * lineHeight, 0, 0, 1, 1});
+        }
+    }
+    float OutlineWidth(float, float, FontFace) const override { return 0.1f; }
+
+    std::map<const Mesh*, std::unique_ptr<DrawMesh>> meshes;
+};
+
+int ModeOf(const DrawList& list, const DrawList::QuadRun& run) {
+    return static_cast<int>(list.quadVertices[run.firstQuad * 4].params[0] + 0.5f);
+}
+
+// A camera at z = -10 looking along +z; materials plain red, see-through blue, wood-textured.
+class DrawListBuilderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene.System<UiSystem>().SetScreenSize(kWidth, kHeight);
+        auto& lib = scene.Data<MaterialLibrary>();
+        lib.Add("Red", {1, 0, 0, 1});
+        lib.Add("Glass", {0, 0, 1, 0.5f});
+        lib.Add("Wood", {1, 1, 1, 1}, "@wood");
+        lib.Add("Unknown", {1, 1, 1, 1}, "@nothing");
+        GameObject* cam = scene.CreateObject("Camera");
+        cam->transform.SetLocalPosition({0, 0, -10});
+        camera = cam->AddComponent<Camera>();
+    }
+
+    GameObject* Cube(const std::string& material, Vec3 position) {
+        GameObject* o = scene.CreateObject(material);
+        o->transform.SetLocalPosition(position);
+        o->AddComponent<MeshFilter>();
+        o->AddComponent<MeshRenderer>()->SetMaterial(material);
+        return o;
+    }
+
+    GameObject* Hud(Vec2 center, Vec2 size) {
+        GameObject* o = scene.CreateObject("Hud");
+        auto* rect = o->AddComponent<RectElement>();
+        rect->anchor = Anchor::BottomLeft;
+        rect->position = center;
+        rect->size = size;
+        rect->Layout(kWidth, kHeight);
+        return o;
+    }
+
+    const DrawList& Build() {
+        builder.Build(scene, kWidth, kHeight, resources, list);
+        return list;
+    }
+
+    Scene scene;
+    Camera* camera = nullptr;
+    FakeResources resources;
+    DrawListBuilder builder;
+    DrawList list;
+};
+
+// Meshes outside the view are left out; opaque ones come in groups by texture and mesh, plain
+// colour first and near before far (so the depth test spares far pixels), a picture that does
+// not exist draws plain; see-through ones follow, far to near, so they blend over what is behind.
+TEST_F(DrawListBuilderTest, MeshesAreCulledGroupedAndOrderedForTheDepthTest) {
+    Cube("Red", {0, 0, 0});
+    Cube("Red", {1, 0, 5});
+    Cube("Red", {0, 0, -20});  // behind the camera
+    Cube("Wood", {0, 1, 2});
+    Cube("Unknown", {0, -1, 2});
+    Cube("Glass", {-1, 0, 1});
+    Cube("Glass", {1, 0, 8});
+
+    const DrawList& l = Build();
+    ASSERT_TRUE(l.hasCamera);
+    EXPECT_EQ(l.culled, 1);
+    EXPECT_EQ(l.instances.size(), 6u);
+    ASSERT_EQ(l.opaqueGroups, 2u) << "plain red and the plain stand-in in one group, wood in another";
+    ASSERT_EQ(l.groups.size(), 3u) << "the see-through pair in one draw, far to near inside";
+    EXPECT_EQ(l.groups[0].texture, 0u);
+    EXPECT_EQ(l.groups[0].count, 3u);
+    EXPECT_EQ(l.groups[1].texture, 7u);
+    EXPECT_TRUE(l.groups[1].repeat == false && !l.groups[1].mirrored);
+    // Inside the plain group, near to far along the view.
+    const DrawList::MeshGroup& plain = l.groups[0];
+    for (size_t k = plain.firstInstance + 1; k < plain.firstInstance + plain.count; ++k)
+        EXPECT_LE(l.instances[k - 1].position[2], l.instances[k].position[2]);
+    ASSERT_EQ(l.groups[2].count, 2u);
+    EXPECT_FLOAT_EQ(l.instances[l.groups[2].firstInstance].position[2], 8.0f);
+    EXPECT_FLOAT_EQ(l.instances[l.groups[2].firstInstance + 1].position[2], 1.0f);
+    EXPECT_FLOAT_EQ(l.instances[l.groups[2].firstInstance + 1].color[3], 0.5f);
+}
+
+// Flat rectangles: a blob shadow is a soft disc under what stands on it (listed before a
+// sprite nearer the camera), a round picture is a shape, HUD pictures and text keep their kinds
+// in runs of their own, and the HUD comes after the world.
+TEST_F(DrawListBuilderTest, RectanglesComeInRunsOfOneKindWorldFirst) {
+    GameObject* standing = Cube("Red", {0, 0, 0});
+    standing->AddComponent<BlobShadow>()->radius = 0.6f;
+    auto* sprite = scene.CreateObject("Sign")->AddComponent<SpriteRenderer>();
+    sprite->sprite = "circle";
+    sprite->gameObject().transform.SetLocalPosition({0, 2, -1});
+    Hud({100, 100}, {80, 80})->AddComponent<UiImage>()->SetSprite("@coin");
+    auto* text = Hud({200, 300}, {200, 40})->AddComponent<UiText>();
+    text->text = "Hi!";
+    text->fontSize = 30;
+
+    const DrawList& l = Build();
+    ASSERT_EQ(l.worldRuns.size(), 2u);
+    EXPECT_EQ(ModeOf(l, l.worldRuns[0]), 3) << "the shadow first";
+    EXPECT_EQ(ModeOf(l, l.worldRuns[1]), 2) << "the round sign, drawn as a shape";
+    EXPECT_EQ(l.worldRuns[0].mode, 3);
+    ASSERT_EQ(l.hudRuns.size(), 2u);
+    EXPECT_EQ(l.hudRuns[0].mode, 0);
+    EXPECT_EQ(l.hudRuns[0].texture, 25u) << "the picture's own texture";
+    EXPECT_EQ(l.hudRuns[1].mode, 1);
+    EXPECT_EQ(l.hudRuns[1].quadCount, 3u) << "a glyph a character";
+    EXPECT_GT(l.hudRuns[0].firstQuad, l.worldRuns[1].firstQuad);
+    EXPECT_EQ(l.quadVertices.size(), 4u * (1 + 1 + 1 + 3));
+    EXPECT_EQ(l.hudWidth, kWidth);
+    EXPECT_EQ(l.hudHeight, kHeight);
+}
+
+// Without a camera nothing of the world is listed, the HUD still is, on the default background.
+TEST_F(DrawListBuilderTest, WithoutACameraOnlyTheHudIsListed) {
+    Cube("Red", {0, 0, 0});
+    Hud({100, 100}, {80, 80})->AddComponent<UiImage>()->SetSprite("@coin");
+    scene.Destroy(&camera->gameObject());
+    scene.EndFrame();
+
+    const DrawList& l = Build();
+    EXPECT_FALSE(l.hasCamera);
+    EXPECT_TRUE(l.instances.empty());
+    EXPECT_TRUE(l.worldRuns.empty());
+    EXPECT_EQ(l.hudRuns.size(), 1u);
+    EXPECT_FLOAT_EQ(l.background.b, DrawListBuilder::kBackground.b);
+}
+
+}  // namespace
+}  // namespace eng
