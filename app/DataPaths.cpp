@@ -1,15 +1,11 @@
 #include "app/DataPaths.h"
 
 #include <climits>
-#include <sys/stat.h>
 #include <unistd.h>
 
-namespace app {
+#include "app/Files.h"
 
-static bool IsDir(const std::string& p) {
-    struct stat st;
-    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+namespace app {
 
 DataPaths FindDataPaths() {
     char buf[PATH_MAX];

@@ -5,10 +5,10 @@
 #include <csignal>
 #include <ctime>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 
 #include "app/BalanceReport.h"
+#include "app/Files.h"
 #include "app/RunInput.h"
 #include "engine/runtime/Engine.h"
 
@@ -122,25 +122,17 @@ int RunHeadless(const Options& options, eng::Engine& engine) {
 
 bool WriteStateOut(const Options& options, eng::Engine& engine) {
     if (options.stateOut.empty()) return true;
-    std::string tmp = options.stateOut + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            std::fprintf(stderr, "restaurant: --state-out: cannot write %s\n", options.stateOut.c_str());
-            return false;
-        }
-        out << engine.DumpState().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        if (!out) {
-            std::fprintf(stderr, "restaurant: --state-out: writing %s failed\n", options.stateOut.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), options.stateOut.c_str()) != 0) {
-        std::fprintf(stderr, "restaurant: --state-out: cannot write %s\n", options.stateOut.c_str());
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    const std::string text = engine.DumpState().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    if (WriteFileReplacing(options.stateOut, text)) return true;
+    std::fprintf(stderr, "restaurant: --state-out: cannot write %s\n", options.stateOut.c_str());
+    return false;
+}
+
+int FinishRun(const Options& options, eng::Engine& engine, int code) {
+    // Both are tried: a save that cannot be written still leaves the dump of what was played.
+    if (!engine.FlushStore()) code = 1;
+    if (!WriteStateOut(options, engine)) code = 1;
+    return code;
 }
 
 }  // namespace app

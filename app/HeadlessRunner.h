@@ -18,5 +18,8 @@ void InstallStopSignals();
 int RunHeadless(const Options& options, eng::Engine& engine);
 /// Writes the state dump (if asked) after a run; false with a message when it cannot.
 bool WriteStateOut(const Options& options, eng::Engine& engine);
+/// The end of every run: saves what is pending and writes the state dump (if asked). `code`, or
+/// 1 when either fails (each says why).
+int FinishRun(const Options& options, eng::Engine& engine, int code);
 
 }  // namespace app

@@ -116,7 +116,9 @@ Usage: restaurant [options]
   --seconds S          stop after S seconds of game time (headless default: 10)
   --fps F              frames per second of game time for headless runs (default 60)
   --seed N             seed of the random source (default 1)
-  --screen WxH         screen size in pixels (default 720x1280, a phone held upright)
+  --screen WxH         window size in points (default 405x720; the HUD is laid out for a
+                       phone held upright, 1280 high); headless: the screen size in pixels
+                       (default 720x1280)
   --input FILE         replay of pointer and key events by game time (see README)
   --record FILE        write the live input of a window run as such a replay
   --state-out FILE     write a JSON dump of every object, its fields and the store at the end

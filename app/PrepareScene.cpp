@@ -1,7 +1,5 @@
 #include "app/PrepareScene.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -9,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/DataPaths.h"
+#include "app/Files.h"
 #include "app/RunSetup.h"
 #include "economy/NavMeshBakeEditor.h"
 #include "engine/core/Scene.h"
@@ -38,8 +37,7 @@ bool WriteText(const std::string& path, const std::string& text) {
 
 int PrepareScene(const Options& options) {
     const std::string& path = options.prepareScene;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Refuse(2, path + ": is a folder, not a file");
+    if (IsDir(path)) return Refuse(2, path + ": is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) return Refuse(2, path + ": cannot be read");
     std::stringstream text;

@@ -1,7 +1,6 @@
 #include "app/RunSetup.h"
 
-#include <sys/stat.h>
-
+#include "app/Files.h"
 #include "engine/audio/AudioClips.h"
 #include "engine/runtime/EngineComponents.h"
 #include "engine/store/KeyValueStore.h"
@@ -30,11 +29,6 @@ bool HoldsNumber(const std::string& key) {
 }
 
 }  // namespace
-
-static bool IsDir(const std::string& p) {
-    struct stat st;
-    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::unique_ptr<eng::Engine> MakeEngine(const Options& options, const std::string& scene, const std::string& assets,
                                         eng::AudioDevice* audio, eng::Haptics* haptics) {

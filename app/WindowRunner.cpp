@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/HeadlessRunner.h"
@@ -62,13 +63,18 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         wo.width = options.screenWidth;
         wo.height = options.screenHeight;
     }
+    // Without either display SDL would try them all, and Wayland's library prints a complaint of
+    // its own before SDL gives up: say it once, here.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "restaurant: no display for a window (DISPLAY is not set); use --headless\n");
+        return 2;
+    }
     try {
         window.Open(wo);
     } catch (const eng::PlatformError& e) {
-        std::fprintf(stderr, "restaurant: no display to open a window on (%s); use --headless\n", e.what());
+        std::fprintf(stderr, "restaurant: %s; use --headless\n", e.what());
         return 2;
     }
-    std::fprintf(stderr, "restaurant: playing in a window (video driver %s)\n", window.VideoDriver().c_str());
 
     std::string audioError;
     auto audio = eng::SdlAudioDevice::Open(&audioError);
@@ -92,6 +98,7 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
     }
 
     bool overlay = false;
+    bool announced = false;
     auto last = std::chrono::steady_clock::now();
     int code = 0;
     while (!g_stopRequested) {
@@ -132,14 +139,18 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         bool finished = options.seconds && engine->GameTime() >= *options.seconds;
         if (finished && !options.screenshot.empty() && !SaveScreenshot(window, options.screenshot)) code = 1;
         window.Swap();
+        if (!announced) {
+            // Said once the first frame is on screen (the slow one: shaders, meshes, textures), so
+            // a script driving the window knows its input now counts.
+            std::fprintf(stderr, "restaurant: playing in a window (video driver %s)\n", window.VideoDriver().c_str());
+            announced = true;
+        }
         engine->EndFrame();
         if (engine->ReloadCount() != reloads) ApplyScreen(*engine, screen);
         if (finished) break;
     }
-    if (!engine->FlushStore()) code = 1;
-    if (!WriteStateOut(options, *engine)) code = 1;
     renderer.Release();
-    return code;
+    return FinishRun(options, *engine, code);
 }
 
 eng::WindowOptions ReadBackWindowOptions(const Options& options) {
@@ -168,9 +179,7 @@ int RunHeadlessWithScreenshot(const Options& options, const std::string& scene, 
     renderer.Draw(engine->GetScene(), window.DrawableWidth(), window.DrawableHeight());
     if (!SaveScreenshot(window, options.screenshot)) code = 1;
     renderer.Release();
-    if (!engine->FlushStore()) code = 1;
-    if (!WriteStateOut(options, *engine)) code = 1;
-    return code;
+    return FinishRun(options, *engine, code);
 }
 
 }  // namespace app

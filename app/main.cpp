@@ -1,10 +1,9 @@
 // The restaurant executable: parses the command line and runs the game in a window or headless.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <memory>
 
 #include "app/DataPaths.h"
+#include "app/Files.h"
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
 #include "app/PrepareScene.h"
@@ -33,8 +32,7 @@ std::string MissingFolder(const char* option, const std::string& path) {
     if (path.empty() || path == ":memory:" || path == "-") return {};
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    struct stat st;
-    if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+    if (app::IsDir(folder)) return {};
     return std::string(option) + ": the folder " + folder + " does not exist (it is not created for you)";
 }
 
@@ -93,9 +91,7 @@ int main(int argc, char** argv) {
 #endif
         {
             auto engine = app::MakeEngine(options, scene, data.assets);
-            code = app::RunHeadless(options, *engine);
-            if (!engine->FlushStore()) code = 1;
-            if (!app::WriteStateOut(options, *engine)) code = 1;
+            code = app::FinishRun(options, *engine, app::RunHeadless(options, *engine));
         }
     } catch (const eng::LoadError& e) {
         code = Fail(2, e.what());

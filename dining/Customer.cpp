@@ -45,8 +45,7 @@ void Customer::Start() {
 
 void Customer::GatherRoomTables() {
     roomTables.clear();
-    if (eng::GameObject* room = gameObject().Parent())
-        for (Table* t : room->GetComponentsInChildren<Table>()) roomTables.emplace_back(t);
+    for (Table* t : Table::InRoomOf(gameObject())) roomTables.emplace_back(t);
 }
 
 void Customer::RetryClaimTable() {

@@ -19,9 +19,7 @@ void CustomerSpawner::Reflect(eng::Reflector<CustomerSpawner>& r) {
 }
 
 void CustomerSpawner::Start() {
-    tablesCount = 0;
-    if (eng::GameObject* room = gameObject().Parent())
-        tablesCount = static_cast<int>(room->GetComponentsInChildren<Table>().size());
+    tablesCount = static_cast<int>(Table::InRoomOf(gameObject()).size());
     eng::Log::Debug(gameObject().Path(), ": ", tablesCount, " tables");
     // A room without tables gets no customers now; a table bought later still asks for one.
     if (tablesCount > 0) InvokeRepeating(&CustomerSpawner::SpawnCustomer, 1.0f, 1.0f);

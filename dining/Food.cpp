@@ -15,6 +15,17 @@
 
 namespace game {
 
+namespace {
+
+// Stacks move by whole dishes: the anchor, where the next dish lands, goes up one as a dish lands
+// and down one as a dish leaves; a dish above a served one drops into its place.
+void MoveByDishes(eng::Transform& t, float dishes) {
+    eng::Vec3 p = t.Position();
+    t.SetPosition({p.x, p.y + dishes * Food::stackStep, p.z});
+}
+
+}  // namespace
+
 void Food::Reflect(eng::Reflector<Food>& r) {
     r.Ref("stackAnchor", &Food::stackAnchor)
         .Field("canPickUp", &Food::canPickUp)
@@ -115,8 +126,7 @@ void Food::LandOnStack() {
     if (eng::GameObject* anchor = stackAnchor.Get()) {
         transform().SetPosition(anchor->transform.Position());
         transform().SetLocalRotation(eng::Quat::Identity());
-        eng::Vec3 p = anchor->transform.Position();
-        anchor->transform.SetPosition({p.x, p.y + stackStep, p.z});
+        MoveByDishes(anchor->transform, 1);
     }
     eng::Log::Debug(gameObject().name, " landed on the stack");
     if (FoodSpawner* spawner = foodSpawner.Get()) spawner->SpawnFood(foodIndex);
@@ -127,10 +137,7 @@ void Food::SettleJumpInPlace() {
     jump_.Kill();
     jumping_ = false;
     landed_ = true;
-    if (eng::GameObject* anchor = stackAnchor.Get()) {
-        eng::Vec3 p = anchor->transform.Position();
-        anchor->transform.SetPosition({p.x, p.y + stackStep, p.z});
-    }
+    if (eng::GameObject* anchor = stackAnchor.Get()) MoveByDishes(anchor->transform, 1);
     if (FoodSpawner* spawner = foodSpawner.Get()) spawner->SpawnFood(foodIndex);
 }
 
@@ -140,10 +147,7 @@ void Food::PayCash(eng::GameObject* targetPos) {
     if (gameObject().Parent()) gameObject().SetParent(nullptr, true);
     targetPoint = targetPos;
     if (targetPos) transform().SetPosition(targetPos->transform.Position());
-    if (eng::GameObject* anchor = stackAnchor.Get()) {
-        eng::Vec3 p = anchor->transform.Position();
-        anchor->transform.SetPosition({p.x, p.y - stackStep, p.z});
-    }
+    if (eng::GameObject* anchor = stackAnchor.Get()) MoveByDishes(anchor->transform, -1);
     placed_ = true;
     SetOwnCollidersEnabled(true);
 }
@@ -156,8 +160,7 @@ void Food::DownYPose() {
         LandOnStack();
         return;
     }
-    eng::Vec3 p = transform().Position();
-    transform().SetPosition({p.x, p.y - stackStep, p.z});
+    MoveByDishes(transform(), -1);
 }
 
 void Food::SetOwnCollidersEnabled(bool on) {

@@ -6,6 +6,11 @@
 
 namespace game {
 
+std::vector<Table*> Table::InRoomOf(const eng::GameObject& member) {
+    const eng::GameObject* room = member.Parent();
+    return room ? room->GetComponentsInChildren<Table>() : std::vector<Table*>{};
+}
+
 void Table::Reflect(eng::Reflector<Table>& r) {
     r.Field("orderedFoodName", &Table::orderedFoodName)
         .Field("isFoodDelivered", &Table::isFoodDelivered)

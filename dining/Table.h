@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/scene/Reflect.h"
@@ -26,6 +27,8 @@ public:
     eng::Ref<CashBatch> pile;
 
     static void Reflect(eng::Reflector<Table>& r);
+    /// The active tables of the room `member` stands in: everything under its parent.
+    static std::vector<Table*> InRoomOf(const eng::GameObject& member);
     void OnTriggerEnter(eng::Collider& other) override;
 
 private:

@@ -87,12 +87,7 @@ void BuyPoint::Reveal() {
         if (auto* pc = playerController.Get()) pc->SidePos();
         EnableTableCollider(objectToUnlock.Get());
         UnlockAndRemove();
-        CustomerSpawner* source = nullptr;
-        if (eng::GameObject* parent = gameObject().Parent()) {
-            source = parent->GetComponentInChildren<CustomerSpawner>();
-            if (!source && parent->Parent()) source = parent->Parent()->GetComponentInChildren<CustomerSpawner>();
-        }
-        if (source) source->SpawnCustomer();
+        if (CustomerSpawner* source = TableSource()) source->SpawnCustomer();
         return;
     }
     if (waiterSpawnerBuyPoint && !areaBuyPoint) {
@@ -102,6 +97,13 @@ void BuyPoint::Reveal() {
     }
     // An area, and also a buy point with no kind set: it reveals and goes.
     UnlockAndRemove();
+}
+
+CustomerSpawner* BuyPoint::TableSource(bool includeInactive) const {
+    const eng::GameObject* parent = gameObject().Parent();
+    if (!parent) return nullptr;
+    if (auto* source = parent->GetComponentInChildren<CustomerSpawner>(includeInactive)) return source;
+    return parent->Parent() ? parent->Parent()->GetComponentInChildren<CustomerSpawner>(includeInactive) : nullptr;
 }
 
 void BuyPoint::ShowRemaining() {

@@ -9,6 +9,7 @@ class WorldText;
 namespace game {
 
 class AudioManager;
+class CustomerSpawner;
 class GameManager;
 class PlayerController;
 
@@ -32,6 +33,9 @@ public:
     void StopSpend();
     void Spend();
     bool IsPaid() const { return paid_; }
+    /// The customer source a table buy point wakes when paid: the first CustomerSpawner under
+    /// its parent, else under its grandparent. Null when there is none.
+    CustomerSpawner* TableSource(bool includeInactive = false) const;
 
 private:
     void ShowRemaining();

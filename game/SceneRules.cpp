@@ -11,20 +11,13 @@
 
 namespace game {
 
-static bool HasSourceBelow(const eng::GameObject* o) {
-    return o && !o->GetComponentsInChildren<CustomerSpawner>(true).empty();
-}
-
 void ValidateGameScene(eng::Scene& scene, eng::LoadContext& ctx) {
     for (BuyPoint* bp : scene.FindAll<BuyPoint>(true)) {
         std::string at = ctx.PathOf(bp);
         if (bp->purchaseAmount < 1) ctx.Fail(at + "/purchaseAmount", "a price must be at least 1");
         if (!bp->objectToUnlock.IsSet()) ctx.Fail(at + "/objectToUnlock", "a buy point must guard an object");
-        if (bp->tableBuyPoint) {
-            const eng::GameObject* parent = bp->gameObject().Parent();
-            if (!HasSourceBelow(parent) && !(parent && HasSourceBelow(parent->Parent())))
-                ctx.Fail(at, "a table buy point needs a CustomerSpawner under its parent or grandparent");
-        }
+        if (bp->tableBuyPoint && !bp->TableSource(true))
+            ctx.Fail(at, "a table buy point needs a CustomerSpawner under its parent or grandparent");
     }
     for (NavMeshBakeEditor* setup : scene.FindAll<NavMeshBakeEditor>(true)) {
         std::string at = ctx.PathOf(setup);

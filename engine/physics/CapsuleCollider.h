@@ -1,6 +1,4 @@
 #pragma once
-#include <algorithm>
-#include <cmath>
 
 #include "engine/physics/Collider.h"
 
@@ -15,13 +13,7 @@ public:
     /// Total height, both rounded ends included; world units before scaling, >= 2 * radius.
     float height = 2.0f;
 
-    WorldShape Shape() const override {
-        const Transform& t = transform();
-        Vec3 scale = t.LossyScale();
-        Vec3 c = t.Position() + t.Rotation() * Scale(scale, center);
-        float rs = std::max(std::fabs(scale.x), std::fabs(scale.z));
-        return WorldShape::VerticalCapsule(c, radius * rs, height * std::fabs(scale.y));
-    }
+    WorldShape Shape() const override { return StandingCapsule(radius, height); }
 
     static void Reflect(Reflector<CapsuleCollider>& r) {
         ReflectCollider(r);

@@ -21,13 +21,7 @@ constexpr int kDropHalvings = 16;
 
 }  // namespace
 
-WorldShape CharacterController::Shape() const {
-    const Transform& t = transform();
-    Vec3 scale = t.LossyScale();
-    Vec3 c = t.Position() + t.Rotation() * Scale(scale, center);
-    float rs = std::max(std::fabs(scale.x), std::fabs(scale.z));
-    return WorldShape::VerticalCapsule(c, radius * rs, height * std::fabs(scale.y));
-}
+WorldShape CharacterController::Shape() const { return StandingCapsule(radius, height); }
 
 void CharacterController::Reflect(Reflector<CharacterController>& r) {
     ReflectCollider(r);

@@ -1,11 +1,21 @@
 #include "engine/physics/Collider.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace eng {
+
+WorldShape Collider::StandingCapsule(float radius, float height) const {
+    const Transform& t = transform();
+    Vec3 scale = t.LossyScale();
+    Vec3 c = t.Position() + t.Rotation() * Scale(scale, center);
+    float rs = std::max(std::fabs(scale.x), std::fabs(scale.z));
+    return WorldShape::VerticalCapsule(c, radius * rs, height * std::fabs(scale.y));
+}
 
 void Collider::Awake() { scene().System<PhysicsWorld>().Register(*this); }
 

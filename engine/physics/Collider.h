@@ -38,6 +38,9 @@ protected:
     /// The collider's own fields Shape() reads besides the placement (at most 8 numbers), or
     /// -1 when its shape is not to be kept.
     virtual int ShapeInputs(float* /*out*/) const { return -1; }
+    /// A capsule standing along world y at `center`, whatever the object's rotation: the radius
+    /// scales with the larger of the object's x and z scale, the height with its y scale.
+    WorldShape StandingCapsule(float radius, float height) const;
 
     /// The fields every collider has, for the Reflect of each collider class.
     template <class C>

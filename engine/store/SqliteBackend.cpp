@@ -64,6 +64,76 @@ void CheckReadable(const std::string& path, bool& exists) {
     ::close(fd);
 }
 
+// The checks of an opened file, reads only. First: SQLite finds the database sound.
+void CheckIntegrity(sqlite3* db, const std::string& path) {
+    std::string firstProblem;
+    std::string error = Query(db, "PRAGMA quick_check(1)", [&](sqlite3_stmt* row) {
+        if (firstProblem.empty()) firstProblem = ColumnText(row, 0);
+    });
+    if (!error.empty()) Refuse(path, "is not readable: " + error);
+    if (firstProblem != "ok") {
+        // quick_check reports over several lines; the message stays one.
+        for (char& c : firstProblem) {
+            if (c == '\n') c = ' ';
+        }
+        Refuse(path, "is damaged: " + firstProblem);
+    }
+}
+
+// Then: no tables, or a kv table of the shape the writes rely on. True when kv is there.
+bool HasKvTable(sqlite3* db, const std::string& path) {
+    bool hasKv = false;
+    bool hasOtherTables = false;
+    std::string error = Query(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+                  [&](sqlite3_stmt* row) { (ColumnText(row, 0) == "kv" ? hasKv : hasOtherTables) = true; });
+    if (!error.empty()) Refuse(path, "is not readable: " + error);
+    if (!hasKv && hasOtherTables) Refuse(path, "is not a progress file: it has tables but no kv table");
+    if (!hasKv) return false;
+
+    // The writes rely on these three columns and on key being the primary key.
+    std::string columns;
+    int matched = 0;
+    int count = 0;
+    error = Query(db, "PRAGMA table_info(kv)", [&](sqlite3_stmt* row) {
+        const std::string name = ColumnText(row, 1);
+        const bool primary = sqlite3_column_int(row, 5) != 0;
+        columns += (count++ == 0 ? "" : ", ") + name;
+        if ((name == "key" && primary) || ((name == "ival" || name == "sval") && !primary)) ++matched;
+    });
+    if (!error.empty()) Refuse(path, "is not readable: " + error);
+    if (count != 3 || matched != 3) Refuse(path, "has a kv table of the wrong shape (columns: " + columns + ")");
+    return true;
+}
+
+// Last: every entry an integer or a text (a text only under keys that hold texts), read out.
+void ReadEntries(sqlite3* db, const std::string& path, std::vector<std::pair<std::string, StoreValue>>& entries,
+                 const std::function<bool(std::string_view)>& isNumberKey) {
+    std::string badKey, badWhy;
+    const std::string error = Query(db, "SELECT key, ival, sval FROM kv", [&](sqlite3_stmt* row) {
+        if (!badKey.empty()) return;
+        const int keyType = sqlite3_column_type(row, 0);
+        const int intType = sqlite3_column_type(row, 1);
+        const int textType = sqlite3_column_type(row, 2);
+        std::string key = ColumnText(row, 0);
+        if (keyType == SQLITE_TEXT && intType == SQLITE_INTEGER && textType == SQLITE_NULL) {
+            const sqlite3_int64 value = sqlite3_column_int64(row, 1);
+            if (value >= INT32_MIN && value <= INT32_MAX) {
+                entries.emplace_back(std::move(key), static_cast<std::int32_t>(value));
+                return;
+            }
+        } else if (keyType == SQLITE_TEXT && intType == SQLITE_NULL && textType == SQLITE_TEXT) {
+            if (!isNumberKey || !isNumberKey(key)) {
+                entries.emplace_back(std::move(key), ColumnText(row, 2));
+                return;
+            }
+            badWhy = " (a text where a number belongs)";
+        }
+        badKey = key.empty() ? "(empty)" : key;
+    });
+    if (!error.empty()) Refuse(path, "is not readable: " + error);
+    if (!badKey.empty()) Refuse(path, "holds a malformed entry for key '" + badKey + "'" + badWhy);
+}
+
 }  // namespace
 
 SqliteBackend::SqliteBackend(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
@@ -78,7 +148,16 @@ std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::string& path,
                                                    const std::function<bool(std::string_view)>& isNumberKey) {
     bool exists = false;
     CheckReadable(path, exists);
+    std::unique_ptr<SqliteBackend> backend = Connect(path, exists);
+    CheckIntegrity(backend->db_, path);
+    const bool hasKv = HasKvTable(backend->db_, path);
+    if (hasKv) ReadEntries(backend->db_, path, entries, isNumberKey);
+    // Verified (or new): from here on the file is ours to set up.
+    backend->SetUpForWriting(hasKv);
+    return backend;
+}
 
+std::unique_ptr<SqliteBackend> SqliteBackend::Connect(const std::string& path, bool exists) {
     // An existing file is opened without CREATE so that a file vanishing in between is an
     // error rather than a fresh empty save.
     sqlite3* db = nullptr;
@@ -92,91 +171,29 @@ std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::string& path,
     }
     if (sqlite3_db_readonly(db, "main") == 1) Refuse(path, "is not writable: it is read-only");
     sqlite3_busy_timeout(db, 1000);  // another instance finishing a write; load time only
+    return backend;
+}
 
-    // Verification: reads only.
-    std::string firstProblem;
-    std::string error = Query(db, "PRAGMA quick_check(1)", [&](sqlite3_stmt* row) {
-        if (firstProblem.empty()) firstProblem = ColumnText(row, 0);
-    });
-    if (!error.empty()) Refuse(path, "is not readable: " + error);
-    if (firstProblem != "ok") {
-        // quick_check reports over several lines; the message stays one.
-        for (char& c : firstProblem) {
-            if (c == '\n') c = ' ';
-        }
-        Refuse(path, "is damaged: " + firstProblem);
-    }
-
-    bool hasKv = false;
-    bool hasOtherTables = false;
-    error = Query(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
-                  [&](sqlite3_stmt* row) { (ColumnText(row, 0) == "kv" ? hasKv : hasOtherTables) = true; });
-    if (!error.empty()) Refuse(path, "is not readable: " + error);
-    if (!hasKv && hasOtherTables) Refuse(path, "is not a progress file: it has tables but no kv table");
-
-    if (hasKv) {
-        // The writes below rely on these three columns and on key being the primary key.
-        std::string columns;
-        int matched = 0;
-        int count = 0;
-        error = Query(db, "PRAGMA table_info(kv)", [&](sqlite3_stmt* row) {
-            const std::string name = ColumnText(row, 1);
-            const bool primary = sqlite3_column_int(row, 5) != 0;
-            columns += (count++ == 0 ? "" : ", ") + name;
-            if ((name == "key" && primary) || ((name == "ival" || name == "sval") && !primary)) ++matched;
-        });
-        if (!error.empty()) Refuse(path, "is not readable: " + error);
-        if (count != 3 || matched != 3) {
-            Refuse(path, "has a kv table of the wrong shape (columns: " + columns + ")");
-        }
-
-        std::string badKey, badWhy;
-        error = Query(db, "SELECT key, ival, sval FROM kv", [&](sqlite3_stmt* row) {
-            if (!badKey.empty()) return;
-            const int keyType = sqlite3_column_type(row, 0);
-            const int intType = sqlite3_column_type(row, 1);
-            const int textType = sqlite3_column_type(row, 2);
-            std::string key = ColumnText(row, 0);
-            if (keyType == SQLITE_TEXT && intType == SQLITE_INTEGER && textType == SQLITE_NULL) {
-                const sqlite3_int64 value = sqlite3_column_int64(row, 1);
-                if (value >= INT32_MIN && value <= INT32_MAX) {
-                    entries.emplace_back(std::move(key), static_cast<std::int32_t>(value));
-                    return;
-                }
-            } else if (keyType == SQLITE_TEXT && intType == SQLITE_NULL && textType == SQLITE_TEXT) {
-                if (!isNumberKey || !isNumberKey(key)) {
-                    entries.emplace_back(std::move(key), ColumnText(row, 2));
-                    return;
-                }
-                badWhy = " (a text where a number belongs)";
-            }
-            badKey = key.empty() ? "(empty)" : key;
-        });
-        if (!error.empty()) Refuse(path, "is not readable: " + error);
-        if (!badKey.empty()) Refuse(path, "holds a malformed entry for key '" + badKey + "'" + badWhy);
-    }
-
-    // Verified (or new): from here on the file is ours to set up.
+void SqliteBackend::SetUpForWriting(bool hasKv) {
     std::string mode;
-    error = Query(db, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* row) { mode = ColumnText(row, 0); });
+    std::string error = Query(db_, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* row) { mode = ColumnText(row, 0); });
     if (error.empty() && mode != "wal") error = "journal mode stayed '" + mode + "'";
-    if (error.empty()) error = Query(db, "PRAGMA synchronous = NORMAL", [](sqlite3_stmt*) {});
+    if (error.empty()) error = Query(db_, "PRAGMA synchronous = NORMAL", [](sqlite3_stmt*) {});
     if (error.empty() && !hasKv) {
-        error = Query(db,
+        error = Query(db_,
                       "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, sval TEXT, "
                       "CHECK ((ival IS NULL) <> (sval IS NULL))) WITHOUT ROWID",
                       [](sqlite3_stmt*) {});
     }
-    if (!error.empty()) throw StoreError("save file " + path + " could not be set up for saving: " + error);
+    if (!error.empty()) throw StoreError("save file " + path_ + " could not be set up for saving: " + error);
 
-    backend->Prepare();
+    Prepare();
     // A file another program is writing would take the whole play's progress with it: every
     // save would fail. Take the write lock once now (writing nothing) to find out before play.
     std::string lockError;
-    if (!backend->Run(backend->begin_, lockError)) Refuse(path, "cannot be written: " + lockError);
-    backend->Run(backend->rollback_, lockError);
-    sqlite3_busy_timeout(db, 0);  // from here on writes happen in frames: fail and retry, never block
-    return backend;
+    if (!Run(begin_, lockError)) Refuse(path_, "cannot be written: " + lockError);
+    Run(rollback_, lockError);
+    sqlite3_busy_timeout(db_, 0);  // from here on writes happen in frames: fail and retry, never block
 }
 
 void SqliteBackend::Prepare() {

@@ -50,6 +50,10 @@ public:
 
 private:
     SqliteBackend(std::string path, sqlite3* db);
+    /// Opens the connection, creating the file only when it did not exist; refuses a read-only one.
+    static std::unique_ptr<SqliteBackend> Connect(const std::string& path, bool exists);
+    /// After the checks: WAL, the kv table when new, the statements, and one try of the write lock.
+    void SetUpForWriting(bool hasKv);
     void Prepare();
     bool Run(sqlite3_stmt* statement, std::string& error);
 

@@ -17,7 +17,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "player/PlayerManager.h"
 #include "staff/Waiter.h"
-#include "tests/economy/SaveFile.h"
+#include "tests/support/SaveFile.h"
 #include "tests/support/ShippedScene.h"
 #include "tests/support/TestWorld.h"
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +13,11 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <sys/stat.h>
+
+#include "tests/support/TempPath.h"
+#ifdef RESTAURANT_HAS_WINDOW
+#include "engine/platform/sdl/SdlWindow.h"
+#endif
 
 namespace {
 
@@ -27,7 +34,7 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
-std::string Temp(const std::string& name) { return ::testing::TempDir() + "/cli_" + name; }
+std::string Temp(const std::string& name) { return testing_support::TempPath("cli_" + name); }
 
 // Runs the real executable; arguments are given as one shell-quoted string.
 Outcome Restaurant(const std::string& args) {
@@ -51,6 +58,33 @@ TEST(CommandLineTest, HelpAndVersion) {
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out.rfind("restaurant ", 0), 0u);
 }
+
+#ifdef RESTAURANT_HAS_WINDOW
+// A newcomer's first commands: the help names the window's real size, and with no display the
+// game says so in one line.
+TEST(CommandLineTest, HelpNamesTheWindowsDefaultSize) {
+    const eng::WindowOptions window;
+    const std::string size = std::to_string(window.width) + "x" + std::to_string(window.height);
+    Outcome help = Restaurant("--help");
+    EXPECT_NE(help.out.find("--screen WxH         window size in points (default " + size), std::string::npos)
+        << help.out;
+}
+
+TEST(CommandLineTest, WithoutADisplayAWindowRunSaysSoOnce) {
+    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR '") +
+                            RESTAURANT_BINARY + "' --seconds 1 --save :memory: 2>&1";
+    std::string said;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) said += buf;
+    const int status = pclose(p);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+    EXPECT_EQ(Lines(said), 1) << said;
+    EXPECT_EQ(said.find("no display"), said.rfind("no display")) << said;
+    EXPECT_NE(said.find("use --headless"), std::string::npos) << said;
+}
+#endif
 
 TEST(CommandLineTest, BenchReportsTheCostOfAFrame) {
     Outcome r = Restaurant("--bench --seconds 1 --save :memory:");
@@ -78,6 +112,10 @@ TEST(CommandLineTest, BadArgumentsGetOneLineNamingThemAndExit2) {
         {"--headless --save :memory: --record /nonexistent/folder/r.replay", "--record: the folder"},
         {"--headless --save :memory: --input /", "/: is a folder, not a file"},
         {"$'--bo\\x01gus'", "--bo\\x01gus: unknown option"},
+        // Ranges as people write them.
+        {"--seconds 20000000", "--seconds: \"20000000\" is not a number from 0 to 10000000"},
+        {"--fps 0.5", "--fps: \"0.5\" is not a number from 1 to 1000"},
+        {"--screen 8x100", "--screen: \"8\" is not a whole number from 16 to 16384"},
     };
     for (auto& c : cases) {
         Outcome r = Restaurant(c.args);
@@ -300,10 +338,33 @@ TEST(CommandLineTest, SigtermStopsAtTheEndOfAFrameAndSaves) {
     std::string save = Temp("sigterm.db"), state = Temp("sigterm.json"), keys = Temp("sigterm.replay");
     std::remove(save.c_str());
     std::ofstream(keys) << "0.1 key m\n";
-    // A run far longer than the test; the signal ends it.
-    std::string cmd = std::string("'") + RESTAURANT_BINARY + "' --headless --seconds 100000 --save '" + save +
-                      "' --input '" + keys + "' --state-out '" + state + "' 2>/dev/null & pid=$!; sleep 1; kill -TERM $pid; wait $pid";
-    int status = std::system(cmd.c_str());
+    // A run far longer than the test; the signal ends it once the key's money is in the save (a
+    // fixed wait would race the scene's load on a busy machine).
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        std::freopen("/dev/null", "w", stderr);
+        execl(RESTAURANT_BINARY, RESTAURANT_BINARY, "--headless", "--seconds", "100000", "--save", save.c_str(), "--input",
+              keys.c_str(), "--state-out", state.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int money = 0;
+    for (int i = 0; i < 600 && money != 50000; ++i) {
+        usleep(100 * 1000);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(save.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* q = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT ival FROM kv WHERE key = 'money'", -1, &q, nullptr) == SQLITE_OK &&
+                sqlite3_step(q) == SQLITE_ROW)
+                money = sqlite3_column_int(q, 0);
+            sqlite3_finalize(q);
+        }
+        sqlite3_close(db);
+    }
+    kill(game, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+    ASSERT_EQ(money, 50000) << "the key's money never reached the save";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(Slurp(state).find("\"money\": 50000"), std::string::npos) << "the dump is written on the way out";

@@ -17,6 +17,7 @@
 #include "game/SceneNames.h"
 #include "player/PlayerManager.h"
 #include "presentation/CanvasUiManager.h"
+#include "tests/support/TempPath.h"
 #include "tests/support/TestWorld.h"
 
 using namespace testing_support;
@@ -25,7 +26,7 @@ namespace {
 
 // The whole service loop on the shipped scene, driven by a recorded replay of real drags.
 TEST(ServiceLoopTest, ReplayServesCustomersCollectsNotesAndSurvivesAReload) {
-    std::string save = ::testing::TempDir() + "/service_loop.db";
+    std::string save = TempPath("service_loop.db");
     std::remove(save.c_str());
     TestWorld w(Source("scenes/default.json"), save);
     auto replay = eng::ReplaySource::FromFile(Fixture("fixtures/service_loop.replay"));

@@ -17,7 +17,7 @@
 #include "player/Joystick.h"
 #include "player/PlayerController.h"
 #include "player/PlayerManager.h"
-#include "tests/economy/SaveFile.h"
+#include "tests/support/SaveFile.h"
 #include "tests/support/ShippedScene.h"
 #include "tests/support/TestWorld.h"
 

@@ -17,8 +17,8 @@
 #include "engine/scene/SceneLoader.h"
 #include "game/GameComponents.h"
 #include "game/SceneNames.h"
-#include "tests/economy/SaveFile.h"
-#include "tests/economy/SceneJson.h"
+#include "tests/support/SaveFile.h"
+#include "tests/support/SceneJson.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "engine/render/WorldText.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/SceneNames.h"
-#include "tests/economy/SaveFile.h"
-#include "tests/economy/SceneJson.h"
+#include "tests/support/SaveFile.h"
+#include "tests/support/SceneJson.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

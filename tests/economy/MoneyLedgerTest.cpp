@@ -10,7 +10,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
 #include "game/SceneNames.h"
-#include "tests/economy/SaveFile.h"
+#include "tests/support/SaveFile.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

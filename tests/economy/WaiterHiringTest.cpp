@@ -14,8 +14,8 @@
 #include "engine/ui/UiText.h"
 #include "game/SceneNames.h"
 #include "staff/Waiter.h"
-#include "tests/economy/SaveFile.h"
-#include "tests/economy/SceneJson.h"
+#include "tests/support/SaveFile.h"
+#include "tests/support/SceneJson.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/ui/UiImage.h"
 #include "presentation/GameSounds.h"
 #include "presentation/AudioManager.h"
-#include "tests/economy/SaveFile.h"
+#include "tests/support/SaveFile.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

@@ -6,15 +6,15 @@
 #include "economy/GameManager.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/WorldText.h"
 #include "engine/scene/SceneLoader.h"
 #include "player/PlayerManager.h"
 #include "presentation/CanvasUiManager.h"
 #include "presentation/GrowIn.h"
 #include "presentation/PadProgress.h"
 #include "presentation/StackLabel.h"
-#include "engine/render/WorldText.h"
-#include "engine/render/MeshRenderer.h"
-#include "tests/economy/SaveFile.h"
+#include "tests/support/SaveFile.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "player/CameraFollow.h"
 #include "player/PlayerManager.h"
 #include "presentation/Guide.h"
-#include "tests/economy/SaveFile.h"
+#include "tests/support/SaveFile.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

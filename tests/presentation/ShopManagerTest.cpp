@@ -6,7 +6,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/store/KeyValueStore.h"
 #include "presentation/ShopManager.h"
-#include "tests/economy/SaveFile.h"
+#include "tests/support/SaveFile.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

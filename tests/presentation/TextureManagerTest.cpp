@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <utility>
@@ -33,21 +34,34 @@ struct Boxes {
     TestWorld w;
 };
 
-// Every vertex's UV for local scale (sx, sy, sz), face by face of the cube's vertex order.
-eng::Vec2 Expected(size_t vertex, float sx, float sy, float sz) {
-    const eng::Vec2 uv[24] = {{0, 0},   {sx, 0},  {0, sy},  {sx, sy}, {sx, 0},  {0, 0},   {sx, 0}, {0, 0},
-                              {sx, sz}, {0, sz},  {sx, sy}, {0, sy},  {sx, sz}, {sx, 0},  {0, 0},  {0, sz},
-                              {0, 0},   {0, sy},  {sz, sy}, {sz, 0},  {0, 0},   {0, sy},  {sz, sy}, {sz, 0}};
-    return uv[vertex];
-}
-
+// What tiling means, face by face of the built-in cube (the faces found from its normals): u runs
+// from 0 to the scale along the face's first direction and v from 0 to the scale along its
+// second (x then y on the faces across z, x then z across y, z then y across x), each changing
+// along its own direction only, so the texture repeats once per unit of scale.
 void ExpectTiled(Boxes& b, const char* id, float sx, float sy, float sz) {
     const eng::Mesh& mesh = b.Filter(id).CurrentMesh();
+    const eng::Mesh cube = eng::Mesh::Cube();
     ASSERT_GE(mesh.uv.size(), 24u);
+    ASSERT_EQ(cube.VertexCount(), 24u);
+    const float scale[3] = {sx, sy, sz};
+    auto across = [&](size_t i) {
+        const eng::Vec3 n = cube.normals[i];
+        return std::abs(n.x) > 0.5f ? 0 : std::abs(n.y) > 0.5f ? 1 : 2;
+    };
     for (size_t i = 0; i < 24; ++i) {
-        eng::Vec2 want = Expected(i, sx, sy, sz);
-        EXPECT_EQ(mesh.uv[i].x, want.x) << id << " vertex " << i;
-        EXPECT_EQ(mesh.uv[i].y, want.y) << id << " vertex " << i;
+        const int a = across(i);
+        const int axes[2] = {a == 0 ? 2 : 0, a == 1 ? 2 : 1};
+        for (int c = 0; c < 2; ++c) {
+            const float got = c == 0 ? mesh.uv[i].x : mesh.uv[i].y, full = scale[axes[c]];
+            EXPECT_TRUE(got == 0 || got == full) << id << " vertex " << i << (c == 0 ? " u " : " v ") << got;
+            for (size_t j = 0; j < 24; ++j) {
+                if (cube.normals[j] != cube.normals[i]) continue;
+                const float other = c == 0 ? mesh.uv[j].x : mesh.uv[j].y;
+                const bool apart = cube.vertices[i][axes[c]] != cube.vertices[j][axes[c]];
+                EXPECT_EQ(std::abs(got - other), apart ? full : 0.0f)
+                    << id << " vertices " << i << " and " << j << (c == 0 ? " u" : " v");
+            }
+        }
     }
     EXPECT_EQ(mesh.name, game::names::TiledMeshName);
 }

@@ -30,8 +30,8 @@
 #include "game/SceneNames.h"
 #include "player/PlayerManager.h"
 #include "staff/Waiter.h"
-#include "tests/economy/SaveFile.h"
 #include "tests/soak/SoakSupport.h"
+#include "tests/support/SaveFile.h"
 #include "tests/support/TestWorld.h"
 
 using namespace testing_support;

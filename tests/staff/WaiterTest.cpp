@@ -10,9 +10,9 @@
 #include "player/PlayerManager.h"
 #include "staff/GameEvents.h"
 #include "staff/Waiter.h"
-#include "tests/economy/SaveFile.h"
-#include "tests/economy/SceneJson.h"
 #include "tests/staff/Diner.h"
+#include "tests/support/SaveFile.h"
+#include "tests/support/SceneJson.h"
 
 namespace {
 

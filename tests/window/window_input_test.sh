@@ -12,7 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 game=$!
 wid="$(xdotool search --sync --onlyvisible --name '^Restaurant$' | head -n 1)"
 xdotool windowfocus --sync "$wid" || true
-sleep 1.5
+wait_first_frame "$work/game.log"
 
 # Drag from the lower middle upward: the player walks toward the counter.
 xdotool mousemove --window "$wid" 200 560

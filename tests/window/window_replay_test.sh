@@ -13,7 +13,7 @@ SDL_AUDIODRIVER=none "$binary" --save "$work/live.db" --seconds 8 --screen 405x7
 game=$!
 wid="$(xdotool search --sync --onlyvisible --name '^Restaurant$' | head -n 1)"
 xdotool windowfocus --sync "$wid" || true
-sleep 1
+wait_first_frame "$work/game.log"
 
 # A drag that walks the player, a quick tap, the shop opened and closed, a second drag.
 xdotool mousemove --window "$wid" 200 560 mousedown 1

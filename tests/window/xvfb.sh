@@ -17,3 +17,9 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n 1 "$work/display")"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+# The window shows before the scene has loaded; input counts from the first frame, which the game
+# announces in its log (a busy machine can take seconds to get there).
+wait_first_frame() {
+  for _ in $(seq 300); do grep -q "playing in a window" "$1" && break; sleep 0.1; done
+  sleep 0.5
+}

@@ -33,17 +33,41 @@ TEST(MeshTest, CubeHasTheStandardVertexOrderUvsAndFaces) {
         {-0.5f, -0.5f, 0.5f}, {-0.5f, 0.5f, 0.5f},  {-0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f},
         {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f},  {0.5f, 0.5f, 0.5f},   {0.5f, -0.5f, 0.5f},
     };
-    const Vec2 uvs[24] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 1}, {1, 1}, {0, 1}, {1, 1}, {0, 1}, {1, 1}, {0, 0}, {1, 0},
-                          {0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 0}};
-    for (int i = 0; i < 24; ++i) {
-        EXPECT_EQ(cube.vertices[i], positions[i]) << "vertex " << i;
-        EXPECT_EQ(cube.uv[i], uvs[i]) << "uv " << i;
-    }
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(cube.vertices[i], positions[i]) << "vertex " << i;
     for (const Face& f : kCubeFaces)
         for (int i : f.indices) {
             EXPECT_EQ(cube.normals[i], f.normal) << f.name << " vertex " << i;
             EXPECT_FLOAT_EQ(Dot(cube.vertices[i], f.normal), 0.5f) << f.name << " vertex " << i;
         }
+    // Each face shows the whole texture once, unstretched: u and v each run from 0 to 1 along one
+    // of the face's own directions (u = 0.5 +- the position along it), the two directions
+    // differ, and every face turns it the same way as seen from outside (none is mirrored).
+    float turn = 0;
+    for (const Face& f : kCubeFaces) {
+        SCOPED_TRACE(f.name);
+        Vec3 along[2];  // the direction u, then v, grows along
+        for (int c = 0; c < 2; ++c) {
+            int fits = 0;
+            for (int axis = 0; axis < 3; ++axis)
+                for (float sign : {-1.0f, 1.0f}) {
+                    if (f.normal[axis] != 0) continue;
+                    bool all = true;
+                    for (int i : f.indices) {
+                        const float coordinate = c == 0 ? cube.uv[i].x : cube.uv[i].y;
+                        all = all && coordinate == 0.5f + sign * cube.vertices[i][axis];
+                    }
+                    if (!all) continue;
+                    ++fits;
+                    along[c] = Vec3{};
+                    along[c][axis] = sign;
+                }
+            ASSERT_EQ(fits, 1) << (c == 0 ? "u" : "v") << " does not run from 0 to 1 along one of the face's directions";
+        }
+        const float thisTurn = Dot(Cross(along[0], along[1]), f.normal);
+        ASSERT_NE(thisTurn, 0.0f) << "u and v run the same way";
+        if (turn == 0) turn = thisTurn;
+        EXPECT_EQ(thisTurn, turn) << "mirrored against the other faces";
+    }
     // Two triangles per face, each made of that face's vertices only.
     ASSERT_EQ(cube.TriangleCount(), 12u);
     for (size_t t = 0; t < cube.triangles.size(); t += 3) {

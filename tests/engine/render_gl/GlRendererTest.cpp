@@ -22,6 +22,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
+#include "tests/support/TempPath.h"
 
 namespace eng {
 namespace {
@@ -296,7 +297,7 @@ TEST_F(GlRendererTest, StoppedParticlesDrawNothing) {
 TEST_F(GlRendererTest, SavePngWritesTheFrameAsDrawn) {
     Hud({50, 50}, {40, 40})->AddComponent<UiImage>()->color = {1, 0.5f, 0, 1};
     auto px = Render();
-    std::string path = ::testing::TempDir() + "render_gl_shot.png";
+    std::string path = testing_support::TempPath("render_gl_shot.png");
     std::string error;
     ASSERT_TRUE(window_->SavePng(path, &error)) << error;
     Image read;

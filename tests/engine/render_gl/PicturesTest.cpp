@@ -7,6 +7,7 @@
 
 #include "engine/render/gl/GlTextureCache.h"
 #include "engine/render/gl/Painter.h"
+#include "tests/support/TempPath.h"
 
 namespace eng {
 namespace {
@@ -133,7 +134,7 @@ namespace {
 // Picture names come from scene files; a name that climbs out of the assets folder must not be
 // read even when the file it names exists.
 TEST(GlTextureCacheTest, PicturesLoadOnlyFromInsideTheAssetsFolder) {
-    std::string root = ::testing::TempDir() + "/pictures_root";
+    std::string root = testing_support::TempPath("pictures_root");
     std::string assets = root + "/assets";
     ASSERT_EQ(std::system(("mkdir -p '" + assets + "/sub'").c_str()), 0);
     Image dot(2, 2);

@@ -13,6 +13,7 @@
 #include "engine/runtime/EngineComponents.h"
 #include "engine/runtime/Spinner.h"
 #include "engine/store/KeyValueStore.h"
+#include "tests/support/TempPath.h"
 
 namespace eng {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 const char* kScene = R"({"objects": [{"name": "Top", "components": [{"type": "Spinner", "degreesPerSecond": [0, 90, 0]}]}]})";
 
 std::string WriteScene(const std::string& name, const std::string& text) {
-    std::string path = ::testing::TempDir() + "/" + name;
+    std::string path = testing_support::TempPath(name);
     std::ofstream(path) << text;
     return path;
 }
@@ -68,7 +69,7 @@ TEST(EngineTest, AReloadTheFileNoLongerAllowsKeepsTheRunningSceneAndALaterOneSuc
 
 TEST(EngineTest, SavedProgressAndTheRandomSourceOutliveAReload) {
     const std::string path = WriteScene("engine_services.json", kScene);
-    const std::string save = ::testing::TempDir() + "/engine_services.db";
+    const std::string save = testing_support::TempPath("engine_services.db");
     std::remove(save.c_str());
     EngineConfig config = Config(path);
     config.savePath = save;

@@ -11,6 +11,7 @@
 #include "engine/scene/SceneInfo.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/StateDump.h"
+#include "tests/support/TempPath.h"
 
 using namespace eng;
 
@@ -195,7 +196,7 @@ TEST_F(SceneLoaderTest, BadFilesAreRefusedWholeWithOneMessage) {
 }
 
 TEST_F(SceneLoaderTest, MalformedJsonNamesLineAndColumn) {
-    std::string path = ::testing::TempDir() + "/malformed.json";
+    std::string path = testing_support::TempPath("malformed.json");
     std::ofstream(path) << "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}\n";
     try {
         LoadSceneFile(scene, path);
@@ -219,7 +220,7 @@ std::string Nested(const std::string& open, const std::string& inner, const std:
 // Faults of the text itself, and values that would be silently changed, crash or escape later:
 // each one line naming the file and where, nothing half-loaded.
 TEST_F(SceneLoaderTest, BadTextsAreRefusedNamingFileAndPlace) {
-    const std::string assets = ::testing::TempDir() + "/loader_assets";
+    const std::string assets = testing_support::TempPath("loader_assets");
     mkdir(assets.c_str(), 0755);
     std::ofstream(assets + "/real.png") << "png";
     struct Case {
@@ -262,7 +263,7 @@ TEST_F(SceneLoaderTest, BadTextsAreRefusedNamingFileAndPlace) {
         {"control bytes in a name", "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"No\\u0007pe\\u001b[2J\"}]}]}",
          "no component class is named \"No\\x07pe\\x1b[2J\""},
     };
-    const std::string path = ::testing::TempDir() + "/bad.json";
+    const std::string path = testing_support::TempPath("bad.json");
     LoadOptions options;
     options.assetsDir = assets;
     for (auto& c : cases) {
