@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <sched.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/platform/sdl/PlatformError.h"
 #include "engine/render/gl/GlApi.h"
@@ -27,6 +31,18 @@ int KeyCode(const SDL_Keysym& keysym) {
     return sym;
 }
 
+// Mesa's software rasteriser starts a thread per core of the machine, not per core this process
+// may run on: pinned to fewer cores, the extra threads only take turns (about an eighth fewer
+// frames on two of fifteen cores). A value the user set stands.
+void MatchSoftwareRasterThreadsToCores() {
+    if (std::getenv("LP_NUM_THREADS")) return;
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return;
+    const int count = CPU_COUNT(&cores);
+    if (count > 0) setenv("LP_NUM_THREADS", std::to_string(count).c_str(), 0);
+}
+
 }  // namespace
 
 SdlWindow::~SdlWindow() { Close(); }
@@ -41,6 +57,7 @@ void SdlWindow::Open(const WindowOptions& options) {
     // allocations for leaks with no library left to name them by.
     static bool videoUp = false;
     if (!videoUp) {
+        MatchSoftwareRasterThreadsToCores();
         if (options.allowOffscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             throw PlatformError(std::string("no display for a window (SDL video: ") + SDL_GetError() + ")");
