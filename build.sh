@@ -18,6 +18,11 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+# RESTAURANT_DEBUG_INFO=lines keeps line tables only (CI sets it): sanitizer reports still name
+# file and line, and the compile is lighter than with full debug information.
+if [ "${RESTAURANT_DEBUG_INFO:-}" = lines ]; then
+  flags+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+fi
 if command -v ccache >/dev/null 2>&1; then
   flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
