@@ -32,7 +32,7 @@ int KeyCode(const SDL_Keysym& keysym) {
 }
 
 // Mesa's software rasteriser starts a thread per core of the machine, not per core this process
-// may run on: pinned to fewer cores, the extra threads only take turns (about an eighth fewer
+// may run on: pinned to fewer cores, the extra threads only take turns (about a tenth fewer
 // frames on two of fifteen cores). A value the user set stands.
 void MatchSoftwareRasterThreadsToCores() {
     if (std::getenv("LP_NUM_THREADS")) return;
