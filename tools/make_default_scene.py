@@ -662,13 +662,19 @@ follow["screenInsetTop"] = 300
 # The ground is laid around the first room and its pavement, not under them: software GL would
 # test every hidden pixel of it against the floor (a quarter of a frame). Corners sit on whole
 # units, so the tiled grass runs on across the pieces without a seam.
+# A thin slab: nothing stands on it, and its sides, hidden under the floors' edges, would only
+# cost software GL their pixels' depth tests.
 def ground(x0, x1, z0, z1):
-    return box("Outside", ((x0 + x1) / 2, -0.56, (z0 + z1) / 2), (x1 - x0, 1, z1 - z0), "Outside", solid=False,
+    return box("Outside", ((x0 + x1) / 2, -0.07, (z0 + z1) / 2), (x1 - x0, 0.02, z1 - z0), "Outside", solid=False,
                nav="none", tiled=True)
 next(o for o in scene["objects"] if o["name"] == "Services")["children"].extend([
     ground(-33, -7, -37, 33), ground(7, 47, -37, 33), ground(-7, 7, 8, 33), ground(-7, 7, -37, -13),
     ground(-7, -6, -13, -8), ground(0, 7, -13, -8)])
 scene["settings"]["materials"]["Outside"] = {"color": [0.55, 0.75, 0.45, 1], "texture": "@grass"}
+# The surfaces' pictures are read texel by texel: under the game's camera a texel is about a
+# pixel, so they look the same, and software GL spends about a tenth less on a frame.
+for surface in ("@checker", "@wood", "@bricks", "@plaster", "@grass", "@tiles", "@carpet"):
+    scene["settings"]["textures"].setdefault(surface, {})["filter"] = "Nearest"
 rink = next(c for c in next(ch for ch in next(o for o in scene["objects"] if o["name"] == "Services")["children"]
                             if ch.get("id") == "rink")["components"] if c["type"] == "SpriteRenderer")
 rink["size"] = [14.6, 10]

@@ -62,7 +62,7 @@ std::vector<std::string> MaterialLibrary::MaterialNames() const {
 
 std::shared_ptr<Texture> MaterialLibrary::GetTexture(const std::string& name) {
     auto& slot = textures_[name];
-    if (!slot) slot = std::make_shared<Texture>(Texture{name, WrapMode::Clamp});
+    if (!slot) slot = std::make_shared<Texture>(Texture{name, WrapMode::Clamp, FilterMode::Linear});
     return slot;
 }
 
@@ -81,10 +81,12 @@ void MaterialLibrary::LoadSettings(const Json& settings, LoadContext& ctx) {
         for (auto& [name, t] : ts.items()) {
             std::string p = "/settings/textures/" + name;
             std::string checked = LoadTextureName(Json(name), ctx, p);
-            if (!t.is_object()) ctx.Expected(p, "{\"wrapMode\": \"Clamp\" or \"Repeat\"}", t);
-            CheckKeys(t, {"wrapMode"}, ctx, p);
+            if (!t.is_object())
+                ctx.Expected(p, "{\"wrapMode\": \"Clamp\" or \"Repeat\", \"filter\": \"Linear\" or \"Nearest\"}", t);
+            CheckKeys(t, {"wrapMode", "filter"}, ctx, p);
             auto texture = GetTexture(checked);
             if (t.contains("wrapMode")) FieldCodec<WrapMode>::Load(t["wrapMode"], texture->wrapMode, ctx, p + "/wrapMode");
+            if (t.contains("filter")) FieldCodec<FilterMode>::Load(t["filter"], texture->filter, ctx, p + "/filter");
         }
     }
     if (settings.contains("materials")) {

@@ -17,12 +17,24 @@ struct EnumNames<WrapMode> {
     }
 };
 
+/// How a texture is sampled between texels. Nearest reads one texel a pixel: where texels are
+/// about a pixel on screen it looks the same and costs software GL a tenth of a frame less.
+enum class FilterMode { Linear, Nearest };
+
+template <>
+struct EnumNames<FilterMode> {
+    static std::vector<std::pair<const char*, FilterMode>> Names() {
+        return {{"Linear", FilterMode::Linear}, {"Nearest", FilterMode::Nearest}};
+    }
+};
+
 /// A picture as materials see it. One object per name in a scene's MaterialLibrary, so a
-/// setting changed here (wrap mode) holds for every material that uses the texture.
+/// setting changed here (wrap mode, filter) holds for every material that uses the texture.
 struct Texture {
     /// An asset path ("textures/wood.png"), or "@name" for a picture the renderer generates.
     std::string name;
     WrapMode wrapMode = WrapMode::Clamp;
+    FilterMode filter = FilterMode::Linear;
 
     bool IsGenerated() const { return !name.empty() && name[0] == '@'; }
 };

@@ -78,6 +78,7 @@ struct DrawList {
         const DrawMesh* mesh;
         unsigned int texture;  // 0: plain colour
         bool repeat;
+        bool nearest;  // sampled texel by texel (FilterMode::Nearest)
         bool mirrored;
         size_t firstInstance;
         size_t count;

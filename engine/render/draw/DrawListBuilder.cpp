@@ -147,7 +147,8 @@ void DrawListBuilder::Build(const Scene& scene, int width, int height, DrawResou
 
 void DrawListBuilder::GroupMeshes(std::vector<MeshItem>& items, bool opaque) {
     auto sameKey = [](const MeshItem& a, const MeshItem& b) {
-        return a.mesh == b.mesh && a.texture == b.texture && a.repeat == b.repeat && a.mirrored == b.mirrored;
+        return a.mesh == b.mesh && a.texture == b.texture && a.repeat == b.repeat && a.nearest == b.nearest &&
+               a.mirrored == b.mirrored;
     };
     const size_t firstGroup = out_->groups.size();
     if (opaque) {
@@ -156,6 +157,7 @@ void DrawListBuilder::GroupMeshes(std::vector<MeshItem>& items, bool opaque) {
             if (a.texture != b.texture) return a.texture < b.texture;
             if (a.mesh != b.mesh) return a.mesh < b.mesh;
             if (a.repeat != b.repeat) return a.repeat < b.repeat;
+            if (a.nearest != b.nearest) return a.nearest < b.nearest;
             if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
             return a.depth < b.depth;
         });
@@ -170,7 +172,8 @@ void DrawListBuilder::GroupMeshes(std::vector<MeshItem>& items, bool opaque) {
             farthest = std::max(farthest, items[j].depth + items[j].radius);
             ++j;
         }
-        out_->groups.push_back({items[i].mesh, items[i].texture, items[i].repeat, items[i].mirrored, i, j - i, farthest});
+        out_->groups.push_back({items[i].mesh, items[i].texture, items[i].repeat, items[i].nearest, items[i].mirrored, i, j - i,
+                                farthest});
         i = j;
     }
     if (opaque) {
@@ -301,6 +304,7 @@ void DrawListBuilder::AddMesh(const Placement& at, const Mesh& mesh, const Rende
     item.texture = material.texture ? resources_->MaterialTexture(material.texture->name) : 0;
     if (item.texture == resources_->White()) item.texture = 0;
     item.repeat = material.texture && material.texture->wrapMode == WrapMode::Repeat;
+    item.nearest = material.texture && material.texture->filter == FilterMode::Nearest;
     item.mirrored = ((scale.x < 0) != (scale.y < 0)) != (scale.z < 0);
     item.depth = Dot(center - cameraPosition_, cameraForward_);
     item.radius = radius;

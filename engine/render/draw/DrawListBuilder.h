@@ -39,6 +39,7 @@ private:
         const DrawMesh* mesh;
         unsigned int texture;  // 0: plain colour
         bool repeat;
+        bool nearest;
         bool mirrored;
         float depth;   // of the centre along the view
         float radius;  // world units

@@ -176,16 +176,17 @@ void GlRenderer::Init(const std::string& assetsRoot) {
     EnsureQuadIndices(4096);
     glBindVertexArray(0);
 
-    glGenSamplers(1, &samplerRepeat_);
-    glGenSamplers(1, &samplerClamp_);
-    for (GLuint s : {samplerRepeat_, samplerClamp_}) {
-        GLint wrap = s == samplerRepeat_ ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glGenSamplers(4, samplers_);
+    for (int k = 0; k < 4; ++k) {
+        const GLuint s = samplers_[k];
+        const GLint wrap = k / 2 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        const GLint filter = k % 2 ? GL_NEAREST : GL_LINEAR;
         glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
         glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
-        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, filter);
         // One level, no choice of level per pixel: material textures start at the level whose
         // texels are about a pixel under the game's camera (see GlTextureCache).
-        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, filter);
     }
     ready_ = true;
 }
@@ -243,9 +244,9 @@ void GlRenderer::Release() {
     glDeleteBuffers(1, &quadBuffer_);
     glDeleteBuffers(1, &quadIndexBuffer_);
     glDeleteVertexArrays(1, &quadVao_);
-    glDeleteSamplers(1, &samplerRepeat_);
-    glDeleteSamplers(1, &samplerClamp_);
-    instanceBuffer_ = quadBuffer_ = quadIndexBuffer_ = quadVao_ = samplerRepeat_ = samplerClamp_ = 0;
+    glDeleteSamplers(4, samplers_);
+    for (unsigned int& s : samplers_) s = 0;
+    instanceBuffer_ = quadBuffer_ = quadIndexBuffer_ = quadVao_ = 0;
     quadIndexCapacity_ = 0;
     ready_ = false;
 }
@@ -375,9 +376,9 @@ void GlRenderer::DrawMeshGroups(size_t first, size_t end) {
             glBindTexture(GL_TEXTURE_2D, group.texture);
             boundTexture = group.texture;
         }
-        int sampler = group.repeat ? 1 : 0;
+        int sampler = (group.repeat ? 2 : 0) + (group.nearest ? 1 : 0);
         if (group.texture && sampler != boundSampler) {
-            glBindSampler(0, group.repeat ? samplerRepeat_ : samplerClamp_);
+            glBindSampler(0, samplers_[sampler]);
             boundSampler = sampler;
         }
         // A mirroring scale turns the winding round.

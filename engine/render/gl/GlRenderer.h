@@ -93,7 +93,9 @@ private:
     unsigned int instanceBuffer_ = 0;
     unsigned int quadVao_ = 0, quadBuffer_ = 0, quadIndexBuffer_ = 0;
     size_t quadIndexCapacity_ = 0;
-    unsigned int samplerRepeat_ = 0, samplerClamp_ = 0;
+    /// Material samplers by wrap (clamp 0, repeat 1) and filter (linear 0, nearest 1): index
+    /// repeat * 2 + nearest.
+    unsigned int samplers_[4] = {};
     std::unique_ptr<GlMeshCache> meshes_;
     GlTextureCache textures_;
     TextRenderer text_;

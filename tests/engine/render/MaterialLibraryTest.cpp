@@ -14,7 +14,7 @@ namespace {
 
 Json Settings() {
     return Json::parse(R"({
-        "textures": {"textures/wood.png": {"wrapMode": "Repeat"}},
+        "textures": {"textures/wood.png": {"wrapMode": "Repeat"}, "@checker": {"filter": "Nearest"}},
         "materials": {
             "Wood": {"color": [0.6, 0.4, 0.2, 1], "texture": "textures/wood.png"},
             "DarkWood": {"color": "#402010", "texture": "textures/wood.png"},
@@ -62,6 +62,7 @@ TEST_F(MaterialLibraryTest, RenderersShareMaterialsAndTexturesFromTheSettings) {
     ASSERT_NE(wood.texture, nullptr);
     EXPECT_EQ(wood.texture, dark.texture);  // one texture object for both
     EXPECT_EQ(wood.texture->wrapMode, WrapMode::Repeat);
+    EXPECT_EQ(wood.texture->filter, FilterMode::Linear);
 
     // A wrap-mode change through one material holds for every user of the texture.
     MaterialLibrary& lib = scene.Data<MaterialLibrary>();
@@ -69,6 +70,7 @@ TEST_F(MaterialLibraryTest, RenderersShareMaterialsAndTexturesFromTheSettings) {
     EXPECT_EQ(dark.texture->wrapMode, WrapMode::Clamp);
     EXPECT_TRUE(lib.Find("Tiles")->texture->IsGenerated());
     EXPECT_EQ(lib.Find("Tiles")->texture->wrapMode, WrapMode::Clamp);
+    EXPECT_EQ(lib.Find("Tiles")->texture->filter, FilterMode::Nearest);
 
     EXPECT_EQ(renderers[0]->EffectiveColor(), wood.color);
     EXPECT_EQ(renderers[1]->EffectiveColor(), (Color{1, 0, 0, 0.5f}));
@@ -109,6 +111,8 @@ TEST_F(MaterialLibraryTest, LoadRefusesUnknownMaterialsAndBadDeclarations) {
     unknownKey["settings"]["materials"]["Wood"]["shine"] = 1;
     Json badWrap = Doc(Json::array());
     badWrap["settings"]["textures"]["textures/wood.png"]["wrapMode"] = "Mirror";
+    Json badFilter = Doc(Json::array());
+    badFilter["settings"]["textures"]["@checker"]["filter"] = "Trilinear";
 
     struct Case {
         const char* name;
@@ -122,6 +126,7 @@ TEST_F(MaterialLibraryTest, LoadRefusesUnknownMaterialsAndBadDeclarations) {
         {"texture outside assets", escapingTexture, "/settings/materials/Wood/texture"},
         {"unknown key", unknownKey, "/settings/materials/Wood/shine"},
         {"wrap mode", badWrap, "/settings/textures/textures/wood.png/wrapMode"},
+        {"filter", badFilter, "/settings/textures/@checker/filter"},
     };
     for (const Case& c : cases) {
         std::string error = LoadError(c.doc);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -212,6 +213,35 @@ TEST_F(GlRendererTest, TextureWrapModeAndUvsEditedInPlaceShowOnTheFace) {
             // Past the edge a clamped texture repeats its border texels: no more tiles appear.
             EXPECT_LE(tiled, plain + 1) << "plain " << plain << " tiled " << tiled;
         }
+    }
+}
+
+TEST_F(GlRendererTest, TextureFilterChoosesBlendedOrSharpTexels) {
+    auto& lib = scene_.Data<MaterialLibrary>();
+    lib.Add("Checker", {1, 1, 1, 1}, "@checker");
+    // Close up, with half the picture across the face: texels a few pixels wide, and an edge
+    // between two cells in the middle of each row.
+    GameObject* cube = Cube("Checker", {0, 0, -4}, {0.6f, 0.6f, 0.02f});
+    for (Vec2& uv : cube->GetComponent<MeshFilter>()->GetMesh().uv) uv = uv * 0.5f;
+    for (FilterMode filter : {FilterMode::Linear, FilterMode::Nearest}) {
+        SCOPED_TRACE(filter == FilterMode::Linear ? "Linear" : "Nearest");
+        lib.GetTexture("@checker")->filter = filter;
+        auto px = Render();
+        const int y = height_ / 2 - 30;
+        int lo = 255, hi = 0;
+        for (int x = width_ / 2 - 50; x <= width_ / 2 + 50; ++x) {
+            lo = std::min(lo, PixelAt(px, width_, height_, x, y).r);
+            hi = std::max(hi, PixelAt(px, width_, height_, x, y).r);
+        }
+        ASSERT_GT(hi - lo, 40) << "the row must cross from a dark cell to a light one";
+        // Pixels well between the two cells' shades: only blending between texels makes them.
+        int between = 0;
+        for (int x = width_ / 2 - 50; x <= width_ / 2 + 50; ++x) {
+            int r = PixelAt(px, width_, height_, x, y).r;
+            if (r > lo + (hi - lo) / 5 && r < hi - (hi - lo) / 5) ++between;
+        }
+        if (filter == FilterMode::Linear) EXPECT_GT(between, 0);
+        else EXPECT_EQ(between, 0);
     }
 }
 
