@@ -20,6 +20,7 @@ add_library(game STATIC
   player/PlayerManager.cpp
   presentation/AudioManager.cpp
   presentation/CanvasUiManager.cpp
+  presentation/GamePictures.cpp
   presentation/GameSounds.cpp
   presentation/GrowIn.cpp
   presentation/Guide.cpp

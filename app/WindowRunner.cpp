@@ -19,6 +19,7 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
 #include "game/DeveloperKeys.h"
+#include "presentation/GamePictures.h"
 
 namespace app {
 
@@ -89,6 +90,7 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
 
     eng::GlRenderer renderer;
     renderer.Init(assets);
+    game::AddGamePictures(renderer.Pictures());
 
     RunInput input;
     std::string recordError;
@@ -176,6 +178,7 @@ int RunHeadlessWithScreenshot(const Options& options, const std::string& scene, 
     int code = RunHeadless(options, *engine);
     eng::GlRenderer renderer;
     renderer.Init(assets);
+    game::AddGamePictures(renderer.Pictures());
     renderer.Draw(engine->GetScene(), window.DrawableWidth(), window.DrawableHeight());
     if (!SaveScreenshot(window, options.screenshot)) code = 1;
     renderer.Release();

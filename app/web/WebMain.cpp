@@ -34,6 +34,7 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
 #include "game/DeveloperKeys.h"
+#include "presentation/GamePictures.h"
 
 namespace {
 
@@ -276,6 +277,7 @@ int Start(int argc, char** argv) {
         ApplyScreen(g);
         double t1 = emscripten_get_now();
         g.renderer.Init(kAssets);
+        game::AddGamePictures(g.renderer.Pictures());
         g_engineMs = t1 - t0;
         g_rendererMs = emscripten_get_now() - t1;
         std::string recordError;

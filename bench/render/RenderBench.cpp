@@ -23,6 +23,7 @@
 #include "engine/platform/sdl/SdlWindow.h"
 #include "engine/render/gl/GlApi.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "presentation/GamePictures.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
 
     eng::GlRenderer renderer;
     renderer.Init(assets);
+    game::AddGamePictures(renderer.Pictures());
     const int w = window.DrawableWidth(), h = window.DrawableHeight();
     WarmUpFrames(renderer, engine->GetScene(), w, h);
     Totals t = MeasuredFrames(renderer, engine->GetScene(), w, h, frames);

@@ -43,6 +43,9 @@ public:
     /// assets folder) as they are first drawn. Throws RenderError (one line) when a shader does
     /// not build or no font can be read.
     void Init(const std::string& assetsRoot);
+    /// The pictures the game draws for itself (its dishes, its money), found by exact name after
+    /// the assets folder; add them before the first frame that shows them.
+    PictureLibrary& Pictures() { return textures_.Pictures(); }
     bool IsReady() const { return ready_; }
 
     /// Draws one frame into the current framebuffer of `width` x `height` pixels. Without a

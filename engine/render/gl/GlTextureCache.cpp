@@ -74,7 +74,8 @@ unsigned int GlTextureCache::MaterialTexture(const std::string& name) {
     auto it = materials_.find(name);
     if (it != materials_.end()) return it->second;
     Image image;
-    bool found = LoadAsset(name, image) || ProceduralPictures::Pattern(name, image) || ProceduralPictures::Icon(name, image);
+    bool found = LoadAsset(name, image) || pictures_.Make(name, image) || ProceduralPictures::Pattern(name, image) ||
+                 ProceduralPictures::Icon(name, image);
     unsigned int id = 0;
     if (found) {
         id = Upload(image, true);
@@ -97,7 +98,7 @@ Picture GlTextureCache::SpritePicture(const std::string& name) {
     Picture picture;
     Image image;
     std::string base = ProceduralPictures::BaseName(name);
-    if (LoadAsset(name, image)) {
+    if (LoadAsset(name, image) || pictures_.Make(name, image)) {
         picture.texture = Upload(image, false);
         picture.aspect = static_cast<float>(image.width) / static_cast<float>(image.height);
     } else if (Contains(base, "button") || Contains(base, "panel") || Contains(base, "rounded") || Contains(base, "box")) {

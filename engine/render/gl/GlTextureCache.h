@@ -3,13 +3,15 @@
 #include <unordered_map>
 
 #include "engine/render/draw/DrawList.h"
-#include "engine/render/gl/Image.h"
+#include "engine/render/Image.h"
+#include "engine/render/PictureLibrary.h"
 
 namespace eng {
 
 /// GL textures by name, made on first use and kept. Material textures come from PNG files
-/// under the assets folder or are generated ("@wood", or any name whose file is missing and
-/// that names a known pattern); sprites likewise, with generated icons for food and symbols.
+/// under the assets folder, from the pictures the game registered, or are generated ("@wood",
+/// or any name whose file is missing and that names a known pattern); sprites likewise, with
+/// generated symbols.
 /// Every texture is stored with premultiplied alpha. Needs a current GL context.
 class GlTextureCache {
 public:
@@ -19,6 +21,8 @@ public:
     GlTextureCache& operator=(const GlTextureCache&) = delete;
 
     void SetAssetsRoot(std::string root) { assetsRoot_ = std::move(root); }
+    /// The game's pictures by name; add them before the first frame that shows them.
+    PictureLibrary& Pictures() { return pictures_; }
     /// A texture for a material (mipmapped, for tiling surfaces). Unknown names are white.
     unsigned int MaterialTexture(const std::string& name);
     /// A picture for a sprite or a HUD image.
@@ -35,6 +39,7 @@ private:
     unsigned int Upload(const Image& image, bool mipmaps);
 
     std::string assetsRoot_;
+    PictureLibrary pictures_;
     std::unordered_map<std::string, unsigned int> materials_;
     std::unordered_map<std::string, Picture> sprites_;
     unsigned int white_ = 0;

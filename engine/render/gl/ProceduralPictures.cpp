@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/render/gl/Painter.h"
+#include "engine/render/Painter.h"
 
 namespace eng {
 
@@ -167,135 +167,9 @@ Image Plaster() {
     });
 }
 
-// ---- icons, drawn in 0..1 units over a 128 px square ----
-
-constexpr Color kOutline{0.18f, 0.12f, 0.1f, 1};
-
-struct IconCanvas {
-    Painter& p;
-    float s = static_cast<float>(kIconSize);
-    Vec2 P(float x, float y) const { return {x * s, y * s}; }
-    void Circle(float x, float y, float r, Color c) { p.Circle(P(x, y), r * s, c); }
-    void Ellipse(float x, float y, float rx, float ry, Color c) { p.Ellipse(P(x, y), {rx * s, ry * s}, c); }
-    void Rect(float x0, float y0, float x1, float y1, float r, Color c) { p.RoundRect(P(x0, y0), P(x1, y1), r * s, c); }
-    void Line(float x0, float y0, float x1, float y1, float t, Color c) { p.Line(P(x0, y0), P(x1, y1), t * s, c); }
-    void Ring(float x, float y, float r, float t, Color c) { p.Ring(P(x, y), r * s, t * s, c); }
-    void Poly(std::initializer_list<Vec2> units, Color c) {
-        std::vector<Vec2> v;
-        for (Vec2 u : units) v.push_back(P(u.x, u.y));
-        p.Polygon(v, c);
-    }
-};
+// ---- symbols, drawn in 0..1 units over a 128 px square ----
 
 using IconFn = void (*)(IconCanvas&);
-
-void Burger(IconCanvas& i) {
-    Color bun{0.93f, 0.62f, 0.25f, 1}, patty{0.42f, 0.22f, 0.12f, 1}, lettuce{0.35f, 0.78f, 0.25f, 1};
-    // Top down, each layer over the lower half of the one before.
-    i.Ellipse(0.5f, 0.47f, 0.4f, 0.28f, bun);
-    for (auto [x, y] : {std::pair{0.35f, 0.3f}, {0.5f, 0.24f}, {0.64f, 0.31f}, {0.42f, 0.38f}, {0.58f, 0.4f}, {0.28f, 0.42f}, {0.72f, 0.42f}})
-        i.Ellipse(x, y, 0.025f, 0.016f, {1.0f, 0.97f, 0.85f, 1});
-    i.Rect(0.1f, 0.47f, 0.9f, 0.54f, 0.03f, lettuce);
-    for (int k = 0; k < 6; ++k) i.Circle(0.16f + 0.136f * static_cast<float>(k), 0.54f, 0.05f, lettuce);
-    i.Rect(0.1f, 0.55f, 0.9f, 0.68f, 0.06f, patty);
-    i.Poly({{0.12f, 0.54f}, {0.88f, 0.54f}, {0.76f, 0.63f}, {0.5f, 0.58f}, {0.3f, 0.65f}}, {1.0f, 0.8f, 0.15f, 1});
-    i.Rect(0.14f, 0.67f, 0.86f, 0.84f, 0.07f, bun);
-}
-
-void Pizza(IconCanvas& i) {
-    i.Circle(0.5f, 0.5f, 0.42f, {0.88f, 0.58f, 0.25f, 1});                    // crust
-    i.Circle(0.5f, 0.5f, 0.35f, {1.0f, 0.82f, 0.3f, 1});                      // cheese
-    for (auto [x, y] : {std::pair{0.38f, 0.35f}, {0.62f, 0.36f}, {0.5f, 0.52f}, {0.33f, 0.6f}, {0.64f, 0.64f}, {0.48f, 0.72f}})
-        i.Circle(x, y, 0.06f, {0.85f, 0.18f, 0.15f, 1});                      // pepperoni
-    Color cut{0.8f, 0.55f, 0.22f, 1};
-    i.Line(0.5f, 0.15f, 0.5f, 0.85f, 0.015f, cut);
-    i.Line(0.2f, 0.33f, 0.8f, 0.67f, 0.015f, cut);
-    i.Line(0.2f, 0.67f, 0.8f, 0.33f, 0.015f, cut);
-    i.Circle(0.43f, 0.45f, 0.02f, {0.3f, 0.6f, 0.2f, 1});                     // herbs
-    i.Circle(0.58f, 0.5f, 0.02f, {0.3f, 0.6f, 0.2f, 1});
-}
-
-void Cake(IconCanvas& i) {
-    Color sponge{0.98f, 0.72f, 0.78f, 1}, cream{1.0f, 0.97f, 0.92f, 1};
-    i.Rect(0.15f, 0.45f, 0.85f, 0.85f, 0.06f, sponge);
-    i.Rect(0.15f, 0.6f, 0.85f, 0.66f, 0.0f, cream);
-    i.Ellipse(0.5f, 0.45f, 0.35f, 0.1f, cream);
-    for (int k = 0; k < 5; ++k) {                                             // icing drips
-        float x = 0.22f + 0.14f * static_cast<float>(k);
-        i.Rect(x - 0.035f, 0.44f, x + 0.035f, 0.54f + 0.03f * static_cast<float>(k % 2), 0.035f, cream);
-    }
-    i.Rect(0.12f, 0.84f, 0.88f, 0.88f, 0.02f, {0.85f, 0.85f, 0.9f, 1});       // plate
-    i.Line(0.5f, 0.28f, 0.55f, 0.16f, 0.02f, {0.3f, 0.55f, 0.2f, 1});          // stem
-    i.Circle(0.5f, 0.32f, 0.08f, {0.86f, 0.1f, 0.2f, 1});                     // cherry
-    i.Circle(0.47f, 0.29f, 0.02f, {1, 0.7f, 0.7f, 1});
-}
-
-void Drink(IconCanvas& i) {
-    i.Line(0.55f, 0.05f, 0.62f, 0.3f, 0.05f, {0.95f, 0.3f, 0.35f, 1});        // straw
-    i.Poly({{0.25f, 0.28f}, {0.75f, 0.28f}, {0.68f, 0.9f}, {0.32f, 0.9f}}, {0.92f, 0.22f, 0.2f, 1});
-    i.Poly({{0.27f, 0.46f}, {0.73f, 0.46f}, {0.71f, 0.62f}, {0.29f, 0.62f}}, {1, 1, 1, 1});
-    i.Circle(0.5f, 0.54f, 0.06f, {0.92f, 0.22f, 0.2f, 1});
-    i.Rect(0.2f, 0.22f, 0.8f, 0.31f, 0.04f, {0.96f, 0.96f, 0.96f, 1});         // lid
-}
-
-void Coffee(IconCanvas& i) {
-    Color mug{0.95f, 0.95f, 0.95f, 1};
-    i.Ring(0.76f, 0.6f, 0.1f, 0.06f, mug);
-    i.Rect(0.18f, 0.4f, 0.74f, 0.88f, 0.08f, mug);
-    i.Ellipse(0.46f, 0.42f, 0.25f, 0.05f, {0.45f, 0.25f, 0.12f, 1});
-    for (float x : {0.36f, 0.5f})
-        i.Line(x, 0.12f, x + 0.03f, 0.3f, 0.035f, {0.85f, 0.85f, 0.85f, 0.8f});  // steam
-}
-
-void Fries(IconCanvas& i) {
-    Color fry{1.0f, 0.85f, 0.3f, 1};
-    for (int k = 0; k < 6; ++k) {
-        float x = 0.27f + 0.09f * static_cast<float>(k);
-        float top = 0.15f + 0.08f * static_cast<float>(k % 3);
-        i.Rect(x - 0.035f, top, x + 0.035f, 0.6f, 0.01f, fry);
-    }
-    i.Poly({{0.2f, 0.45f}, {0.8f, 0.45f}, {0.7f, 0.9f}, {0.3f, 0.9f}}, {0.88f, 0.16f, 0.16f, 1});
-    i.Circle(0.5f, 0.66f, 0.08f, {1.0f, 0.8f, 0.2f, 1});
-}
-
-void IceCream(IconCanvas& i) {
-    Color cone{0.9f, 0.66f, 0.35f, 1};
-    i.Poly({{0.28f, 0.45f}, {0.72f, 0.45f}, {0.5f, 0.94f}}, cone);
-    i.Line(0.36f, 0.5f, 0.55f, 0.8f, 0.015f, {0.75f, 0.5f, 0.25f, 1});
-    i.Line(0.64f, 0.5f, 0.45f, 0.8f, 0.015f, {0.75f, 0.5f, 0.25f, 1});
-    i.Circle(0.38f, 0.4f, 0.15f, {0.98f, 0.7f, 0.8f, 1});
-    i.Circle(0.62f, 0.4f, 0.15f, {0.65f, 0.9f, 0.75f, 1});
-    i.Circle(0.5f, 0.25f, 0.15f, {1.0f, 0.96f, 0.85f, 1});
-    i.Circle(0.5f, 0.08f, 0.05f, {0.86f, 0.1f, 0.2f, 1});
-}
-
-void Donut(IconCanvas& i) {
-    i.Ring(0.5f, 0.5f, 0.26f, 0.26f, {0.88f, 0.62f, 0.35f, 1});
-    i.Ring(0.5f, 0.48f, 0.26f, 0.2f, {0.98f, 0.5f, 0.7f, 1});
-    Color sprinkles[] = {{1, 1, 1, 1}, {0.3f, 0.6f, 1, 1}, {1, 0.9f, 0.2f, 1}, {0.4f, 0.85f, 0.4f, 1}};
-    for (int k = 0; k < 10; ++k) {
-        float a = static_cast<float>(k) * 0.628f, r = 0.26f + (k % 2 ? 0.05f : -0.05f);
-        float x = 0.5f + std::cos(a) * r, y = 0.48f + std::sin(a) * r;
-        i.Line(x - 0.015f, y - 0.01f, x + 0.015f, y + 0.01f, 0.018f, sprinkles[k % 4]);
-    }
-}
-
-void Coin(IconCanvas& i) {
-    i.Circle(0.5f, 0.5f, 0.42f, {0.93f, 0.68f, 0.08f, 1});
-    i.Circle(0.5f, 0.5f, 0.33f, {1.0f, 0.84f, 0.25f, 1});
-    i.Ring(0.5f, 0.5f, 0.26f, 0.035f, {0.9f, 0.65f, 0.1f, 1});
-    i.Circle(0.5f, 0.5f, 0.08f, {0.9f, 0.65f, 0.1f, 1});
-    i.Ellipse(0.36f, 0.3f, 0.07f, 0.04f, {1, 1, 0.88f, 0.9f});  // shine
-}
-
-void Money(IconCanvas& i) {
-    Color note{0.45f, 0.78f, 0.4f, 1}, dark{0.3f, 0.6f, 0.28f, 1};
-    i.Rect(0.1f, 0.38f, 0.9f, 0.78f, 0.05f, dark);
-    i.Rect(0.08f, 0.3f, 0.88f, 0.7f, 0.05f, note);
-    i.Rect(0.14f, 0.36f, 0.82f, 0.64f, 0.03f, {0.6f, 0.88f, 0.55f, 1});
-    i.Circle(0.48f, 0.5f, 0.1f, dark);
-    i.Circle(0.48f, 0.5f, 0.06f, note);
-}
 
 void Star(IconCanvas& i) {
     std::vector<Vec2> v;
@@ -432,15 +306,8 @@ struct IconEntry {
     bool outlined;
 };
 
-// Checked in order, so that "cupcake" is a cake before it could be a cup.
+// Checked in order: the first keyword a name has decides.
 const IconEntry kIcons[] = {
-    {"burger", Burger, true},     {"pizza", Pizza, true},      {"cake", Cake, true},
-    {"dessert", Cake, true},      {"icecream", IceCream, true}, {"cream", IceCream, true},
-    {"donut", Donut, true},       {"doughnut", Donut, true},   {"fries", Fries, true},
-    {"chips", Fries, true},       {"coffee", Coffee, true},    {"tea", Coffee, true},
-    {"drink", Drink, true},       {"soda", Drink, true},       {"cola", Drink, true},
-    {"juice", Drink, true},       {"cup", Drink, true},        {"coin", Coin, true},
-    {"money", Money, true},       {"cash", Money, true},       {"dollar", Money, true},
     {"star", Star, true},         {"heart", Heart, true},      {"check", Check, true},
     {"tick", Check, true},        {"cross", Cross, true},      {"close", Cross, true},
     {"lock", Lock, true},         {"arrow", Arrow, true},      {"hand", Hand, true},
@@ -468,7 +335,7 @@ const PatternEntry kPatterns[] = {
 
 // A keyword is found in a name when one of the name's words (split at anything but letters and
 // digits) is the keyword, or its plural; keywords of five letters and more may also sit inside
-// a word ("hamburger"). So "joystick" is no "tick" and "clock" no "lock".
+// a word ("bigheart"). So "joystick" is no "tick" and "clock" no "lock".
 bool NameHas(const std::string& base, const std::string& keyword) {
     size_t i = 0;
     while (i < base.size()) {
@@ -519,19 +386,7 @@ bool ProceduralPictures::Icon(const std::string& name, Image& out) {
     std::string base = BaseName(name);
     for (const IconEntry& e : kIcons) {
         if (!NameHas(base, e.keyword)) continue;
-        out = Image(kIconSize, kIconSize);
-        Painter painter(out);
-        IconCanvas icon{painter};
-        if (e.outlined) {
-            // Grown silhouette first: an outline that reads over any floor colour.
-            painter.grow = 4.0f;
-            painter.silhouette = true;
-            painter.silhouetteColor = kOutline;
-            e.draw(icon);
-            painter.grow = 0;
-            painter.silhouette = false;
-        }
-        e.draw(icon);
+        out = DrawIcon(kIconSize, e.outlined, e.draw);
         return true;
     }
     return false;

@@ -1,19 +1,19 @@
 #pragma once
 #include <string>
 
-#include "engine/render/gl/Image.h"
+#include "engine/render/Image.h"
 
 namespace eng {
 
 /// Pictures the renderer draws itself when no PNG exists: tiling surface patterns for
 /// materials ("@wood", "@tiles", "@checker", "@brick", "@grass", "@carpet", "@marble",
-/// "@stripes", "@dots", "@plaster") and icons for sprites and the HUD (food: burger, pizza,
-/// cake, drink, coffee, fries, icecream, donut; and coin, money, star, heart, check, cross,
-/// lock, arrow, hand, smile, angry, bubble, person, clock, joystick, knob, circle, ring,
-/// button, panel). A name matches a keyword when one of its words is that keyword (or its
-/// plural), or, for keywords of five letters or more, contains it; case-insensitive, after
-/// dropping any folder, extension and leading '@' ("pictures/Burger_icon.png" and
-/// "@cheeseburger" are burgers, "joystick" is not a "tick").
+/// "@stripes", "@dots", "@plaster") and symbols for sprites and the HUD (star, heart, check,
+/// cross, lock, arrow, hand, smile, angry, bubble, person, clock, joystick, knob, circle, ring,
+/// button, panel, speaker, muted, reload, shop). The game's own pictures (its dishes, its
+/// money) are its to register in a PictureLibrary. A name matches a keyword when one of its
+/// words is that keyword (or its plural), or, for keywords of five letters or more, contains
+/// it; case-insensitive, after dropping any folder, extension and leading '@'
+/// ("pictures/Star_icon.png" and "@bigheart" are a star and a heart, "joystick" is not a "tick").
 class ProceduralPictures {
 public:
     /// The name with folder, extension and '@' removed, camel-case words split by '_', lowercased.

@@ -18,7 +18,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
-#include "engine/render/gl/Image.h"
+#include "engine/render/Image.h"
 #include "engine/ui/RectElement.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
@@ -271,6 +271,29 @@ TEST_F(GlRendererTest, SeeThroughMaterialBlendsOverWhatIsBehind) {
     EXPECT_LT(mixed.r, red.r - 30);
 }
 
+// A picture the game registers is drawn for its exact name, over a symbol the name would match.
+TEST_F(GlRendererTest, RegisteredPicturesAreDrawnByTheirExactName) {
+    renderer_.Pictures().Add("@star", [] {
+        Image red(8, 8);
+        for (size_t i = 0; i < red.rgba.size(); i += 4) red.rgba[i] = red.rgba[i + 3] = 255;
+        return red;
+    });
+    struct Case {
+        const char* sprite;
+        bool red;
+    };
+    for (const Case c : {Case{"@star", true}, Case{"@stars", false}}) {
+        SCOPED_TRACE(c.sprite);
+        GameObject* o = Hud({100, 150}, {80, 80});
+        o->AddComponent<UiImage>()->sprite = c.sprite;
+        auto px = Render();
+        Rgba middle = At(px, 100, 150);
+        if (c.red) EXPECT_TRUE(middle.r > 240 && middle.g < 10 && middle.b < 10) << middle.r << " " << middle.g;
+        else EXPECT_FALSE(middle.r > 240 && middle.g < 10 && middle.b < 10) << "a symbol, not the registered picture";
+        scene_.DestroyImmediate(o);
+    }
+}
+
 TEST_F(GlRendererTest, HudImagesDrawInHierarchyOrderAndReadPixelsRunsTopDown) {
     Hud({100, 280}, {60, 30})->AddComponent<UiImage>()->color = {0, 1, 0, 1};
     Hud({100, 280}, {20, 20})->AddComponent<UiImage>()->color = {1, 0, 1, 1};  // later, on top
@@ -290,7 +313,7 @@ TEST_F(GlRendererTest, SpritesWorldTextAndPlayingParticlesDraw) {
         std::function<void(GlRendererTest&, GameObject&)> add;
     };
     const Case cases[] = {
-        {"generated icon sprite", [](GlRendererTest&, GameObject& o) { o.AddComponent<SpriteRenderer>()->sprite = "burger"; }},
+        {"generated icon sprite", [](GlRendererTest&, GameObject& o) { o.AddComponent<SpriteRenderer>()->sprite = "star"; }},
         {"missing picture sprite", [](GlRendererTest&, GameObject& o) { o.AddComponent<SpriteRenderer>()->sprite = "pictures/none.png"; }},
         {"world text",
          [](GlRendererTest&, GameObject& o) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "engine/render/gl/GlTextureCache.h"
-#include "engine/render/gl/Painter.h"
+#include "engine/render/Painter.h"
 #include "tests/support/TempPath.h"
 
 namespace eng {
@@ -21,10 +21,11 @@ TEST(ProceduralPicturesTest, NamesMatchWholeWordsSoLongerNamesDoNotMisfire) {
         const char* differsFrom;
     };
     const Case cases[] = {
-        {"pictures/Burger.png", "burger", "pizza"},
-        {"@cheeseburger", "burger", "cake"},
-        {"CakeIcon", "cake", "burger"},
-        {"drinks", "drink", "coffee"},
+        {"pictures/Star.png", "star", "heart"},
+        {"@bigheart", "heart", "star"},
+        {"ClockIcon", "clock", "heart"},
+        {"stars", "star", "check"},
+        {"@burger", "", ""},  // the game's own picture, not the renderer's
         {"joystick_base", "joystick", "check"},  // no "tick" in it
         {"alarm_clock", "clock", "lock"},
         {"steak", "", ""},                        // no "tea"
@@ -46,8 +47,7 @@ TEST(ProceduralPicturesTest, NamesMatchWholeWordsSoLongerNamesDoNotMisfire) {
 }
 
 TEST(ProceduralPicturesTest, IconsAreShapesOnClearGround) {
-    for (const char* name : {"burger", "pizza", "cake", "drink", "coffee", "fries", "icecream", "donut", "coin", "money",
-                             "star", "heart", "check", "cross", "lock", "arrow", "hand", "smile", "angry", "bubble",
+    for (const char* name : {"star", "heart", "check", "cross", "lock", "arrow", "hand", "smile", "angry", "bubble",
                              "person", "clock", "knob"}) {
         SCOPED_TRACE(name);
         Image img;

@@ -1,4 +1,4 @@
-#include "engine/render/gl/Painter.h"
+#include "engine/render/Painter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,6 +127,22 @@ void Painter::Polygon(const std::vector<Vec2>& v, Color c) {
               return inside ? -d : d;
           },
           c);
+}
+
+Image DrawIcon(int size, bool outlined, const std::function<void(IconCanvas&)>& draw) {
+    Image out(size, size);
+    Painter painter(out);
+    IconCanvas icon{painter, static_cast<float>(size)};
+    if (outlined) {
+        painter.grow = 4.0f;
+        painter.silhouette = true;
+        painter.silhouetteColor = {0.18f, 0.12f, 0.1f, 1};
+        draw(icon);
+        painter.grow = 0;
+        painter.silhouette = false;
+    }
+    draw(icon);
+    return out;
 }
 
 }  // namespace eng

@@ -1,10 +1,11 @@
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/render/Color.h"
-#include "engine/render/gl/Image.h"
+#include "engine/render/Image.h"
 
 namespace eng {
 
@@ -44,5 +45,26 @@ public:
 private:
     Image& image_;
 };
+
+/// Drawing in units of a square picture (0..1 across, y down), as icons are drawn.
+struct IconCanvas {
+    Painter& p;
+    float s;  ///< the picture's side in pixels
+    Vec2 P(float x, float y) const { return {x * s, y * s}; }
+    void Circle(float x, float y, float r, Color c) { p.Circle(P(x, y), r * s, c); }
+    void Ellipse(float x, float y, float rx, float ry, Color c) { p.Ellipse(P(x, y), {rx * s, ry * s}, c); }
+    void Rect(float x0, float y0, float x1, float y1, float r, Color c) { p.RoundRect(P(x0, y0), P(x1, y1), r * s, c); }
+    void Line(float x0, float y0, float x1, float y1, float t, Color c) { p.Line(P(x0, y0), P(x1, y1), t * s, c); }
+    void Ring(float x, float y, float r, float t, Color c) { p.Ring(P(x, y), r * s, t * s, c); }
+    void Poly(std::initializer_list<Vec2> units, Color c) {
+        std::vector<Vec2> v;
+        for (Vec2 u : units) v.push_back(P(u.x, u.y));
+        p.Polygon(v, c);
+    }
+};
+
+/// An icon `size` pixels square, clear around what `draw` paints. Outlined, it is first drawn
+/// grown by 4 pixels in a dark silhouette: an outline that reads over any floor colour.
+Image DrawIcon(int size, bool outlined, const std::function<void(IconCanvas&)>& draw);
 
 }  // namespace eng

@@ -1,22 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/render/gl/Image.h"
-#include "engine/render/gl/ProceduralPictures.h"
+#include "engine/render/Image.h"
+#include "engine/render/PictureLibrary.h"
+#include "presentation/GamePictures.h"
 
 namespace eng {
 namespace {
 
 using Json = nlohmann::json;
 
-// Every dish on a menu of the shipped scene has an order picture, and it is the picture of that
-// dish (the same icon as the dish's own name draws), not a stand-in.
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Every dish on a menu of the shipped scene has an order picture among the game's pictures,
+// and it is the picture of that dish (the one registered under the dish's own name), not a
+// stand-in.
 TEST(ShippedDishPictures, EveryDishOnAMenuHasItsOwnPicture) {
+    PictureLibrary library;
+    game::AddGamePictures(library);
     std::ifstream in(RESTAURANT_SOURCE_DIR "/scenes/default.json");
     Json doc = Json::parse(in);
     int menus = 0;
@@ -31,8 +41,8 @@ TEST(ShippedDishPictures, EveryDishOnAMenuHasItsOwnPicture) {
                 std::string food = foods[i], picture = pictures[i];
                 SCOPED_TRACE(food + " shown as " + picture);
                 Image shown, own;
-                ASSERT_TRUE(ProceduralPictures::Icon(picture, shown)) << "no such picture";
-                ASSERT_TRUE(ProceduralPictures::Icon("@" + food, own));
+                ASSERT_TRUE(library.Make(picture, shown)) << "no such picture";
+                ASSERT_TRUE(library.Make("@" + Lower(food), own));
                 EXPECT_TRUE(shown.rgba == own.rgba) << "the picture is not of this dish";
             }
         }

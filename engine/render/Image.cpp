@@ -1,4 +1,4 @@
-#include "engine/render/gl/Image.h"
+#include "engine/render/Image.h"
 
 #include <cstring>
 
