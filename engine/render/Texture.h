@@ -18,7 +18,8 @@ struct EnumNames<WrapMode> {
 };
 
 /// How a texture is sampled between texels. Nearest reads one texel a pixel: where texels are
-/// about a pixel on screen it looks the same and costs software GL a tenth of a frame less.
+/// about a pixel on screen it looks the same, and software GL spends about a tenth fewer
+/// instructions on a frame of the shipped game.
 enum class FilterMode { Linear, Nearest };
 
 template <>
