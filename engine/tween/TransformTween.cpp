@@ -48,6 +48,12 @@ std::shared_ptr<TransformTween> TransformTween::Scale(GameObject& target, Vec3 e
 
 bool TransformTween::TargetsAlive() const { return target_.Get() != nullptr && Tween::TargetsAlive(); }
 
+const GameObject* TransformTween::Drives(int* property) const {
+    // A move and a jump both write the local position.
+    *property = kind_ == Kind::Jump ? static_cast<int>(Kind::Move) : static_cast<int>(kind_);
+    return target_.Get();
+}
+
 void TransformTween::Begin() {
     GameObject* o = target_.Get();
     if (!o) return;

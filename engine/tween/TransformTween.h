@@ -35,6 +35,7 @@ protected:
     void Begin() override;
     std::optional<double> Run(double dt) override;
     bool TargetsAlive() const override;
+    const GameObject* Drives(int* property) const override;
 
 private:
     TransformTween(Kind kind, GameObject& target, float duration);
