@@ -95,9 +95,17 @@ void Customer::Check() {
     }
     if (auto* sprite = orderedFoodSprite.Get()) {
         if (!camera_) camera_ = eng::Camera::Main(scene());
-        if (auto* cam = camera_.Get()) sprite->transform().SetRotation(cam->transform().Rotation());
+        if (auto* cam = camera_.Get()) SetRotation(sprite->transform(), cam->transform().Rotation());
     }
     TurnTowardTargetYaw();
+}
+
+void Customer::SetRotation(eng::Transform& t, eng::Quat world) {
+    // As Transform::SetRotation, but a diner at rest (most of them) leaves its placement, and
+    // everything below it, untouched.
+    const eng::GameObject* parent = t.Owner().Parent();
+    const eng::Quat local = parent ? (parent->transform.Rotation().Inverse() * world).Normalized() : world.Normalized();
+    if (!(local == t.LocalRotation())) t.SetLocalRotation(local);
 }
 
 void Customer::WatchProgress(Table& t) {
@@ -123,27 +131,30 @@ void Customer::WatchProgress(Table& t) {
 
 void Customer::TurnTowardTargetYaw() {
     eng::Quat q = transform().Rotation();
-    eng::Quat t = eng::Quat::Euler(0.0f, static_cast<float>(targetYaw), 0.0f);
+    if (!targetRotationOf_ || *targetRotationOf_ != targetYaw) {
+        targetRotation_ = eng::Quat::Euler(0.0f, static_cast<float>(targetYaw), 0.0f);
+        targetRotationOf_ = targetYaw;
+    }
+    const eng::Quat t = targetRotation_;
     float s = turnSpeed * scene().time.deltaTime;
     float d = std::min(std::fabs(eng::Dot(q, t)), 1.0f);
     if (d > 0.999999f) {
-        transform().SetRotation(t);
+        SetRotation(transform(), t);
         return;
     }
     float a = 2.0f * std::acos(d) * 57.29578f;
     if (a == 0.0f) {
-        transform().SetRotation(t);
+        SetRotation(transform(), t);
         return;
     }
-    transform().SetRotation(eng::Quat::Slerp(q, t, std::min(1.0f, s / a)));
+    SetRotation(transform(), eng::Quat::Slerp(q, t, std::min(1.0f, s / a)));
 }
 
 bool Customer::HasArrived() const {
     const eng::NavMeshAgent* a = agent.Get();
     if (!a) return false;
     if (a->pathPending()) return false;
-    float remaining = a->remainingDistance();
-    if (std::isnan(remaining) || std::isnan(a->stoppingDistance) || !(remaining <= a->stoppingDistance)) return false;
+    if (std::isnan(a->stoppingDistance) || !a->RemainingAtMost(a->stoppingDistance)) return false;
     eng::Vec3 v = a->velocity();
     return !a->hasPath() || v.z * v.z + (v.x * v.x + v.y * v.y) == 0.0f;
 }

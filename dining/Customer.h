@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -62,8 +63,11 @@ private:
     void SitDown();
     void TurnTowardTargetYaw();
     void WatchProgress(Table& t);
+    static void SetRotation(eng::Transform& t, eng::Quat world);
 
     eng::Ref<eng::Camera> camera_;
+    eng::Quat targetRotation_;             // of targetYaw, worked out when targetYaw changes
+    std::optional<int> targetRotationOf_;
     bool eating_ = false;
     bool left_ = false;
     bool gone_ = false;
