@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/tween/TransformTween.h"
+
 namespace eng {
 
 TweenSystem::~TweenSystem() {
@@ -93,6 +95,9 @@ void TweenSystem::DropSuperseded() {
             t.system_ = nullptr;
             t.MarkKilled();
             dropped = true;
+            constexpr size_t kMostSpares = 8;
+            if (spares_.size() < kMostSpares)
+                if (auto spare = std::dynamic_pointer_cast<TransformTween>(tweens_[i])) spares_.push_back(std::move(spare));
         } else {
             claims_.push_back({target, property, t.position_, duration});
         }
@@ -100,6 +105,13 @@ void TweenSystem::DropSuperseded() {
     if (dropped)
         tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [this](const auto& t) { return t->system_ != this; }),
                       tweens_.end());
+}
+
+std::shared_ptr<TransformTween> TweenSystem::TakeSpare() {
+    if (spares_.empty()) return nullptr;
+    std::shared_ptr<TransformTween> spare = std::move(spares_.back());
+    spares_.pop_back();
+    return spare;
 }
 
 void TweenSystem::KillAll() {

@@ -10,6 +10,7 @@
 namespace eng {
 
 class Scene;
+class TransformTween;
 
 /// Steps the scene's tweens once per frame, after navigation (stage Tweens). Reached through
 /// `scene.System<TweenSystem>()`; the tween factories (Tweens.h) register with it.
@@ -43,6 +44,9 @@ public:
     size_t Count() const { return tweens_.size(); }
     /// Kills every tween, without callbacks.
     void KillAll();
+    /// A superseded transform tween kept for the factories to remake (Tweens.h), or nullptr:
+    /// a door turned every physics step then allocates nothing.
+    std::shared_ptr<TransformTween> TakeSpare();
     Scene& GetScene() const { return scene_; }
 
 private:
@@ -66,6 +70,7 @@ private:
     // step alive while callbacks kill them.
     std::vector<std::shared_ptr<Tween>> snapshot_;
     std::vector<Claim> claims_;  // DropSuperseded's, kept so that it allocates nothing
+    std::vector<std::shared_ptr<TransformTween>> spares_;
     bool stepping_ = false;
     uint64_t nextSerial_ = 1;
 };
