@@ -1,6 +1,7 @@
 #include "dining/Customer.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "dining/CashBatch.h"
 #include "dining/CustomerSpawner.h"
@@ -95,17 +96,33 @@ void Customer::Check() {
     }
     if (auto* sprite = orderedFoodSprite.Get()) {
         if (!camera_) camera_ = eng::Camera::Main(scene());
-        if (auto* cam = camera_.Get()) SetRotation(sprite->transform(), cam->transform().Rotation());
+        if (auto* cam = camera_.Get()) spriteTurn_.Set(sprite->transform(), cam->transform().Rotation());
     }
     TurnTowardTargetYaw();
 }
 
-void Customer::SetRotation(eng::Transform& t, eng::Quat world) {
+namespace {
+
+// Bit for bit: -0 is not 0 here, so a kept or skipped write changes nothing at all.
+bool SameBits(eng::Quat a, eng::Quat b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+void Customer::WorldRotation::Set(eng::Transform& t, eng::Quat world) {
     // As Transform::SetRotation, but a diner at rest (most of them) leaves its placement, and
-    // everything below it, untouched.
-    const eng::GameObject* parent = t.Owner().Parent();
-    const eng::Quat local = parent ? (parent->transform.Rotation().Inverse() * world).Normalized() : world.Normalized();
-    if (!(local == t.LocalRotation())) t.SetLocalRotation(local);
+    // everything below it, untouched. The same world rotation under a parent that has not
+    // turned since comes to the same local value: nothing to work out then.
+    eng::GameObject* p = t.Owner().Parent();
+    if (!(known && SameBits(world, world_) && p == parent_.Get() && (p ? p->transform.Version() == parentVersion_ : !hadParent_))) {
+        local_ = p ? (p->transform.Rotation().Inverse() * world).Normalized() : world.Normalized();
+        // Read after Rotation() brought the parent up to date: any later change bumps it.
+        parentVersion_ = p ? p->transform.Version() : 0;
+        parent_ = p;
+        hadParent_ = p != nullptr;
+        world_ = world;
+        known = true;
+    }
+    if (!SameBits(local_, t.LocalRotation())) t.SetLocalRotation(local_);
 }
 
 void Customer::WatchProgress(Table& t) {
@@ -139,15 +156,15 @@ void Customer::TurnTowardTargetYaw() {
     float s = turnSpeed * scene().time.deltaTime;
     float d = std::min(std::fabs(eng::Dot(q, t)), 1.0f);
     if (d > 0.999999f) {
-        SetRotation(transform(), t);
+        ownTurn_.Set(transform(), t);
         return;
     }
     float a = 2.0f * std::acos(d) * 57.29578f;
     if (a == 0.0f) {
-        SetRotation(transform(), t);
+        ownTurn_.Set(transform(), t);
         return;
     }
-    SetRotation(transform(), eng::Quat::Slerp(q, t, std::min(1.0f, s / a)));
+    ownTurn_.Set(transform(), eng::Quat::Slerp(q, t, std::min(1.0f, s / a)));
 }
 
 bool Customer::HasArrived() const {

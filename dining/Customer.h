@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -63,7 +64,17 @@ private:
     void SitDown();
     void TurnTowardTargetYaw();
     void WatchProgress(Table& t);
-    static void SetRotation(eng::Transform& t, eng::Quat world);
+
+    // Sets world rotations, remembering the local value the last one came to.
+    struct WorldRotation {
+        void Set(eng::Transform& t, eng::Quat world);
+        bool known = false;
+        bool hadParent_ = false;
+        eng::Quat world_, local_;
+        eng::Ref<eng::GameObject> parent_;
+        uint32_t parentVersion_ = 0;
+    };
+    WorldRotation ownTurn_, spriteTurn_;
 
     eng::Ref<eng::Camera> camera_;
     eng::Quat targetRotation_;             // of targetYaw, worked out when targetYaw changes

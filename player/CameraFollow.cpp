@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/Scene.h"
@@ -52,6 +53,24 @@ static bool GroundOffset(const eng::Camera& cam, eng::Vec2 pixel, int w, int h, 
     return true;
 }
 
+namespace {
+
+// Bit for bit: a kept result stands only for exactly the inputs it came from.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    static_assert(sizeof(T) % sizeof(float) == 0, "floats only, no padding");
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+bool CameraFollow::ViewKey::Same(const ViewKey& o) const {
+    return SameBits(position, o.position) && SameBits(rotation, o.rotation) && w == o.w && h == o.h &&
+           orthographic == o.orthographic && SameBits(orthographicSize, o.orthographicSize) &&
+           SameBits(fieldOfView, o.fieldOfView) && SameBits(nearClip, o.nearClip) &&
+           SameBits(groundHeight, o.groundHeight) && SameBits(screenInsetTop, o.screenInsetTop);
+}
+
 bool CameraFollow::BoxOfBounds(eng::Vec3& lo, eng::Vec3& hi) const {
     // Floors stand still and turn on a few times a game: the box is taken again only then. A
     // floor's own mesh may be edited in place, so its extent is looked at each time.
@@ -71,7 +90,7 @@ bool CameraFollow::BoxOfBounds(eng::Vec3& lo, eng::Vec3& hi) const {
         BoundsPart now;
         parts(boundsObjects[i].Get(), now);
         same = now.object == was.object && now.renderer == was.renderer && now.filter == was.filter &&
-               (!now.filter || (now.meshCenter == was.meshCenter && now.meshExtents == was.meshExtents)) &&
+               (!now.filter || (SameBits(now.meshCenter, was.meshCenter) && SameBits(now.meshExtents, was.meshExtents))) &&
                (!now.renderer || now.object->transform.Version() == was.version);
     }
     if (!same) {
@@ -103,7 +122,7 @@ bool CameraFollow::BoxOfBounds(eng::Vec3& lo, eng::Vec3& hi) const {
 bool CameraFollow::ViewOffsets(const eng::Camera& cam, int w, int h, eng::Vec3 out[4]) const {
     const ViewKey key{cam.transform().Position(), cam.transform().Rotation(), w, h, cam.orthographic,
                       cam.orthographicSize, cam.fieldOfView, cam.nearClip, groundHeight, screenInsetTop};
-    if (!viewTaken_ || !(key == viewKey_)) {
+    if (!viewTaken_ || !key.Same(viewKey_)) {
         viewTaken_ = true;
         viewKey_ = key;
         float fw = static_cast<float>(w), fh = static_cast<float>(h);

@@ -59,7 +59,7 @@ private:
         int w = 0, h = 0;
         bool orthographic = false;
         float orthographicSize = 0, fieldOfView = 0, nearClip = 0, groundHeight = 0, screenInsetTop = 0;
-        bool operator==(const ViewKey&) const = default;
+        bool Same(const ViewKey& o) const;  // bit for bit: -0 is not 0 here
     };
     mutable ViewKey viewKey_;
     mutable bool viewTaken_ = false;
