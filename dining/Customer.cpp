@@ -108,7 +108,7 @@ bool SameBits(eng::Quat a, eng::Quat b) { return std::memcmp(&a, &b, sizeof a) =
 
 }  // namespace
 
-void Customer::WorldRotation::Set(eng::Transform& t, eng::Quat world) {
+bool Customer::WorldRotation::Set(eng::Transform& t, eng::Quat world) {
     // As Transform::SetRotation, but a diner at rest (most of them) leaves its placement, and
     // everything below it, untouched. The same world rotation under a parent that has not
     // turned since comes to the same local value: nothing to work out then.
@@ -122,7 +122,9 @@ void Customer::WorldRotation::Set(eng::Transform& t, eng::Quat world) {
         world_ = world;
         known = true;
     }
-    if (!SameBits(local_, t.LocalRotation())) t.SetLocalRotation(local_);
+    if (SameBits(local_, t.LocalRotation())) return false;
+    t.SetLocalRotation(local_);
+    return true;
 }
 
 void Customer::WatchProgress(Table& t) {
@@ -147,6 +149,10 @@ void Customer::WatchProgress(Table& t) {
 }
 
 void Customer::TurnTowardTargetYaw() {
+    // Facing its target with nothing moved since the last look (a seated diner): it would
+    // come to the same snap below and write nothing again.
+    if (facedAt_ && targetRotationOf_ && *targetRotationOf_ == targetYaw && transform().Version() == *facedAt_) return;
+    facedAt_.reset();
     eng::Quat q = transform().Rotation();
     if (!targetRotationOf_ || *targetRotationOf_ != targetYaw) {
         targetRotation_ = eng::Quat::Euler(0.0f, static_cast<float>(targetYaw), 0.0f);
@@ -156,7 +162,8 @@ void Customer::TurnTowardTargetYaw() {
     float s = turnSpeed * scene().time.deltaTime;
     float d = std::min(std::fabs(eng::Dot(q, t)), 1.0f);
     if (d > 0.999999f) {
-        ownTurn_.Set(transform(), t);
+        // Unwritten, the placement is current (Rotation() above): any later change bumps it.
+        if (!ownTurn_.Set(transform(), t)) facedAt_ = transform().Version();
         return;
     }
     float a = 2.0f * std::acos(d) * 57.29578f;

@@ -67,7 +67,8 @@ private:
 
     // Sets world rotations, remembering the local value the last one came to.
     struct WorldRotation {
-        void Set(eng::Transform& t, eng::Quat world);
+        /// False when the local rotation was already that.
+        bool Set(eng::Transform& t, eng::Quat world);
         bool known = false;
         bool hadParent_ = false;
         eng::Quat world_, local_;
@@ -75,6 +76,7 @@ private:
         uint32_t parentVersion_ = 0;
     };
     WorldRotation ownTurn_, spriteTurn_;
+    std::optional<uint32_t> facedAt_;  // own placement's version when last found facing targetYaw
 
     eng::Ref<eng::Camera> camera_;
     eng::Quat targetRotation_;             // of targetYaw, worked out when targetYaw changes
