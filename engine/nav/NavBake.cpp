@@ -1,5 +1,7 @@
 #include "engine/nav/NavBake.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -28,7 +30,8 @@ NavBakeWrite WriteNavBakedMesh(Scene& scene, const std::string& path, std::strin
         return NavBakeWrite::BakeFailed;
     }
     const std::string bytes = EncodeNavBake(mesh.get(), builder.InputKey());
-    const std::string tmp = path + ".tmp";
+    // Two writers of one file (tests preparing the shipped scene side by side) each have their own.
+    const std::string tmp = path + ".tmp" + std::to_string(getpid());
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
