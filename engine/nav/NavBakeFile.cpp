@@ -46,15 +46,21 @@ uint64_t GetU(const std::string& in, size_t at, int bytes) {
 
 int64_t Align4(int64_t n) { return (n + 3) & ~int64_t{3}; }
 
-bool Finite(const float* v, int64_t count) {
+// Coordinates inside a box (NaN is not): far-off values would make Detour's distances overflow.
+bool Inside(const float* v, int64_t count, const float* lo, const float* hi) {
     for (int64_t i = 0; i < count; ++i)
-        if (!std::isfinite(v[i])) return false;
+        for (int k = 0; k < 3; ++k)
+            if (!(v[i * 3 + k] >= lo[k] && v[i * 3 + k] <= hi[k])) return false;
     return true;
 }
 
+// Slack on every bound: Recast rounds to cells, and detail heights may stand a little proud.
+constexpr float kSlack = 1.0f;
+
 // Everything Detour's joining and queries index by, checked before Detour sees the tile: its
 // own checks stop at the magic and version. `data` is Detour-allocated (aligned for its header).
-std::string CheckTile(const unsigned char* data, int64_t size, int x, int z, const std::string& where) {
+std::string CheckTile(const unsigned char* data, int64_t size, int x, int z, const NavBakeGrid& grid,
+                      const std::string& where) {
     if (size < Align4(sizeof(dtMeshHeader))) return where + " is too short for a tile";
     const dtMeshHeader& h = *reinterpret_cast<const dtMeshHeader*>(data);
     if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return where + " is not Detour tile data";
@@ -76,9 +82,18 @@ std::string CheckTile(const unsigned char* data, int64_t size, int x, int z, con
     int64_t total = 0;
     for (int64_t p : parts) total += p;
     if (total != size) return where + ": its counts need " + std::to_string(total) + " bytes, it has " + std::to_string(size);
-    if (!Finite(h.bmin, 3) || !Finite(h.bmax, 3) || !std::isfinite(h.walkableHeight) || !std::isfinite(h.walkableRadius) ||
-        !std::isfinite(h.walkableClimb) || !std::isfinite(h.bvQuantFactor) || (h.bvNodeCount > 0 && !(h.bvQuantFactor > 0)))
-        return where + ": its bounds are not numbers";
+    const float tileMin[3] = {grid.originX + static_cast<float>(x) * grid.tileWorld - grid.border - kSlack,
+                              grid.minY - kSlack,
+                              grid.originZ + static_cast<float>(z) * grid.tileWorld - grid.border - kSlack};
+    const float tileMax[3] = {grid.originX + static_cast<float>(x + 1) * grid.tileWorld + grid.border + kSlack,
+                              grid.maxY + kSlack,
+                              grid.originZ + static_cast<float>(z + 1) * grid.tileWorld + grid.border + kSlack};
+    if (!Inside(h.bmin, 1, tileMin, tileMax) || !Inside(h.bmax, 1, tileMin, tileMax) ||
+        !std::isfinite(h.walkableHeight) || !std::isfinite(h.walkableRadius) || !std::isfinite(h.walkableClimb) ||
+        !std::isfinite(h.bvQuantFactor) || (h.bvNodeCount > 0 && !(h.bvQuantFactor > 0)))
+        return where + ": its bounds lie outside the tile";
+    const float lo[3] = {h.bmin[0] - kSlack, h.bmin[1] - kSlack, h.bmin[2] - kSlack};
+    const float hi[3] = {h.bmax[0] + kSlack, h.bmax[1] + kSlack, h.bmax[2] + kSlack};
 
     const unsigned char* d = data + parts[0];
     const float* verts = reinterpret_cast<const float*>(d);
@@ -93,8 +108,8 @@ std::string CheckTile(const unsigned char* data, int64_t size, int x, int z, con
     d += parts[6];
     const dtBVNode* nodes = reinterpret_cast<const dtBVNode*>(d);
 
-    if (!Finite(verts, int64_t{3} * h.vertCount) || !Finite(detailVerts, int64_t{3} * h.detailVertCount))
-        return where + ": a vertex is not a number";
+    if (!Inside(verts, h.vertCount, lo, hi) || !Inside(detailVerts, h.detailVertCount, lo, hi))
+        return where + ": a vertex lies outside the tile";
     for (int i = 0; i < h.polyCount; ++i) {
         const dtPoly& p = polys[i];
         const dtPolyDetail& pd = details[i];
@@ -198,8 +213,9 @@ std::string EncodeNavBake(const dtNavMesh* mesh, uint64_t inputKey) {
     return out;
 }
 
-std::string DecodeNavBake(const std::string& bytes, uint64_t inputKey, int tilesX, int tilesZ, dtNavMesh& mesh,
+std::string DecodeNavBake(const std::string& bytes, uint64_t inputKey, const NavBakeGrid& grid, dtNavMesh& mesh,
                           NavBakeContents* contents) {
+    const int tilesX = grid.tilesX, tilesZ = grid.tilesZ;
     *contents = {};
     if constexpr (std::endian::native != std::endian::little) return "baked meshes are read on little-endian machines only";
     if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
@@ -232,7 +248,7 @@ std::string DecodeNavBake(const std::string& bytes, uint64_t inputKey, int tiles
         if (!data) return "no memory for " + where;
         std::memcpy(data, bytes.data() + at, size);
         at += size;
-        std::string why = CheckTile(data, static_cast<int64_t>(size), static_cast<int>(x), static_cast<int>(z), where);
+        std::string why = CheckTile(data, static_cast<int64_t>(size), static_cast<int>(x), static_cast<int>(z), grid, where);
         if (why.empty() && dtStatusFailed(mesh.addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr)))
             why = "Detour refuses " + where;
         if (!why.empty()) {

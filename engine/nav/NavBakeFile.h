@@ -38,11 +38,20 @@ struct NavBakeContents {
     int polygons = 0;
 };
 
-/// Checks the file whole (size, magic, format, library, key, checksum, every tile's layout and
-/// indices) and joins its tiles into `mesh`, which is set up empty for a grid of `tilesX` by
-/// `tilesZ` tiles. Empty when it worked, else why not (then `mesh` may hold some of the tiles:
-/// throw it away).
-std::string DecodeNavBake(const std::string& bytes, uint64_t inputKey, int tilesX, int tilesZ, dtNavMesh& mesh,
+/// Where a bake's tiles lie: tile (x, z) covers origin + (x, z) * tileWorld, grown by `border`
+/// on each side, from minY to maxY.
+struct NavBakeGrid {
+    int tilesX = 0, tilesZ = 0;
+    float originX = 0, originZ = 0;
+    float tileWorld = 0, border = 0;
+    float minY = 0, maxY = 0;
+};
+
+/// Checks the file whole (size, magic, format, library, key, checksum, every tile's place,
+/// layout, indices and coordinates) and joins its tiles into `mesh`, which is set up empty for
+/// `grid`. Empty when it worked, else why not (then `mesh` may hold some of the tiles: throw it
+/// away).
+std::string DecodeNavBake(const std::string& bytes, uint64_t inputKey, const NavBakeGrid& grid, dtNavMesh& mesh,
                           NavBakeContents* contents);
 
 }  // namespace eng

@@ -639,8 +639,18 @@ NavMeshPtr NavMeshBuilder::Load(const std::string& bytes, NavMeshStats* stats, s
     dtNavMeshParams params{};
     NavMeshPtr mesh = MakeMesh(grid, &params);
     if (!mesh) return finish(nullptr, "Detour cannot set up the mesh");
+    const rcConfig cfg = RecastConfig(settings_, grid);
+    NavBakeGrid place;
+    place.tilesX = grid.tilesX;
+    place.tilesZ = grid.tilesZ;
+    place.originX = grid.bmin[0];
+    place.originZ = grid.bmin[2];
+    place.tileWorld = grid.tileWorld;
+    place.border = static_cast<float>(cfg.borderSize) * cfg.cs;
+    place.minY = grid.bmin[1];
+    place.maxY = grid.bmax[1] + static_cast<float>(cfg.walkableHeight) * cfg.ch;  // Recast's head room on top
     NavBakeContents contents;
-    const std::string fault = DecodeNavBake(bytes, InputKey(), grid.tilesX, grid.tilesZ, *mesh, &contents);
+    const std::string fault = DecodeNavBake(bytes, InputKey(), place, *mesh, &contents);
     if (!fault.empty()) return finish(nullptr, fault);
     out.tiles = contents.tiles;
     out.polygons = contents.polygons;

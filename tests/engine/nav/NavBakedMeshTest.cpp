@@ -297,7 +297,12 @@ TEST(NavBakedMesh, DamagedOrCraftedFileIsBakedOver) {
          "counts do not fit"},
         {"an off-mesh link", [&](std::string& f) { Poke<int>(f, t.data + offsetof(dtMeshHeader, offMeshConCount), 1); Reseal(f); },
          "counts do not fit"},
-        {"a vertex not a number", [&](std::string& f) { Poke<float>(f, VertsAt(t) + 4, NAN); Reseal(f); }, "not a number"},
+        {"a vertex not a number", [&](std::string& f) { Poke<float>(f, VertsAt(t) + 4, NAN); Reseal(f); }, "a vertex lies outside"},
+        {"a vertex far off", [&](std::string& f) { Poke<float>(f, VertsAt(t), 1e30f); Reseal(f); }, "a vertex lies outside"},
+        {"a tile's bounds far off", [&](std::string& f) {
+             Poke<float>(f, t.data + offsetof(dtMeshHeader, bmax), t.header.bmax[0] + 50);
+             Reseal(f);
+         }, "its bounds lie outside the tile"},
         {"a polygon's vertex past the end", [&](std::string& f) {
              Poke<unsigned short>(f, PolysAt(t) + offsetof(dtPoly, verts), static_cast<unsigned short>(t.header.vertCount));
              Reseal(f);
