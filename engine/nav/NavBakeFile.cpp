@@ -125,11 +125,16 @@ std::string CheckTile(const unsigned char* data, int64_t size, int x, int z, con
         if (static_cast<int64_t>(pd.vertBase) + pd.vertCount > h.detailVertCount ||
             static_cast<int64_t>(pd.triBase) + pd.triCount > h.detailTriCount)
             return bad + ": its detail lies outside the tile";
+        // Detour's nearest point on a polygon takes one of its detail edges on the outline.
+        bool outline = false;
         for (int t = 0; t < pd.triCount; ++t) {
             const unsigned char* tri = &detailTris[(static_cast<size_t>(pd.triBase) + static_cast<size_t>(t)) * 4];
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 if (tri[k] >= p.vertCount + pd.vertCount) return bad + ": a detail triangle names a vertex it does not have";
+                if (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) outline = true;
+            }
         }
+        if (!outline) return bad + ": its detail has no outline";
     }
     // A leaf names a polygon; any other node skips forward over its subtree, within the tree.
     for (int i = 0; i < h.bvNodeCount; ++i) {

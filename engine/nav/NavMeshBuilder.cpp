@@ -10,6 +10,9 @@
 #include <thread>
 
 #include <time.h>
+#ifndef __EMSCRIPTEN__
+#include <sched.h>
+#endif
 
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
@@ -504,6 +507,17 @@ const char* NavBakeStageName(NavBakeStage stage) { return kStageNames[static_cas
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
+// The cores this process may run on (taskset, a container's share), not all the machine has:
+// more threads than that only contend.
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+#endif
+
 long long ThreadCpuNanoseconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -563,7 +577,7 @@ NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
     };
     int threads = 1;
 #ifndef __EMSCRIPTEN__
-    threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    threads = std::clamp(UsableCores(), 1, 8);
     threads = std::min(threads, tileCount);
 #endif
     std::vector<std::thread> pool;

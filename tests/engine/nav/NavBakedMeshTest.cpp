@@ -319,6 +319,13 @@ TEST(NavBakedMesh, DamagedOrCraftedFileIsBakedOver) {
              Poke<unsigned int>(f, DetailsAt(t) + offsetof(dtPolyDetail, triBase), static_cast<unsigned int>(t.header.detailTriCount));
              Reseal(f);
          }, "its detail lies outside the tile"},
+        {"detail without an outline", [&](std::string& f) {
+             dtPolyDetail pd{};
+             std::memcpy(&pd, f.data() + DetailsAt(t), sizeof pd);
+             const size_t tris = BvAt(t) - Align4(4 * static_cast<size_t>(t.header.detailTriCount));
+             for (unsigned int k = 0; k < pd.triCount; ++k) f[tris + (pd.triBase + k) * 4 + 3] = 0;
+             Reseal(f);
+         }, "its detail has no outline"},
         {"a search tree leaf past the polygons", [&](std::string& f) {
              Poke<int>(f, BvAt(t) + offsetof(dtBVNode, i), t.header.polyCount);
              Reseal(f);
