@@ -56,6 +56,39 @@ bool Inside(const float* v, int64_t count, const float* lo, const float* hi) {
 
 // Slack on every bound: Recast rounds to cells, and detail heights may stand a little proud.
 constexpr float kSlack = 1.0f;
+// The sign of a polygon's area and turns (x, z) as Recast winds them.
+constexpr double kWinding = -1.0;
+
+// Strictly convex or with straight runs, wound as Recast winds polygons (clockwise seen from
+// above, x right and z up the page), with some area.
+bool Convex(const dtPoly& p, const float* verts) {
+    double area = 0;
+    for (int j = 0; j < p.vertCount; ++j) {
+        const float* a = &verts[p.verts[j] * 3];
+        const float* b = &verts[p.verts[(j + 1) % p.vertCount] * 3];
+        const float* c = &verts[p.verts[(j + 2) % p.vertCount] * 3];
+        const double turn = (static_cast<double>(b[0]) - a[0]) * (static_cast<double>(c[2]) - a[2]) -
+                            (static_cast<double>(c[0]) - a[0]) * (static_cast<double>(b[2]) - a[2]);
+        if (turn * kWinding < 0) return false;
+        area += static_cast<double>(a[0]) * b[2] - static_cast<double>(b[0]) * a[2];
+    }
+    return area * kWinding > 1e-12;
+}
+
+// An edge linked to the next tile lies on the tile's side Detour's side number names.
+bool OnTileSide(int side, const float* a, const float* b, const float* tileMin, const float* tileMax,
+                const NavBakeGrid& grid) {
+    const float half = 0.5f * grid.cell;
+    const float inner = kSlack + grid.border;  // tileMin/tileMax are grown by this
+    auto at = [&](int axis, float bound) { return std::fabs(a[axis] - bound) <= half && std::fabs(b[axis] - bound) <= half; };
+    switch (side) {
+        case 0: return at(0, tileMax[0] - inner);
+        case 2: return at(2, tileMax[2] - inner);
+        case 4: return at(0, tileMin[0] + inner);
+        case 6: return at(2, tileMin[2] + inner);
+        default: return false;
+    }
+}
 
 // Everything Detour's joining and queries index by, checked before Detour sees the tile: its
 // own checks stop at the magic and version. `data` is Detour-allocated (aligned for its header).
@@ -108,7 +141,11 @@ std::string CheckTile(const unsigned char* data, int64_t size, int x, int z, con
     d += parts[6];
     const dtBVNode* nodes = reinterpret_cast<const dtBVNode*>(d);
 
-    if (!Inside(verts, h.vertCount, lo, hi) || !Inside(detailVerts, h.detailVertCount, lo, hi))
+    // Polygon corners lie in the tile proper (the border is trimmed off), up to rounding.
+    const float half = 0.5f * grid.cell;
+    const float inMin[3] = {tileMin[0] + kSlack + grid.border - half, lo[1], tileMin[2] + kSlack + grid.border - half};
+    const float inMax[3] = {tileMax[0] - kSlack - grid.border + half, hi[1], tileMax[2] - kSlack - grid.border + half};
+    if (!Inside(verts, h.vertCount, inMin, inMax) || !Inside(detailVerts, h.detailVertCount, lo, hi))
         return where + ": a vertex lies outside the tile";
     for (int i = 0; i < h.polyCount; ++i) {
         const dtPoly& p = polys[i];
@@ -116,11 +153,23 @@ std::string CheckTile(const unsigned char* data, int64_t size, int x, int z, con
         const std::string bad = where + ": polygon " + std::to_string(i);
         if (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON || p.getType() != DT_POLYTYPE_GROUND)
             return bad + " is not a ground polygon";
-        for (int j = 0; j < p.vertCount; ++j) {
+        for (int j = 0; j < p.vertCount; ++j)
             if (p.verts[j] >= h.vertCount) return bad + " names a vertex it does not have";
+        if (!Convex(p, verts)) return bad + " is not convex the way the bake winds them";
+        // Detour walks (raycasts, corridors) from polygon to polygon over these: a neighbour that
+        // does not lie across the edge would send it round in circles.
+        for (int j = 0; j < p.vertCount; ++j) {
             const unsigned short n = p.neis[j];
-            const bool border = (n & DT_EXT_LINK) ? (n & ~(DT_EXT_LINK | 7)) == 0 : n <= h.polyCount;
-            if (!border) return bad + " names a neighbour it does not have";
+            const unsigned short va = p.verts[j], vb = p.verts[(j + 1) % p.vertCount];
+            bool agrees = n == 0;
+            if (n & DT_EXT_LINK) {
+                agrees = OnTileSide(n & ~DT_EXT_LINK, &verts[va * 3], &verts[vb * 3], tileMin, tileMax, grid);
+            } else if (n > 0 && n <= h.polyCount && n - 1 != i) {
+                const dtPoly& q = polys[n - 1];
+                for (int m = 0; m < q.vertCount && m < DT_VERTS_PER_POLYGON; ++m)
+                    if (q.verts[m] == vb && q.verts[(m + 1) % q.vertCount] == va && q.neis[m] == i + 1) agrees = true;
+            }
+            if (!agrees) return bad + ": a neighbour does not lie across its edge";
         }
         if (static_cast<int64_t>(pd.vertBase) + pd.vertCount > h.detailVertCount ||
             static_cast<int64_t>(pd.triBase) + pd.triCount > h.detailTriCount)

@@ -44,6 +44,7 @@ struct NavBakeGrid {
     int tilesX = 0, tilesZ = 0;
     float originX = 0, originZ = 0;
     float tileWorld = 0, border = 0;
+    float cell = 0;  ///< the cell size: corners lie on cell boundaries
     float minY = 0, maxY = 0;
 };
 

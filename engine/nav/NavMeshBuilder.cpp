@@ -661,6 +661,7 @@ NavMeshPtr NavMeshBuilder::Load(const std::string& bytes, NavMeshStats* stats, s
     place.originZ = grid.bmin[2];
     place.tileWorld = grid.tileWorld;
     place.border = static_cast<float>(cfg.borderSize) * cfg.cs;
+    place.cell = cfg.cs;
     place.minY = grid.bmin[1];
     place.maxY = grid.bmax[1] + static_cast<float>(cfg.walkableHeight) * cfg.ch;  // Recast's head room on top
     NavBakeContents contents;

@@ -2,6 +2,7 @@
 // hold (other markup or settings, damaged, crafted) is baked over, never trusted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -310,7 +311,29 @@ TEST(NavBakedMesh, DamagedOrCraftedFileIsBakedOver) {
         {"a polygon's neighbour past the end", [&](std::string& f) {
              Poke<unsigned short>(f, PolysAt(t) + offsetof(dtPoly, neis), static_cast<unsigned short>(t.header.polyCount + 1));
              Reseal(f);
-         }, "names a neighbour it does not have"},
+         }, "a neighbour does not lie across its edge"},
+        {"a polygon wound the other way", [&](std::string& f) {
+             dtPoly p{};
+             std::memcpy(&p, f.data() + PolysAt(t), sizeof p);
+             std::reverse(p.verts, p.verts + p.vertCount);
+             std::memcpy(f.data() + PolysAt(t), &p, sizeof p);
+             Reseal(f);
+         }, "is not convex the way the bake winds them"},
+        {"a tile's edge linked to the wrong side", [&](std::string& f) {
+             for (int i = 0; i < t.header.polyCount; ++i) {
+                 const size_t at = PolysAt(t) + sizeof(dtPoly) * static_cast<size_t>(i);
+                 dtPoly p{};
+                 std::memcpy(&p, f.data() + at, sizeof p);
+                 for (int e = 0; e < p.vertCount; ++e) {
+                     if (!(p.neis[e] & DT_EXT_LINK)) continue;
+                     p.neis[e] = static_cast<unsigned short>(DT_EXT_LINK | ((p.neis[e] + 4) & 7));
+                     std::memcpy(f.data() + at, &p, sizeof p);
+                     Reseal(f);
+                     return;
+                 }
+             }
+             ADD_FAILURE() << "no polygon of the tile has an edge on the tile's side";
+         }, "a neighbour does not lie across its edge"},
         {"a polygon of nine corners", [&](std::string& f) {
              Poke<unsigned char>(f, PolysAt(t) + offsetof(dtPoly, vertCount), 9);
              Reseal(f);
