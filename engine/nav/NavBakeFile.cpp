@@ -147,6 +147,7 @@ std::string CheckTile(const unsigned char* data, int64_t size, int x, int z, con
     const float inMax[3] = {tileMax[0] - kSlack - grid.border + half, hi[1], tileMax[2] - kSlack - grid.border + half};
     if (!Inside(verts, h.vertCount, inMin, inMax) || !Inside(detailVerts, h.detailVertCount, lo, hi))
         return where + ": a vertex lies outside the tile";
+    // Each polygon alone first: the neighbour checks below read the other polygons' corners.
     for (int i = 0; i < h.polyCount; ++i) {
         const dtPoly& p = polys[i];
         const dtPolyDetail& pd = details[i];
@@ -156,21 +157,6 @@ std::string CheckTile(const unsigned char* data, int64_t size, int x, int z, con
         for (int j = 0; j < p.vertCount; ++j)
             if (p.verts[j] >= h.vertCount) return bad + " names a vertex it does not have";
         if (!Convex(p, verts)) return bad + " is not convex the way the bake winds them";
-        // Detour walks (raycasts, corridors) from polygon to polygon over these: a neighbour that
-        // does not lie across the edge would send it round in circles.
-        for (int j = 0; j < p.vertCount; ++j) {
-            const unsigned short n = p.neis[j];
-            const unsigned short va = p.verts[j], vb = p.verts[(j + 1) % p.vertCount];
-            bool agrees = n == 0;
-            if (n & DT_EXT_LINK) {
-                agrees = OnTileSide(n & ~DT_EXT_LINK, &verts[va * 3], &verts[vb * 3], tileMin, tileMax, grid);
-            } else if (n > 0 && n <= h.polyCount && n - 1 != i) {
-                const dtPoly& q = polys[n - 1];
-                for (int m = 0; m < q.vertCount && m < DT_VERTS_PER_POLYGON; ++m)
-                    if (q.verts[m] == vb && q.verts[(m + 1) % q.vertCount] == va && q.neis[m] == i + 1) agrees = true;
-            }
-            if (!agrees) return bad + ": a neighbour does not lie across its edge";
-        }
         if (static_cast<int64_t>(pd.vertBase) + pd.vertCount > h.detailVertCount ||
             static_cast<int64_t>(pd.triBase) + pd.triCount > h.detailTriCount)
             return bad + ": its detail lies outside the tile";
@@ -184,6 +170,24 @@ std::string CheckTile(const unsigned char* data, int64_t size, int x, int z, con
             }
         }
         if (!outline) return bad + ": its detail has no outline";
+    }
+    // Detour walks (raycasts, corridors) from polygon to polygon over these: a neighbour that
+    // does not lie across the edge would send it round in circles.
+    for (int i = 0; i < h.polyCount; ++i) {
+        const dtPoly& p = polys[i];
+        for (int j = 0; j < p.vertCount; ++j) {
+            const unsigned short n = p.neis[j];
+            const unsigned short va = p.verts[j], vb = p.verts[(j + 1) % p.vertCount];
+            bool agrees = n == 0;
+            if (n & DT_EXT_LINK) {
+                agrees = OnTileSide(n & ~DT_EXT_LINK, &verts[va * 3], &verts[vb * 3], tileMin, tileMax, grid);
+            } else if (n > 0 && n <= h.polyCount && n - 1 != i) {
+                const dtPoly& q = polys[n - 1];
+                for (int m = 0; m < q.vertCount; ++m)
+                    if (q.verts[m] == vb && q.verts[(m + 1) % q.vertCount] == va && q.neis[m] == i + 1) agrees = true;
+            }
+            if (!agrees) return where + ": polygon " + std::to_string(i) + ": a neighbour does not lie across its edge";
+        }
     }
     // A leaf names a polygon; any other node skips forward over its subtree, within the tree.
     for (int i = 0; i < h.bvNodeCount; ++i) {
