@@ -109,12 +109,9 @@ NavBox BoxOf(const GameObject& o, Vec3 size) {
 }  // namespace
 
 void NavMeshBuilder::AddScene(Scene& scene) {
-    scene.ForEachObject([&](GameObject& o) {
-        for (auto& c : o.Components()) {
-            if (auto* w = dynamic_cast<NavWalkable*>(c.get())) AddWalkable(BoxOf(o, w->size));
-            if (auto* ob = dynamic_cast<NavObstacle*>(c.get())) AddObstacle(BoxOf(o, ob->size));
-        }
-    });
+    // From the scene's index by class, in hierarchy order: no walk over every component.
+    for (NavWalkable* w : scene.FindAll<NavWalkable>(true)) AddWalkable(BoxOf(w->gameObject(), w->size));
+    for (NavObstacle* o : scene.FindAll<NavObstacle>(true)) AddObstacle(BoxOf(o->gameObject(), o->size));
 }
 
 uint64_t NavMeshBuilder::InputKey() const {
