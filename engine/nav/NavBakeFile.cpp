@@ -3,7 +3,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
