@@ -99,7 +99,7 @@ std::string CheckTile(const unsigned char* data, int64_t size, int x, int z, con
     if (h.x != x || h.y != z || h.layer != 0) return where + ": its header names another place";
     if (h.polyCount < 1 || h.vertCount < 3 || h.vertCount > 0xffff || h.maxLinkCount < 1 ||
         h.detailMeshCount != h.polyCount || h.detailVertCount < 0 || h.detailTriCount < 0 || h.bvNodeCount < 0 ||
-        h.bvNodeCount > 2 * h.polyCount || h.offMeshConCount != 0 || h.offMeshBase != h.polyCount)
+        h.bvNodeCount > int64_t{2} * h.polyCount || h.offMeshConCount != 0 || h.offMeshBase != h.polyCount)
         return where + ": its counts do not fit together";
     const int64_t parts[] = {
         Align4(sizeof(dtMeshHeader)),
