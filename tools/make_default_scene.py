@@ -593,7 +593,7 @@ scene = {
         # work. The floors are flat: no height detail to sample, the same mesh a tenth sooner.
         # The mesh ships baked beside the scene (--prepare-scene writes it, below): a load reads
         # it instead of baking while the markup is the same, and bakes when it is not.
-        "navigation": {"crowdRate": 30, "detailSampleDistance": 0, "bakedMesh": "default.navmesh"},
+        "navigation": {"crowdRate": 15, "detailSampleDistance": 0, "bakedMesh": "default.navmesh"},
         "materials": {
             "Floor": {"color": [0.93, 0.84, 0.68, 1], "texture": "@tiles"},
             "Floor2": {"color": [0.78, 0.88, 0.95, 1], "texture": "@tiles"},
