@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "engine/render/Camera.h"
 #include "engine/scene/Reflect.h"
@@ -20,7 +21,9 @@ struct Follow {
     eng::GameObject& Target() { return *w.ById("target"); }
     nlohmann::json Velocity() {
         auto* follow = Camera().GetComponent<game::CameraFollow>();
-        return eng::Registry::Instance().Find("CameraFollow")->FindField("smoothVelocity")->dump(*follow);
+        nlohmann::json out;
+        eng::Registry::Instance().Find("CameraFollow")->FindField("smoothVelocity")->dump(*follow, out);
+        return out;
     }
     TestWorld w;
 };
