@@ -133,7 +133,8 @@ Usage: restaurant [options]
   --log FILE           write the debug log to FILE ("-" for standard error)
   --prepare-scene IN --out OUT
                        number, name and hide the scene's buy points as its set-up does, and
-                       write the prepared scene to OUT
+                       write the prepared scene to OUT (and its navigation mesh beside OUT
+                       when its settings name a bakedMesh)
   --version            print the version
   --help               print this help
 

@@ -11,6 +11,9 @@
 #include "app/RunSetup.h"
 #include "economy/NavMeshBakeEditor.h"
 #include "engine/core/Scene.h"
+#include "engine/nav/NavBake.h"
+#include "engine/nav/NavWorld.h"
+#include "engine/runtime/Engine.h"
 #include "engine/runtime/EngineComponents.h"
 #include "engine/scene/JsonText.h"
 #include "engine/scene/LoadError.h"
@@ -77,10 +80,11 @@ int PrepareScene(const Options& options) {
     }
     // The prepared scene must load as a run loads it (the game's own rules included) before it
     // replaces anything; its JSON paths are the input's.
+    std::unique_ptr<eng::Engine> loaded;
     try {
         Options check = options;
         check.save = ":memory:";
-        MakeEngine(check, tmp, assets);
+        loaded = MakeEngine(check, tmp, assets);
     } catch (const eng::LoadError& e) {
         std::remove(tmp.c_str());
         std::string message = e.what();
@@ -90,11 +94,26 @@ int PrepareScene(const Options& options) {
         std::remove(tmp.c_str());
         return Refuse(1, path + ": " + e.what());
     }
+    // A scene that names a baked mesh gets it beside OUT (where the loaded copy lies), baked
+    // from the markup a load of OUT reads. The mesh goes first: beside the old scene it does
+    // not match, and a load bakes instead.
+    eng::Scene& scene = loaded->GetScene();
+    const std::string baked = eng::NavBakedMeshPath(scene, scene.System<eng::NavWorld>().BakeSettings());
+    if (!baked.empty()) {
+        std::string error;
+        const eng::NavBakeWrite written = eng::WriteNavBakedMesh(scene, baked, &error);
+        if (written != eng::NavBakeWrite::Written) {
+            std::remove(tmp.c_str());
+            if (written == eng::NavBakeWrite::CannotWrite) return Refuse(1, "--out: " + error);
+            return Refuse(2, path + ": " + error);
+        }
+    }
     if (std::rename(tmp.c_str(), options.out.c_str()) != 0) {
         std::remove(tmp.c_str());
         return Refuse(1, "--out: cannot write " + options.out);
     }
     std::printf("prepared %d buy points into %s\n", count, options.out.c_str());
+    if (!baked.empty()) std::printf("baked the navigation mesh into %s\n", baked.c_str());
     return 0;
 }
 

@@ -122,7 +122,8 @@ bool Guide::TutorialTarget(eng::Vec3& at) {
         goal = serveText;
         // A seated customer whose order is carried, else any seated customer still waiting.
         const Table* any = nullptr;
-        for (Table* t : scene().FindAll<Table>()) {
+        scene().FindAll(tableScratch);
+        for (Table* t : tableScratch) {
             if (!Seated(*t)) continue;
             for (const auto& f : player->collectedFood)
                 if (f.Get() && f->foodName == t->orderedFoodName) {
@@ -150,7 +151,8 @@ bool Guide::LaterTarget(eng::Vec3& at) const {
     if (!ledger) return false;
     int money = ledger->collectedMoney;
     const BuyPoint* cheapest = nullptr;
-    for (const BuyPoint* bp : scene().FindAll<BuyPoint>()) {
+    scene().FindAll(padScratch);
+    for (const BuyPoint* bp : padScratch) {
         if (bp->IsPaid() || bp->gameObject().IsBeingDestroyed() || bp->purchaseAmount > money) continue;
         if (!cheapest || bp->purchaseAmount < cheapest->purchaseAmount) cheapest = bp;
     }
@@ -158,7 +160,8 @@ bool Guide::LaterTarget(eng::Vec3& at) const {
         at = cheapest->transform().Position();
         return true;
     }
-    for (const WaiterSpawner* spot : scene().FindAll<WaiterSpawner>()) {
+    scene().FindAll(spotScratch);
+    for (const WaiterSpawner* spot : spotScratch) {
         if (spot->gameObject().IsBeingDestroyed() || spot->WaiterPrice() > money) continue;
         at = spot->transform().Position();
         return true;
@@ -198,7 +201,8 @@ void Guide::WatchPads() {
         }
         it = pads.erase(it);
     }
-    for (BuyPoint* bp : scene().FindAll<BuyPoint>()) {
+    scene().FindAll(padScratch);
+    for (BuyPoint* bp : padScratch) {
         if (bp->IsPaid() || bp->gameObject().IsBeingDestroyed()) continue;
         bool known = false;
         for (const SeenPad& s : pads) known = known || s.pad == bp;
@@ -210,7 +214,8 @@ void Guide::WatchPads() {
 }
 
 void Guide::WatchHires() {
-    for (WaiterSpawner* spot : scene().FindAll<WaiterSpawner>()) {
+    scene().FindAll(spotScratch);
+    for (WaiterSpawner* spot : spotScratch) {
         if (!spot->HasStarted()) continue;  // its saved count is read before its first frame
         SeenSpot* seen = nullptr;
         for (SeenSpot& s : spots)

@@ -12,6 +12,7 @@ class UiText;
 namespace game {
 
 class BuyPoint;
+class Table;
 class CameraFollow;
 class WaiterSpawner;
 
@@ -78,6 +79,10 @@ private:
     float clock = 0;
     std::vector<SeenPad> pads;
     std::vector<SeenSpot> spots;
+    // Kept from frame to frame so the per-frame look-ups allocate nothing.
+    mutable std::vector<BuyPoint*> padScratch;
+    mutable std::vector<WaiterSpawner*> spotScratch;
+    std::vector<Table*> tableScratch;
 };
 
 }  // namespace game

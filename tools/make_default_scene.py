@@ -3,8 +3,9 @@
 z forward); the player walks at 5 units a second, so a 14-unit room takes under 3 seconds.
 
 Run: python3 tools/make_default_scene.py [OUT] (default scenes/default.json). It writes the raw
-scene and has `restaurant --prepare-scene` store it prepared; the executable is $RESTAURANT or
-build/app/restaurant, built first when it is not there."""
+scene and has `restaurant --prepare-scene` store it prepared, with its baked navigation mesh
+(default.navmesh beside OUT); the executable is $RESTAURANT or build/app/restaurant, built first
+when it is not there."""
 import json
 import math
 import os
@@ -590,7 +591,9 @@ scene = {
     "settings": {
         # The crowd at half the frame rate (objects placed between its updates): half of Detour's
         # work. The floors are flat: no height detail to sample, the same mesh a tenth sooner.
-        "navigation": {"crowdRate": 30, "detailSampleDistance": 0},
+        # The mesh ships baked beside the scene (--prepare-scene writes it, below): a load reads
+        # it instead of baking while the markup is the same, and bakes when it is not.
+        "navigation": {"crowdRate": 15, "detailSampleDistance": 0, "bakedMesh": "default.navmesh"},
         "materials": {
             "Floor": {"color": [0.93, 0.84, 0.68, 1], "texture": "@tiles"},
             "Floor2": {"color": [0.78, 0.88, 0.95, 1], "texture": "@tiles"},

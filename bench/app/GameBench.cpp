@@ -6,6 +6,7 @@
 //   build/bench/app/bench_game            all cases
 //   build/bench/app/bench_game quick      fewer frames
 //   build/bench/app/bench_game full "100 rooms"   only the cases whose names hold that text
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include "economy/SaveKeys.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/core/Scene.h"
+#include "engine/nav/NavBake.h"
 #include "engine/nav/NavWorld.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/EngineComponents.h"
@@ -86,6 +88,12 @@ std::string Slurp(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Names of the files this run writes in /tmp; the children of one run share their parent's.
+const std::string& FilePrefix() {
+    static const std::string prefix = "bench_game_" + std::to_string(getpid()) + "_";
+    return prefix;
 }
 
 std::string Source(const std::string& rel) { return std::string(RESTAURANT_SOURCE_DIR) + "/" + rel; }
@@ -171,10 +179,21 @@ std::string GeneratedScene(int extra, bool tenTables = false) {
         copy["position"] = Json::array({14.0 * (k + 2), 0, 0});
         rooms.push_back(copy);
     }
-    const std::string path = "/tmp/bench_game_" + std::to_string(getpid()) + "_" + std::to_string(extra) +
-                             (tenTables ? "_ten" : "") + ".json";
+    const std::string name = FilePrefix() + std::to_string(extra) + (tenTables ? "_ten" : "");
+    // Its own baked mesh file, written only by the cases that time reading it: the others bake.
+    doc["settings"]["navigation"]["bakedMesh"] = name + ".navmesh";
+    const std::string path = "/tmp/" + name + ".json";
     std::ofstream(path) << doc.dump();
     return path;
+}
+
+// A copy of the scene at `path` that bakes at load: no baked mesh named.
+std::string WithoutBakedMesh(const std::string& path) {
+    Json doc = Json::parse(Slurp(path));
+    doc["settings"]["navigation"].erase("bakedMesh");
+    const std::string copy = "/tmp/" + FilePrefix() + "unbaked.json";
+    std::ofstream(copy) << doc.dump();
+    return copy;
 }
 
 struct World {
@@ -239,6 +258,7 @@ struct Case {
 }  // namespace
 
 int main(int argc, char** argv) {
+    FilePrefix();  // named after this process, before the cases' children are forked
     const bool quick = argc > 1 && std::string(argv[1]) == "quick";
     const int measured = quick ? 600 : 3600;  // frames measured per case
     const std::string shipped = Source("scenes/default.json");
@@ -324,30 +344,62 @@ int main(int argc, char** argv) {
                          std::snprintf(r.unit, sizeof r.unit, "tick");
                          return r;
                      }});
+    // Loads and bakes on the wall clock (the bake works on several threads): the scene ready
+    // for its first frame, its navigation mesh baked at load or read from its baked mesh file.
+    auto loads = [](const std::string& scene) {
+        std::vector<double> times;
+        const uint64_t a0 = g_allocations.load();
+        for (int i = 0; i < 5; ++i) {
+            World w(scene, true, 1);
+            times.push_back(w.loadSeconds);
+        }
+        const uint64_t a1 = g_allocations.load();
+        std::sort(times.begin(), times.end());
+        Result r;
+        r.medianUs = times[times.size() / 2] * 1e6;
+        r.allocsPerOp = static_cast<double>(a1 - a0) / 5.0;
+        std::snprintf(r.unit, sizeof r.unit, "load (wall)");
+        return r;
+    };
     for (int rooms : {2, 100}) {
-        cases.push_back({"load + bake, " + std::to_string(rooms) + " rooms", [=] {
-                             const std::string scene = rooms == 2 ? shipped : GeneratedScene(rooms - 2);
-                             std::vector<double> times;
-                             const uint64_t a0 = g_allocations.load();
-                             for (int i = 0; i < 5; ++i) {
+        const std::string label = std::to_string(rooms) + " rooms";
+        cases.push_back({"load + bake, " + label, [=] {
+                             return loads(WithoutBakedMesh(rooms == 2 ? shipped : GeneratedScene(rooms - 2)));
+                         }});
+        cases.push_back({"load, baked mesh read, " + label, [=] {
+                             std::string scene = shipped;
+                             if (rooms != 2) {
+                                 // Prepared once, as --prepare-scene does for a shipped scene.
+                                 scene = GeneratedScene(rooms - 2);
                                  World w(scene, true, 1);
-                                 times.push_back(w.loadSeconds);
+                                 eng::Scene& s = w.engine->GetScene();
+                                 std::string error;
+                                 const std::string file =
+                                     eng::NavBakedMeshPath(s, s.System<eng::NavWorld>().BakeSettings());
+                                 if (eng::WriteNavBakedMesh(s, file, &error) != eng::NavBakeWrite::Written) {
+                                     std::fprintf(stderr, "bench_game: %s\n", error.c_str());
+                                     std::exit(1);
+                                 }
                              }
-                             const uint64_t a1 = g_allocations.load();
-                             std::sort(times.begin(), times.end());
-                             Result r;
-                             r.medianUs = times[times.size() / 2] * 1e6;
-                             r.allocsPerOp = static_cast<double>(a1 - a0) / 5.0;
-                             std::snprintf(r.unit, sizeof r.unit, "load (wall)");
+                             Result r = loads(scene);
+                             World check(scene, true, 1);
+                             if (!check.engine->GetScene().System<eng::NavWorld>().Stats().fromFile) {
+                                 std::fprintf(stderr, "bench_game: %s baked instead of reading its mesh\n", scene.c_str());
+                                 std::exit(1);
+                             }
                              return r;
                          }});
-        cases.push_back({"bake alone, " + std::to_string(rooms) + " rooms", [=] {
+        cases.push_back({"bake alone, " + label, [=] {
                              const std::string scene = rooms == 2 ? shipped : GeneratedScene(rooms - 2);
                              World w(scene, true, 1);
+                             eng::NavWorld& nav = w.engine->GetScene().System<eng::NavWorld>();
+                             eng::NavBakeSettings settings = nav.BakeSettings();
+                             settings.bakedMesh.clear();
+                             nav.SetBakeSettings(settings);
                              std::vector<double> times;
                              for (int i = 0; i < 5; ++i) {
                                  const double t0 = Wall();
-                                 w.engine->GetScene().System<eng::NavWorld>().Rebuild();
+                                 nav.Rebuild();
                                  times.push_back(Wall() - t0);
                              }
                              std::sort(times.begin(), times.end());
@@ -397,6 +449,13 @@ int main(int argc, char** argv) {
                     r.peakKb / 1024.0, r.allocsPerOp, agents);
         std::fflush(stdout);
     }
-    std::remove(("/tmp/bench_game_" + std::to_string(getpid()) + "_98.json").c_str());
+    // The cases' scene files and baked meshes (written in the children, under the parent's id).
+    if (DIR* tmp = opendir("/tmp")) {
+        std::vector<std::string> left;
+        while (const dirent* e = readdir(tmp))
+            if (std::string(e->d_name).rfind(FilePrefix(), 0) == 0) left.push_back(std::string("/tmp/") + e->d_name);
+        closedir(tmp);
+        for (const std::string& f : left) std::remove(f.c_str());
+    }
     return 0;
 }

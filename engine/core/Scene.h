@@ -73,6 +73,13 @@ public:
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const {
         std::vector<T*> out;
+        FindAll(out, includeInactive);
+        return out;
+    }
+    /// FindAll into `out` (cleared first), for callers that keep one vector from frame to frame.
+    template <class T>
+    void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
         for (TypeBucket* b : Matches(QueryOf<T>()))
             for (Component* c : b->members)
                 if (includeInactive || c->gameObject().ActiveInHierarchy()) out.push_back(static_cast<T*>(c));
@@ -81,7 +88,6 @@ public:
             std::sort(out.begin(), out.end(), [this](const T* a, const T* b) {
                 return ComesBefore(static_cast<const Component&>(*a), static_cast<const Component&>(*b));
             });
-        return out;
     }
     /// Components of the query's class on `root` and its descendants (active in the hierarchy
     /// unless includeInactive), in hierarchy order, appended to `out`; only the first of them

@@ -60,6 +60,16 @@ std::string Number(float v) {
     return s;
 }
 
+// A name, not a path: a baked mesh lies beside its scene, and --prepare-scene writes there.
+bool PlainFileName(const nlohmann::json& value) {
+    if (!value.is_string()) return false;
+    const std::string name = value.get<std::string>();
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
+
 }  // namespace
 
 NavBakeSettings NavBakeSettings::FromJson(const nlohmann::json& j, const FailFn& fail) {
@@ -111,6 +121,13 @@ NavBakeSettings NavBakeSettings::FromJson(const nlohmann::json& j, const FailFn&
                               Number(kMaxCrowdRate));
             else
                 s.crowdRate = static_cast<float>(v);
+        }
+        if (key == "bakedMesh") {
+            known = true;
+            if (!PlainFileName(value))
+                fail(key, "expected the name of a file beside the scene (no folders)");
+            else
+                s.bakedMesh = value.get<std::string>();
         }
         if (key == "partition") {
             known = true;

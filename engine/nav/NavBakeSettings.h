@@ -44,6 +44,10 @@ struct NavBakeSettings {
     /// "crowdRate": crowd updates per second, 0 (the default) updates it every frame. Below the
     /// frame rate objects are placed between the last two updates (they trail by up to one).
     float crowdRate = 0.0f;
+    /// "bakedMesh": a file beside the scene file holding its mesh as `--prepare-scene` baked it.
+    /// A load uses it while it was made from the same markup, settings and Recast/Detour, and
+    /// bakes as without it otherwise (the log says why). Empty (the default): always baked.
+    std::string bakedMesh;
 
     using FailFn = std::function<void(const std::string& key, const std::string& what)>;
     /// Reads `j` (an object) over the defaults. Every fault goes to `fail` with the key and what

@@ -4,10 +4,15 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include <time.h>
+#ifndef __EMSCRIPTEN__
+#include <sched.h>
+#endif
 
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
@@ -15,6 +20,10 @@
 #include <Recast.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/nav/NavBakeFile.h"
+#include "engine/nav/NavObstacle.h"
+#include "engine/nav/NavWalkable.h"
 
 namespace eng {
 
@@ -31,6 +40,12 @@ constexpr unsigned short kWalkFlag = 1;
 // Reference bits left for tile and polygon indices once Detour's salt has its share (32-bit refs).
 constexpr int kRefBits = 22;
 constexpr int kMaxTileBits = 12;
+// Raise when a change of the steps below changes what a bake makes from the same input: baked
+// mesh files of the old steps then no longer match, and scenes bake at load until
+// --prepare-scene writes them again.
+constexpr uint32_t kBakeRevision = 1;
+// Larger than any mesh a bake of kMaxNavBakeCells makes: a bigger file is not read.
+constexpr std::streamoff kMaxBakedFileBytes = 256 << 20;
 
 class BuildContext : public rcContext {
 public:
@@ -83,6 +98,46 @@ double CellsOfBounds(double minX, double maxX, double minZ, double maxZ, float c
 }  // namespace
 
 void SetNavBakeCancelFlag(const std::atomic<bool>* flag) { g_cancelBake = flag; }
+
+namespace {
+
+NavBox BoxOf(const GameObject& o, Vec3 size) {
+    Vec3 s = Scale(size, o.transform.LossyScale());
+    return {o.transform.Position(), o.transform.Rotation(), Vec3{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)} * 0.5f};
+}
+
+}  // namespace
+
+void NavMeshBuilder::AddScene(Scene& scene) {
+    // From the scene's index by class, in hierarchy order: no walk over every component.
+    for (NavWalkable* w : scene.FindAll<NavWalkable>(true)) AddWalkable(BoxOf(w->gameObject(), w->size));
+    for (NavObstacle* o : scene.FindAll<NavObstacle>(true)) AddObstacle(BoxOf(o->gameObject(), o->size));
+}
+
+uint64_t NavMeshBuilder::InputKey() const {
+    NavHash h;
+    h.AddValue(kBakeRevision);
+    h.AddValue(kMaxNavBakeCells);
+    const NavBakeSettings& s = settings_;
+    const float shape[] = {s.cellSize,      s.cellHeight,    s.agentRadius,   s.agentHeight,
+                           s.maxClimb,      s.maxSlope,      s.minRegionArea, s.mergeRegionArea,
+                           s.edgeMaxLength, s.edgeMaxError,  s.detailSampleDistance, s.detailSampleMaxError};
+    h.Add(shape, sizeof shape);
+    const int32_t choices[] = {s.tileSize, static_cast<int32_t>(s.partition)};
+    h.Add(choices, sizeof choices);
+    const uint64_t sizes[] = {verts_.size(), tris_.size(), obstacles_.size()};
+    h.Add(sizes, sizeof sizes);
+    h.Add(verts_.data(), verts_.size() * sizeof(float));
+    h.Add(tris_.data(), tris_.size() * sizeof(int));
+    for (const Obstacle& o : obstacles_) {
+        const uint64_t corners = o.hull.size();
+        h.AddValue(corners);
+        h.Add(o.hull.data(), o.hull.size() * sizeof(float));
+        const float bounds[] = {o.minY, o.maxY, o.minX, o.maxX, o.minZ, o.maxZ};
+        h.Add(bounds, sizeof bounds);
+    }
+    return h.Value();
+}
 
 double NavBakeCells(const std::vector<NavBox>& walkables, const NavBakeSettings& settings) {
     if (walkables.empty()) return 0;
@@ -449,6 +504,17 @@ const char* NavBakeStageName(NavBakeStage stage) { return kStageNames[static_cas
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
+// The cores this process may run on (taskset, a container's share), not all the machine has:
+// more threads than that only contend.
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+#endif
+
 long long ThreadCpuNanoseconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -508,7 +574,7 @@ NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
     };
     int threads = 1;
 #ifndef __EMSCRIPTEN__
-    threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    threads = std::clamp(UsableCores(), 1, 8);
     threads = std::min(threads, tileCount);
 #endif
     std::vector<std::thread> pool;
@@ -564,6 +630,70 @@ NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
     }
     if (out.tiles == 0) return finish(nullptr);
     return finish(std::move(mesh));
+}
+
+NavMeshPtr NavMeshBuilder::Load(const std::string& bytes, NavMeshStats* stats, std::string* why) const {
+    const auto started = std::chrono::steady_clock::now();
+    NavMeshStats out;
+    out.fromFile = true;
+    auto finish = [&](NavMeshPtr mesh, const std::string& reason) {
+        *why = reason;
+        out.bakeMilliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        if (stats) *stats = out;
+        return mesh;
+    };
+    if (tris_.empty()) return finish(nullptr, "the scene has nothing walkable");
+    // The grid is planned from the markup, as a bake plans it: the file holds only tiles.
+    TileGrid grid{};
+    if (!PlanGrid(verts_, settings_, &grid, &out)) return finish(nullptr, "the walkable area has too many cells");
+    dtNavMeshParams params{};
+    NavMeshPtr mesh = MakeMesh(grid, &params);
+    if (!mesh) return finish(nullptr, "Detour cannot set up the mesh");
+    const rcConfig cfg = RecastConfig(settings_, grid);
+    NavBakeGrid place;
+    place.tilesX = grid.tilesX;
+    place.tilesZ = grid.tilesZ;
+    place.originX = grid.bmin[0];
+    place.originZ = grid.bmin[2];
+    place.tileWorld = grid.tileWorld;
+    place.border = static_cast<float>(cfg.borderSize) * cfg.cs;
+    place.cell = cfg.cs;
+    place.minY = grid.bmin[1];
+    place.maxY = grid.bmax[1] + static_cast<float>(cfg.walkableHeight) * cfg.ch;  // Recast's head room on top
+    NavBakeContents contents;
+    const std::string fault = DecodeNavBake(bytes, InputKey(), place, *mesh, &contents);
+    if (!fault.empty()) return finish(nullptr, fault);
+    out.tiles = contents.tiles;
+    out.polygons = contents.polygons;
+    if (out.tiles == 0) return finish(nullptr, "");
+    return finish(std::move(mesh), "");
+}
+
+NavMeshPtr NavMeshBuilder::LoadOrBuild(const std::string& path, NavMeshStats* stats) const {
+    if (path.empty() || tris_.empty()) return Build(stats);
+    std::string why;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (!in || size < 0) {
+        why = "cannot be read";
+    } else if (size > kMaxBakedFileBytes) {
+        why = "is larger than any baked mesh";
+    } else {
+        std::string bytes(static_cast<size_t>(size), '\0');
+        in.seekg(0);
+        if (!in.read(bytes.data(), size)) {
+            why = "cannot be read";
+        } else {
+            NavMeshPtr mesh = Load(bytes, stats, &why);
+            if (mesh || why.empty()) {
+                Log::Debug("navigation: the mesh is the one baked in ", path);
+                return mesh;
+            }
+        }
+    }
+    Log::Debug("navigation: ", path, ": ", why, "; baked instead");
+    return Build(stats);
 }
 
 }  // namespace eng

@@ -1,6 +1,8 @@
 #pragma once
 // Private to engine/nav (it names Detour's mesh type): bakes box markup with Recast.
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -10,6 +12,8 @@
 class dtNavMesh;
 
 namespace eng {
+
+class Scene;
 
 /// A box in world space: centre, rotation and half extents along its own axes.
 struct NavBox {
@@ -54,8 +58,23 @@ public:
     /// The box's footprint is cut out of the ground it stands on or hangs over within agent height.
     void AddObstacle(const NavBox& box);
 
+    /// Every NavWalkable and NavObstacle of the scene, active or not.
+    void AddScene(Scene& scene);
+
     /// nullptr when there is nothing walkable (or Recast ran out of memory); stats filled either way.
     NavMeshPtr Build(NavMeshStats* stats) const;
+
+    /// The mesh from a baked mesh file's bytes, if they were made from this markup and these
+    /// settings and are whole; else nullptr with `why` set (an empty `why`: the file holds no
+    /// walkable polygon, as a bake would find). Stats as Build fills them.
+    NavMeshPtr Load(const std::string& bytes, NavMeshStats* stats, std::string* why) const;
+    /// The mesh from the baked mesh file `path` when it holds (see Load), else baked; an empty
+    /// path always bakes. Why a file was not used goes to the log.
+    NavMeshPtr LoadOrBuild(const std::string& path, NavMeshStats* stats) const;
+
+    /// A digest of everything the bake reads: the markup, the settings that shape the mesh
+    /// and the bake's own revision. A baked mesh file holds for the same key only.
+    uint64_t InputKey() const;
 
     /// An obstacle's convex footprint with its bounds, as the tiles' bakes cut it.
     struct Obstacle {

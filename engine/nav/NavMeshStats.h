@@ -9,7 +9,8 @@ namespace eng {
 struct NavMeshStats {
     int tiles = 0;              ///< tiles holding at least one polygon
     int polygons = 0;           ///< walkable polygons over all tiles
-    double bakeMilliseconds = 0;     ///< wall time
+    bool fromFile = false;      ///< read from the scene's baked mesh file, not baked
+    double bakeMilliseconds = 0;     ///< wall time (of reading the file, for a mesh read)
     double bakeCpuMilliseconds = 0;  ///< CPU time of the tiles' bakes over all threads
     Vec3 boundsMin{};           ///< world bounds of the walkable markup
     Vec3 boundsMax{};

@@ -12,10 +12,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/nav/NavBake.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshBuilder.h"
-#include "engine/nav/NavObstacle.h"
-#include "engine/nav/NavWalkable.h"
 #include "engine/scene/SceneInfo.h"
 
 namespace eng {
@@ -64,12 +63,6 @@ bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
            a.pathOptimizationRange == b.pathOptimizationRange && a.separationWeight == b.separationWeight &&
            a.updateFlags == b.updateFlags && a.obstacleAvoidanceType == b.obstacleAvoidanceType &&
            a.queryFilterType == b.queryFilterType;
-}
-
-NavBox BoxOf(const GameObject& o, Vec3 size) {
-    Vec3 s = Scale(size, o.transform.LossyScale());
-    return {o.transform.Position(), o.transform.Rotation(),
-            Vec3{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)} * 0.5f};
 }
 
 }  // namespace
@@ -168,23 +161,18 @@ struct NavWorld::Impl {
     void Bake() {
         ReadSettings();
         NavMeshBuilder builder(settings);
-        scene.ForEachObject([&](GameObject& o) {
-            for (auto& c : o.Components()) {
-                if (auto* w = dynamic_cast<NavWalkable*>(c.get())) builder.AddWalkable(BoxOf(o, w->size));
-                if (auto* ob = dynamic_cast<NavObstacle*>(c.get())) builder.AddObstacle(BoxOf(o, ob->size));
-            }
-        });
+        builder.AddScene(scene);
         crowd.reset();
         query.reset();
         ++revision;
-        mesh = builder.Build(&stats);
+        mesh = builder.LoadOrBuild(NavBakedMeshPath(scene, settings), &stats);
         baked = true;
         if (!mesh) {
             if (stats.failure.empty()) Log::Debug("navigation: nothing walkable baked");
             else Log::Debug("navigation: the bake failed at ", stats.failure, "; no mesh");
             return;
         }
-        Log::Debug("navigation: baked ", stats.tiles, " tiles, ", stats.polygons, " polygons in ", stats.bakeMilliseconds,
+        Log::Debug("navigation: ", stats.fromFile ? "read " : "baked ", stats.tiles, " tiles, ", stats.polygons, " polygons in ", stats.bakeMilliseconds,
                    " ms (", stats.bakeCpuMilliseconds, " ms of CPU)");
         query.reset(dtAllocNavMeshQuery());
         if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) {

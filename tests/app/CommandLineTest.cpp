@@ -373,17 +373,42 @@ TEST(CommandLineTest, SigtermStopsAtTheEndOfAFrameAndSaves) {
     EXPECT_NE(Slurp(after).find("\"money\": 50000"), std::string::npos) << "the total was saved";
 }
 
+// A folder of the test's own: the shipped scene's baked mesh is written beside it by name.
+std::string TempDir(const std::string& name) {
+    std::string dir = Temp(name);
+    mkdir(dir.c_str(), 0700);
+    return dir;
+}
+
 TEST(CommandLineTest, PreparingTheShippedSceneChangesNothing) {
     std::string scene = std::string(RESTAURANT_SOURCE_DIR) + "/scenes/default.json";
-    std::string out = Temp("prepared.json");
+    std::string out = TempDir("prepared") + "/default.json";
     Outcome r = Restaurant("--prepare-scene '" + scene + "' --out '" + out + "'");
     ASSERT_EQ(r.code, 0) << r.err;
-    std::ifstream a(scene), b(out);
-    std::stringstream sa, sb;
-    sa << a.rdbuf();
-    sb << b.rdbuf();
     // The shipped scene is written by this same step (tools/make_default_scene.py runs it).
-    EXPECT_TRUE(sa.str() == sb.str()) << "scenes/default.json is not the prepared form: run tools/make_default_scene.py";
+    EXPECT_TRUE(Slurp(scene) == Slurp(out)) << "scenes/default.json is not the prepared form: run tools/make_default_scene.py";
+    const std::string mesh = std::string(RESTAURANT_SOURCE_DIR) + "/scenes/default.navmesh";
+    const std::string written = out.substr(0, out.rfind('/')) + "/default.navmesh";
+    EXPECT_NE(r.out.find("baked the navigation mesh into " + written), std::string::npos) << r.out;
+    EXPECT_TRUE(Slurp(mesh) == Slurp(written)) << "scenes/default.navmesh is not the scene's bake: run tools/make_default_scene.py";
+}
+
+// The shipped scene reads its baked mesh, and plays exactly as a copy that has to bake.
+TEST(CommandLineTest, ShippedSceneReadsItsBakedMeshAndPlaysAsIfBaked) {
+    const std::string dir = TempDir("baked");
+    const std::string copy = dir + "/default.json";
+    std::ofstream(copy, std::ios::binary) << Slurp(std::string(RESTAURANT_SOURCE_DIR) + "/scenes/default.json");
+    const std::string run = "--headless --autoplay --seconds 60 --save :memory: ";
+    Outcome read = Restaurant(run + "--log '" + dir + "/read.log' --state-out '" + dir + "/read.json'");
+    Outcome baked = Restaurant(run + "--scene '" + copy + "' --log '" + dir + "/baked.log' --state-out '" + dir + "/baked.json'");
+    ASSERT_EQ(read.code, 0) << read.err;
+    ASSERT_EQ(baked.code, 0) << baked.err;
+    EXPECT_NE(Slurp(dir + "/read.log").find("navigation: the mesh is the one baked in "), std::string::npos)
+        << "scenes/default.navmesh does not hold for the shipped scene: run tools/make_default_scene.py";
+    EXPECT_NE(Slurp(dir + "/baked.log").find(dir + "/default.navmesh: cannot be read; baked instead"), std::string::npos);
+    const std::string a = Slurp(dir + "/read.json"), b = Slurp(dir + "/baked.json");
+    EXPECT_FALSE(a.empty());
+    EXPECT_TRUE(a == b) << "the run on the read mesh differs from the run on a bake";
 }
 
 }  // namespace

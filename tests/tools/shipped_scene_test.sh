@@ -13,3 +13,8 @@ if ! cmp -s "$work/default.json" "$source/scenes/default.json"; then
   diff "$work/default.json" "$source/scenes/default.json" | head -20
   exit 1
 fi
+# Its baked navigation mesh is written beside it by the same step, and must be current too.
+if ! cmp -s "$work/default.navmesh" "$source/scenes/default.navmesh"; then
+  echo "scenes/default.navmesh is not what tools/make_default_scene.py writes: run it again"
+  exit 1
+fi

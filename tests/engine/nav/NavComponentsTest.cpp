@@ -105,6 +105,11 @@ TEST(NavComponents, BadNavigationDataFailsTheLoadWithItsPath) {
         {"/settings/navigation/crowdRate", 5, "/settings/navigation/crowdRate"},
         {"/settings/navigation/crowdRate", "fast", "/settings/navigation/crowdRate"},
         {"/settings/navigation/agentRadiuss", 0.4, "/settings/navigation/agentRadiuss"},
+        // A baked mesh lies beside its scene: --prepare-scene writes it there.
+        {"/settings/navigation/bakedMesh", "../elsewhere.navmesh", "/settings/navigation/bakedMesh"},
+        {"/settings/navigation/bakedMesh", "meshes/a.navmesh", "/settings/navigation/bakedMesh"},
+        {"/settings/navigation/bakedMesh", "", "/settings/navigation/bakedMesh"},
+        {"/settings/navigation/bakedMesh", 5, "/settings/navigation/bakedMesh"},
         {"/settings/navigation", Json::array(), "/settings/navigation"},
         {"/objects/0/components/0/size", Json::array({12, -1, 12}), "/objects/0/components/0/size"},
         {"/objects/2/components/0/radius", 0, "/objects/2/components/0/radius"},
