@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
@@ -80,9 +81,9 @@ void PhysicsWorld::ReadSettings() {
     if (cellSizeChosen_) return;
     cellSizeChosen_ = true;
     const SceneInfo* info = scene_.FindData<SceneInfo>();
-    if (!info || !info->settings.is_object()) return;
-    auto it = info->settings.find("physicsCellSize");
-    if (it != info->settings.end() && it->is_number() && it->get<double>() > 0)
+    if (!info || !info->Settings().is_object()) return;
+    auto it = info->Settings().find("physicsCellSize");
+    if (it != info->Settings().end() && it->is_number() && it->get<double>() > 0)
         grid_.SetCellSize(it->get<float>());
 }
 
