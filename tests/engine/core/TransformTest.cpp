@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -158,6 +159,57 @@ TEST(TransformTest, VersionGrowsWithChangesAboveOnly) {
     v = seen();
     parent->transform.SetLocalPosition({0, 2, 0});
     EXPECT_EQ(seen(), v) << "the old parent is no longer above it";
+}
+
+// Setting a value an object already holds is no change: objects told each frame where to be
+// (a customer turned toward where it already faces) leave their version, and all kept from it,
+// alone. A change of bits alone (the sign of a zero) is a change: it shows in the state dump.
+TEST(TransformTest, SettingTheHeldValueIsNoChange) {
+    struct Case {
+        const char* name;
+        std::function<void(Transform&)> set;
+        bool changes;
+    };
+    const Vec3 at{1, 0, 2};
+    const Quat turned = Quat::Euler(0, 30, 0);
+    const Vec3 scale{2, 1, 2};
+    const std::vector<Case> cases = {
+        {"the same local position", [&](Transform& t) { t.SetLocalPosition(at); }, false},
+        {"the same local rotation", [&](Transform& t) { t.SetLocalRotation(turned); }, false},
+        {"the same local scale", [&](Transform& t) { t.SetLocalScale(scale); }, false},
+        {"a negative zero for a zero", [&](Transform& t) { t.SetLocalPosition({1, -0.0f, 2}); }, true},
+        {"another position", [&](Transform& t) { t.SetLocalPosition({1, 0, 3}); }, true},
+        {"another scale", [&](Transform& t) { t.SetLocalScale({2, 2, 2}); }, true},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        GameObject* parent = scene.CreateObject("Parent");
+        GameObject* o = scene.CreateObject("O", parent);
+        GameObject* below = scene.CreateObject("Below", o);
+        o->transform.SetLocalPosition(at);
+        o->transform.SetLocalRotation(turned);
+        o->transform.SetLocalScale(scale);
+        below->transform.Position();
+        const uint32_t mine = o->transform.Version(), theirs = below->transform.Version();
+        c.set(o->transform);
+        below->transform.Position();
+        EXPECT_EQ(o->transform.Version() != mine, c.changes) << c.name;
+        EXPECT_EQ(below->transform.Version() != theirs, c.changes) << c.name << ": the child";
+    }
+    // A world rotation set again under a turned parent, as a customer facing its table does.
+    Scene scene;
+    GameObject* parent = scene.CreateObject("Parent");
+    parent->transform.SetLocalEulerAngles({0, 90, 0});
+    GameObject* o = scene.CreateObject("O", parent);
+    const Quat facing = Quat::Euler(0, 200, 0);
+    o->transform.SetRotation(facing);
+    const uint32_t v = o->transform.Version();
+    o->transform.SetRotation(facing);
+    EXPECT_EQ(o->transform.Version(), v) << "the same world rotation again";
+    GameObject* top = scene.CreateObject("Top");
+    top->transform.SetLocalPosition({1, 0, 2});
+    top->transform.SetLocalPosition({1, -0.0f, 2});
+    EXPECT_TRUE(std::signbit(top->transform.Position().y)) << "the new bits are kept";
 }
 
 }  // namespace
