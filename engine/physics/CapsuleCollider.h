@@ -15,6 +15,14 @@ public:
 
     WorldShape Shape() const override { return StandingCapsule(radius, height); }
 
+protected:
+    int ShapeInputs(float* out) const override {
+        const float in[5] = {radius, height, center.x, center.y, center.z};
+        for (int i = 0; i < 5; ++i) out[i] = in[i];
+        return 5;
+    }
+
+public:
     static void Reflect(Reflector<CapsuleCollider>& r) {
         ReflectCollider(r);
         r.Field("radius", &CapsuleCollider::radius);

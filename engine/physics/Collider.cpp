@@ -1,8 +1,8 @@
 #include "engine/physics/Collider.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -24,18 +24,26 @@ void Collider::OnDestroy() {
     if (auto* world = scene().FindSystem<PhysicsWorld>()) world->Unregister(*this);
 }
 
-WorldShape Collider::CachedShape() const {
+const WorldShape& Collider::CachedShape() const {
     float in[8];
     const int n = ShapeInputs(in);
-    if (n < 0 || n > 8) return Shape();
+    const bool keepable = n >= 0 && n <= 8;
     const Transform& t = transform();
-    t.Position();  // brings the kept world values up to date, so the version below is current
-    if (keptVersion_ == t.Version() && n == inputCount_ && std::memcmp(in, inputs_, sizeof(float) * n) == 0)
-        return kept_;
+    if (keepable) {
+        t.Position();  // brings the kept world values up to date, so the version below is current
+        if (keptVersion_ == t.Version() && n == inputCount_) {
+            bool same = true;
+            for (int i = 0; i < n && same; ++i) same = std::bit_cast<uint32_t>(in[i]) == std::bit_cast<uint32_t>(inputs_[i]);
+            if (same) return kept_;
+        }
+    }
     kept_ = Shape();
-    keptVersion_ = t.Version();
-    inputCount_ = n;
-    std::memcpy(inputs_, in, sizeof(float) * n);
+    ++shapeSerial_;
+    inputCount_ = keepable ? n : -1;
+    if (keepable) {
+        keptVersion_ = t.Version();
+        std::copy(in, in + n, inputs_);
+    }
     return kept_;
 }
 

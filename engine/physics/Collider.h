@@ -24,8 +24,11 @@ public:
     /// The collider's shape where its object is now.
     virtual WorldShape Shape() const = 0;
     /// Shape(), kept from the last call while neither the collider's inputs nor the placement of
-    /// its object (or of a parent) changed: colliders at rest cost a few compares.
-    WorldShape CachedShape() const;
+    /// its object (or of a parent) changed: colliders at rest cost a few compares. The reference
+    /// holds until the next call.
+    const WorldShape& CachedShape() const;
+    /// Grows each time CachedShape() makes the shape afresh: while it stays, so does the shape.
+    uint32_t ShapeSerial() const { return shapeSerial_; }
 
     void Awake() override;
     void OnDestroy() override;
@@ -56,6 +59,7 @@ private:
     mutable int inputCount_ = -1;  // -1: nothing kept
     mutable float inputs_[8]{};
     mutable WorldShape kept_;
+    mutable uint32_t shapeSerial_ = 0;
 
     uint64_t physicsId_ = 0;
     size_t slot_ = static_cast<size_t>(-1);  // index in the world's registry, -1 when not in it

@@ -111,10 +111,16 @@ bool PhysicsWorld::MeetFast(const SceneInfo* info, int a, int b) const {
 
 bool PhysicsWorld::Update(uint32_t slot, Collider& c) {
     Proxy& p = proxies_[slot];
-    const WorldShape shape = c.CachedShape();
+    const WorldShape& shape = c.CachedShape();
+    const uint32_t serial = c.ShapeSerial();
     const int layer = c.gameObject().layer;
-    if (p.live && p.trigger == c.isTrigger && p.layer == layer && std::memcmp(&shape, &p.shape, sizeof shape) == 0)
+    // The same serial is the same shape; a shape made afresh may still come out the same.
+    if (p.live && p.trigger == c.isTrigger && p.layer == layer &&
+        (serial == p.serial || std::memcmp(&shape, &p.shape, sizeof shape) == 0)) {
+        p.serial = serial;
         return false;
+    }
+    p.serial = serial;
     p.shape = shape;
     p.bounds = shape.Bounds();
     p.trigger = c.isTrigger;
@@ -294,7 +300,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, ui
         if (!includeTriggers && c->isTrigger) continue;
         int layer = c->gameObject().layer;
         if (layer < 0 || layer > 31 || ((layerMask >> layer) & 1u) == 0) continue;
-        WorldShape s = c->CachedShape();
+        const WorldShape& s = c->CachedShape();
         if (s.Bounds().Overlaps(probeBounds) && Overlap(probe, s)) out.push_back(c);
     }
     // Slots are reused, so their order is not the order of registration.
@@ -309,7 +315,7 @@ void PhysicsWorld::GatherSolids(const Aabb& region, const Collider& mover, std::
         Collider* c = proxies_[slot].collider.Get();
         if (!c || c == &mover || c->isTrigger) continue;
         // Far away is the common case and, with the kept shape, the cheapest test.
-        WorldShape s = c->CachedShape();
+        const WorldShape& s = c->CachedShape();
         if (!s.Bounds().Overlaps(region) || !TakesPart(*c)) continue;
         if (IsSelfOrBelow(c->gameObject(), self)) continue;
         if (!Meet(info, self.layer, c->gameObject().layer)) continue;

@@ -87,6 +87,7 @@ private:
         WorldShape shape;
         Aabb bounds{};
         uint32_t dirty = 0;  // the step that last found it changed
+        uint32_t serial = 0;  // the collider's ShapeSerial() when `shape` was taken
         int layer = 0;
         uint8_t group = 0;
         bool trigger = false;

@@ -622,6 +622,7 @@ TEST(ColliderShapeTest, KeptShapeFollowsEveryChangeOfItsInputs) {
     other->transform.SetLocalPosition({5, 0, 0});
     auto* box = item->AddComponent<BoxCollider>();
     auto* ball = item->AddComponent<SphereCollider>();
+    auto* capsule = item->AddComponent<CapsuleCollider>();
     struct Change {
         const char* name;
         std::function<void()> apply;
@@ -635,18 +636,26 @@ TEST(ColliderShapeTest, KeptShapeFollowsEveryChangeOfItsInputs) {
         {"the box's size", [&] { box->size = {3, 1, 1}; }},
         {"the box's centre", [&] { box->center = {0, 0, 2}; }},
         {"the ball's radius", [&] { ball->radius = 2; }},
+        {"the capsule's radius", [&] { capsule->radius = 0.25f; }},
+        {"the capsule's height", [&] { capsule->height = 3; }},
+        {"the capsule's centre", [&] { capsule->center = {1, 0, 0}; }},
+        {"the middle turns again", [&] { mid->transform.SetLocalRotation(Quat::Euler(0, 120, 0)); }},
         {"a new parent", [&] { item->SetParent(other, false); }},
         {"the new parent moves", [&] { other->transform.SetLocalPosition({-4, 0, 0}); }},
     };
     auto same = [](const WorldShape& a, const WorldShape& b) {
         Aabb x = a.Bounds(), y = b.Bounds();
-        return x.min == y.min && x.max == y.max && a.radius == b.radius;
+        return x.min == y.min && x.max == y.max && a.radius == b.radius && a.halfSegment == b.halfSegment;
     };
     for (const Change& c : changes) {
         c.apply();
         EXPECT_TRUE(same(box->CachedShape(), box->Shape())) << c.name;
         EXPECT_TRUE(same(ball->CachedShape(), ball->Shape())) << c.name;
+        EXPECT_TRUE(same(capsule->CachedShape(), capsule->Shape())) << c.name;
         EXPECT_TRUE(same(box->CachedShape(), box->Shape())) << c.name << ", asked again";
+        const uint32_t serial = capsule->ShapeSerial();
+        capsule->CachedShape();
+        EXPECT_EQ(capsule->ShapeSerial(), serial) << c.name << ": nothing changed since";
     }
 }
 
