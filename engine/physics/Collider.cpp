@@ -1,8 +1,9 @@
 #include "engine/physics/Collider.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -24,25 +25,32 @@ void Collider::OnDestroy() {
     if (auto* world = scene().FindSystem<PhysicsWorld>()) world->Unregister(*this);
 }
 
+namespace {
+
+// Bit for bit, all eight (the unused ones are zero on both sides).
+bool SameInputs(const float* a, const float* b) {
+    uint64_t x[4], y[4];
+    std::memcpy(x, a, sizeof x);
+    std::memcpy(y, b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+}
+
+}  // namespace
+
 const WorldShape& Collider::CachedShape() const {
-    float in[8];
+    float in[8] = {};
     const int n = ShapeInputs(in);
     const bool keepable = n >= 0 && n <= 8;
     const Transform& t = transform();
-    if (keepable) {
-        t.Position();  // brings the kept world values up to date, so the version below is current
-        if (keptVersion_ == t.Version() && n == inputCount_) {
-            bool same = true;
-            for (int i = 0; i < n && same; ++i) same = std::bit_cast<uint32_t>(in[i]) == std::bit_cast<uint32_t>(inputs_[i]);
-            if (same) return kept_;
-        }
-    }
+    // The version needs no refresh: it grows when the placement is marked stale, and the kept
+    // shape was made from a current one.
+    if (keepable && n == inputCount_ && keptVersion_ == t.Version() && SameInputs(in, inputs_)) return kept_;
     kept_ = Shape();
     ++shapeSerial_;
     inputCount_ = keepable ? n : -1;
     if (keepable) {
         keptVersion_ = t.Version();
-        std::copy(in, in + n, inputs_);
+        std::memcpy(inputs_, in, sizeof inputs_);
     }
     return kept_;
 }

@@ -312,11 +312,14 @@ void PhysicsWorld::GatherSolids(const Aabb& region, const Collider& mover, std::
     const GameObject& self = mover.gameObject();
     const SceneInfo* info = scene_.FindData<SceneInfo>();
     for (uint32_t slot : solids_) {
-        Collider* c = proxies_[slot].collider.Get();
+        const Proxy& p = proxies_[slot];
+        Collider* c = p.collider.Get();
         if (!c || c == &mover || c->isTrigger) continue;
-        // Far away is the common case and, with the kept shape, the cheapest test.
+        // Far away is the common case and, with the kept shape and the bounds the last step took
+        // of it, the cheapest test.
         const WorldShape& s = c->CachedShape();
-        if (!s.Bounds().Overlaps(region) || !TakesPart(*c)) continue;
+        const bool boundsKept = p.live && p.serial == c->ShapeSerial();
+        if (!(boundsKept ? p.bounds : s.Bounds()).Overlaps(region) || !TakesPart(*c)) continue;
         if (IsSelfOrBelow(c->gameObject(), self)) continue;
         if (!Meet(info, self.layer, c->gameObject().layer)) continue;
         out.push_back(s);
