@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -21,6 +22,23 @@ TEST(MathTest, EulerRoundTrip) {
         EXPECT_LT(Angle(q, back), 0.05f) << c.e.x << " " << c.e.y << " " << c.e.z;
     }
     EXPECT_NEAR(Quat::Euler(0, 270, 0).EulerAngles().y, 270, 1e-3);
+}
+
+// Euler is the three turns about the axes, z first, bit for bit (saved rotations and state dumps
+// depend on it), whichever angles are zero, negative zero or whole turns.
+TEST(MathTest, EulerIsItsThreeTurnsBitForBit) {
+    const Vec3 cases[] = {{0, 0, 0},      {0, 90, 0},     {0, -0.0f, 0}, {-0.0f, 0, -0.0f}, {0, 137.5f, 0},
+                          {30, 0, 0},     {0, 0, 45},     {30, 45, 10},  {-20, 200, 0},     {0, 360, 720},
+                          {1e-30f, 0, 0}, {0, -179.9f, 0}};
+    auto bits = [](Quat q) {
+        uint32_t b[4];
+        std::memcpy(b, &q, sizeof b);
+        return std::vector<uint32_t>(b, b + 4);
+    };
+    for (const Vec3& e : cases) {
+        const Quat turns = Quat::AngleAxis(e.y, {0, 1, 0}) * Quat::AngleAxis(e.x, {1, 0, 0}) * Quat::AngleAxis(e.z, {0, 0, 1});
+        EXPECT_EQ(bits(Quat::Euler(e)), bits(turns)) << e.x << " " << e.y << " " << e.z;
+    }
 }
 
 TEST(MathTest, YawTurnsForwardTowardX) {
