@@ -69,6 +69,7 @@ Component* Scene::AttachComponent(GameObject& object, std::unique_ptr<Component>
     Component* c = component.get();
     c->owner_ = &object;
     object.components_.push_back(std::move(component));
+    ++object.componentsVersion_;
     RegisterComponent(*c);
     if (batchDepth_ > 0) NoteBatched(object);
     else if (object.activeInHierarchy_) AwakeComponent(*c);
@@ -97,6 +98,7 @@ void Scene::RemoveComponentNow(Component& component) {
     if (it == owner.components_.end()) return;
     RemoveFromIndex(component);
     owner.components_.erase(it);
+    ++owner.componentsVersion_;
 }
 
 void Scene::SetActive(GameObject& object, bool active) {
@@ -296,6 +298,7 @@ void Scene::AddToIndex(Component& c) {
     TypeBucket* b = slot.get();
     c.bucket_ = b;
     c.classPhases_ = &b->phases;
+    c.bucketAt_ = b->members.size();
     b->members.push_back(&c);
     // Answer the class queries this bucket could not answer while it was empty (or new).
     if (b->isA.size() < queries_.size()) b->isA.resize(queries_.size(), -1);
@@ -309,8 +312,13 @@ void Scene::AddToIndex(Component& c) {
 void Scene::RemoveFromIndex(Component& c) {
     auto* b = static_cast<TypeBucket*>(c.bucket_);
     if (!b) return;
-    auto it = std::find(b->members.begin(), b->members.end(), &c);
-    if (it != b->members.end()) b->members.erase(it);
+    // The last member takes its place: a class of thousands (customers, notes) loses one at no
+    // cost, and the answers do not depend on the order within the list.
+    ENG_ASSERT(c.bucketAt_ < b->members.size() && b->members[c.bucketAt_] == &c, "class index out of step");
+    Component* last = b->members.back();
+    b->members[c.bucketAt_] = last;
+    last->bucketAt_ = c.bucketAt_;
+    b->members.pop_back();
     c.bucket_ = nullptr;
     c.classPhases_ = nullptr;
 }

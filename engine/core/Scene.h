@@ -182,7 +182,7 @@ public:
 
 private:
     struct TypeBucket {
-        std::vector<Component*> members;  // creation order
+        std::vector<Component*> members;  // no set order: every answer is put in hierarchy order
         std::vector<int8_t> isA;          // per class query: 1 yes, 0 no, -1 not known yet
         uint8_t phases = 0xff;            // phases the class may override (cleared when seen not to)
     };

@@ -245,22 +245,37 @@ void PhysicsWorld::FixedStep(float /*dt*/) {
 
 void PhysicsWorld::Dispatch(Phase phase, const std::vector<Contact>& list) {
     for (const Contact& c : list) {
-        Deliver(phase, c.a, c.b);
-        Deliver(phase, c.b, c.a);
+        Deliver(phase, c.a, c.slotA, c.b);
+        Deliver(phase, c.b, c.slotB, c.a);
     }
 }
 
-void PhysicsWorld::Deliver(Phase phase, const Ref<Collider>& self, const Ref<Collider>& other) {
+void PhysicsWorld::Deliver(Phase phase, const Ref<Collider>& self, uint32_t selfSlot, const Ref<Collider>& other) {
     Collider* s = self.Get();
     if (!s) return;
     GameObject& obj = s->gameObject();
     const uint8_t call = phase == Phase::Enter  ? Component::kEnterCall
                          : phase == Phase::Stay ? Component::kStayCall
                                                 : Component::kExitCall;
-    // Most objects have no handler for most calls (stays above all): then nothing is copied.
+    // Most objects have no handler for most calls (stays above all). What the components may
+    // handle is kept per collider until the object's list changes; calls found not overridden
+    // only ever drop out, so a kept "may" is at worst a walk that finds nothing.
+    Proxy* p = selfSlot < proxies_.size() && proxies_[selfSlot].collider.GetHandle() == self.GetHandle()
+                   ? &proxies_[selfSlot]
+                   : nullptr;
+    if (p && p->handlersKnown && p->handlersOf == obj.ComponentsVersion() && (p->handlers & call) == 0) return;
     const size_t base = receivers_.size();
-    for (auto& comp : obj.Components())
+    uint8_t handlers = 0;
+    for (auto& comp : obj.Components()) {
+        for (uint8_t bit : {Component::kEnterCall, Component::kStayCall, Component::kExitCall})
+            if (comp->MayOverride(bit)) handlers |= bit;
         if (comp->MayOverride(call)) receivers_.emplace_back(comp.get());
+    }
+    if (p) {
+        p->handlersKnown = true;
+        p->handlers = handlers;
+        p->handlersOf = obj.ComponentsVersion();
+    }
     const size_t end = receivers_.size();
     if (end == base) return;
     const Ref<GameObject> objRef(&obj);

@@ -93,6 +93,11 @@ private:
         bool trigger = false;
         bool live = false;   // took part in the last step, and is filed in the grid
         bool solid = false;  // not a trigger at the last step: a GatherSolids candidate
+        // The trigger calls its object's components may handle, as of `handlersOf` (the
+        // object's ComponentsVersion()); unknown until `handlersKnown`.
+        bool handlersKnown = false;
+        uint8_t handlers = 0;
+        uint32_t handlersOf = 0;
     };
     enum class Phase { Enter, Stay, Exit };
 
@@ -109,7 +114,7 @@ private:
     void FindNewContacts(uint32_t slot, const SceneInfo* info);
     void RebuildSolids();
     void Dispatch(Phase phase, const std::vector<Contact>& list);
-    void Deliver(Phase phase, const Ref<Collider>& self, const Ref<Collider>& other);
+    void Deliver(Phase phase, const Ref<Collider>& self, uint32_t selfSlot, const Ref<Collider>& other);
 
     Scene& scene_;
     std::vector<Proxy> proxies_;  // by slot

@@ -603,6 +603,36 @@ TEST(PhysicsWorldTest, StaysReachEveryClassThatHandlesThem) {
     EXPECT_EQ(w.log.For("Zone", "Second").size(), 3u) << "the zone's own recorder hears every call";
     (void)zone;
 }
+
+// What an object's components handle is kept between steps, and follows its list: a handler
+// added while the contact lasts hears the stays from then on, as does one added beside a
+// component that handles enters only; one removed hears nothing more.
+TEST(PhysicsWorldTest, HandlersAddedDuringAContactHearItsStays) {
+    struct Case {
+        const char* name;
+        bool enterHandlerFirst;  // the object starts with a component that handles enters only
+    };
+    for (const Case& c : {Case{"no handler at first", false}, Case{"an enter handler at first", true}}) {
+        World w;
+        w.Zone("Zone", {0, 0, 0}, {4, 4, 4});
+        GameObject* bare = w.scene.CreateObject("Bare");
+        bare->AddComponent<SphereCollider>()->radius = 0.5f;
+        EntersOnly* first = c.enterHandlerFirst ? bare->AddComponent<EntersOnly>() : nullptr;
+        for (int i = 0; i < 3; ++i) w.UntilNextStep();
+        auto* late = bare->AddComponent<Recorder>(w.log, "Late");
+        for (int i = 0; i < 3; ++i) w.UntilNextStep();
+        const auto heard = w.log.For("Late", "Zone");
+        ASSERT_EQ(heard.size(), 3u) << c.name;
+        for (const Entry& e : heard) EXPECT_EQ(e.kind, 'S') << c.name << ": the contact began before it came";
+        if (first) {
+            EXPECT_EQ(first->enters, 1) << c.name;
+        }
+        bare->RemoveComponentNow(late);
+        for (int i = 0; i < 2; ++i) w.UntilNextStep();
+        EXPECT_EQ(w.log.For("Late", "Zone").size(), 3u) << c.name << ": nothing after it went";
+        EXPECT_EQ(w.Physics().ContactCount(), 1u) << c.name;
+    }
+}
 }  // namespace
 }  // namespace eng
 
