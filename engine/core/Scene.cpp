@@ -25,6 +25,7 @@ void Scene::Clear() {
                 if (c->awoken_) c->OnDestroy();
     batchDepth_ = 0;
     batched_.clear();
+    ++componentsFreed_;
     for (auto& list : phases_) list.clear();
     for (auto& list : arrivals_) list.clear();
     startQueue_.clear();
@@ -97,6 +98,7 @@ void Scene::RemoveComponentNow(Component& component) {
     auto it = has();
     if (it == owner.components_.end()) return;
     RemoveFromIndex(component);
+    ++componentsFreed_;
     owner.components_.erase(it);
     ++owner.componentsVersion_;
 }
@@ -277,6 +279,7 @@ void Scene::RemoveTrees(const std::vector<GameObject*>& roots) {
 
 void Scene::FreeObject(GameObject& o) {
     for (auto& c : o.components_) RemoveFromIndex(*c);
+    if (!o.components_.empty()) ++componentsFreed_;
     ENG_ASSERT(o.slot_ < objects_.size() && objects_[o.slot_].get() == &o, "object list out of step");
     --liveObjects_;
     objects_[o.slot_].reset();
@@ -498,11 +501,14 @@ void Scene::RunPhase(PhaseIndex phase) {
                            });
     }
     // No snapshot: components added during the pass wait in `arrivals`, and one freed during it
-    // is told by its handle. The list itself does not change until the pass is over.
+    // is told by its handle. The list itself does not change until the pass is over. While no
+    // component was freed since the list was last swept, every entry is live and no handle
+    // needs looking up (most frames free nothing).
+    const uint64_t clean = sweptAt_[phase];
     bool stale = false;
     for (size_t i = 0, n = list.size(); i < n; ++i) {
         const Entry e = list[i];
-        if (HandleTable::Resolve(e.handle) != e.component) {
+        if (componentsFreed_ != clean && HandleTable::Resolve(e.handle) != e.component) {
             stale = true;
             continue;
         }
@@ -513,9 +519,15 @@ void Scene::RunPhase(PhaseIndex phase) {
         }
         if (!c->started_ || !c->IsActiveAndEnabled()) continue;
         (c->*call)();
-        // Read through the handle again: the call may have freed it.
-        if (HandleTable::Resolve(e.handle) != e.component || !c->MayOverride(bit)) stale = true;
+        // Read through the handle again when anything was freed: the call may have freed it.
+        if (componentsFreed_ != clean && HandleTable::Resolve(e.handle) != e.component) {
+            stale = true;
+            continue;
+        }
+        if (!c->MayOverride(bit)) stale = true;
     }
+    if (componentsFreed_ != clean) stale = true;
+    sweptAt_[phase] = componentsFreed_;  // the sweep below leaves only live entries
     if (stale)
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [bit](const Entry& e) {

@@ -239,6 +239,9 @@ private:
     // component is gone (or does not override the phase) are dropped after a pass.
     std::vector<Entry> phases_[kPhaseCount];
     std::vector<Entry> arrivals_[kPhaseCount];
+    // Components freed so far, and that count when each phase list last held only live entries.
+    uint64_t componentsFreed_ = 0;
+    uint64_t sweptAt_[kPhaseCount] = {};
     // Awoken, not yet started: new ones, and ones waiting to be active and enabled.
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<Component>> startWaiting_;
