@@ -37,6 +37,12 @@ bool SameInputs(const float* a, const float* b) {
 
 }  // namespace
 
+bool Collider::ShapeKept(uint32_t serial) const {
+    if (serial != shapeSerial_ || inputCount_ < 0 || keptVersion_ != transform().Version()) return false;
+    float in[8] = {};
+    return ShapeInputs(in) == inputCount_ && SameInputs(in, inputs_);
+}
+
 const WorldShape& Collider::CachedShape() const {
     float in[8] = {};
     const int n = ShapeInputs(in);

@@ -29,6 +29,9 @@ public:
     const WorldShape& CachedShape() const;
     /// Grows each time CachedShape() makes the shape afresh: while it stays, so does the shape.
     uint32_t ShapeSerial() const { return shapeSerial_; }
+    /// True when CachedShape() would give the shape of `serial` as it stands (nothing it is made
+    /// of changed since), without making or copying it.
+    bool ShapeKept(uint32_t serial) const;
 
     void Awake() override;
     void OnDestroy() override;

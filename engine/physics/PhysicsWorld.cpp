@@ -191,7 +191,9 @@ void PhysicsWorld::FixedStep(float /*dt*/) {
             }
             continue;
         }
-        if (Update(slot, *c) || relayered) {
+        // At rest (the common case): filed with the same flag, layer and shape; no call made.
+        const bool rests = p.live && p.trigger == c->isTrigger && p.layer == c->gameObject().layer && c->ShapeKept(p.serial);
+        if ((!rests && Update(slot, *c)) || relayered) {
             p.dirty = step_;
             changed_.push_back(slot);
         }
@@ -332,9 +334,9 @@ void PhysicsWorld::GatherSolids(const Aabb& region, const Collider& mover, std::
         if (!c || c == &mover || c->isTrigger) continue;
         // Far away is the common case and, with the kept shape and the bounds the last step took
         // of it, the cheapest test.
-        const WorldShape& s = c->CachedShape();
-        const bool boundsKept = p.live && p.serial == c->ShapeSerial();
-        if (!(boundsKept ? p.bounds : s.Bounds()).Overlaps(region) || !TakesPart(*c)) continue;
+        const bool kept = p.live && c->ShapeKept(p.serial);
+        const WorldShape& s = kept ? p.shape : c->CachedShape();
+        if (!(kept ? p.bounds : s.Bounds()).Overlaps(region) || !TakesPart(*c)) continue;
         if (IsSelfOrBelow(c->gameObject(), self)) continue;
         if (!Meet(info, self.layer, c->gameObject().layer)) continue;
         out.push_back(s);

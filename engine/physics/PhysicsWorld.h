@@ -82,11 +82,10 @@ private:
     // What the world keeps of one registered collider between steps. Slots are reused after a
     // collider leaves; `id` tells an occupant from an earlier one.
     struct Proxy {
+        // What the per-step check reads comes first, in one cache line; the shape after it.
         Ref<Collider> collider;
         uint64_t id = 0;  // 0: the slot is free
-        WorldShape shape;
-        Aabb bounds{};
-        uint32_t dirty = 0;  // the step that last found it changed
+        uint32_t dirty = 0;   // the step that last found it changed
         uint32_t serial = 0;  // the collider's ShapeSerial() when `shape` was taken
         int layer = 0;
         uint8_t group = 0;
@@ -98,6 +97,8 @@ private:
         bool handlersKnown = false;
         uint8_t handlers = 0;
         uint32_t handlersOf = 0;
+        Aabb bounds{};
+        WorldShape shape;
     };
     enum class Phase { Enter, Stay, Exit };
 
