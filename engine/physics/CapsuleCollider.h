@@ -21,6 +21,10 @@ protected:
         for (int i = 0; i < 5; ++i) out[i] = in[i];
         return 5;
     }
+    bool InputsAre(const float* k) const override {
+        return SameBits(radius, k[0]) & SameBits(height, k[1]) & SameBits(center.x, k[2]) & SameBits(center.y, k[3]) &
+               SameBits(center.z, k[4]);
+    }
 
 public:
     static void Reflect(Reflector<CapsuleCollider>& r) {

@@ -39,8 +39,12 @@ bool SameInputs(const float* a, const float* b) {
 
 bool Collider::ShapeKept(uint32_t serial) const {
     if (serial != shapeSerial_ || inputCount_ < 0 || keptVersion_ != transform().Version()) return false;
+    return InputsAre(inputs_);
+}
+
+bool Collider::InputsAre(const float* kept) const {
     float in[8] = {};
-    return ShapeInputs(in) == inputCount_ && SameInputs(in, inputs_);
+    return ShapeInputs(in) == inputCount_ && SameInputs(in, kept);
 }
 
 const WorldShape& Collider::CachedShape() const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,6 +45,11 @@ protected:
     /// The collider's own fields Shape() reads besides the placement (at most 8 numbers), or
     /// -1 when its shape is not to be kept.
     virtual int ShapeInputs(float* /*out*/) const { return -1; }
+    /// Whether ShapeInputs() would write exactly `kept` (bit for bit). Classes may answer it
+    /// straight from their fields: it is asked of every collider at rest each step.
+    virtual bool InputsAre(const float* kept) const;
+    /// Bit for bit: the sign of a zero counts, and a NaN equals itself.
+    static bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
     /// A capsule standing along world y at `center`, whatever the object's rotation: the radius
     /// scales with the larger of the object's x and z scale, the height with its y scale.
     WorldShape StandingCapsule(float radius, float height) const;

@@ -656,19 +656,20 @@ TEST(ColliderShapeTest, KeptShapeFollowsEveryChangeOfItsInputs) {
     struct Change {
         const char* name;
         std::function<void()> apply;
+        const char* touches = "all";  // "all", "none" or the one collider it is made of
     };
     const std::vector<Change> changes = {
-        {"nothing", [] {}},
+        {"nothing", [] {}, "none"},
         {"the top moves", [&] { top->transform.SetLocalPosition({1, 2, 3}); }},
         {"the middle turns", [&] { mid->transform.SetLocalRotation(Quat::Euler(0, 30, 0)); }},
         {"the middle grows", [&] { mid->transform.SetLocalScale({2, 1, 3}); }},
         {"the item moves", [&] { item->transform.SetLocalPosition({0, 1, 0}); }},
-        {"the box's size", [&] { box->size = {3, 1, 1}; }},
-        {"the box's centre", [&] { box->center = {0, 0, 2}; }},
-        {"the ball's radius", [&] { ball->radius = 2; }},
-        {"the capsule's radius", [&] { capsule->radius = 0.25f; }},
-        {"the capsule's height", [&] { capsule->height = 3; }},
-        {"the capsule's centre", [&] { capsule->center = {1, 0, 0}; }},
+        {"the box's size", [&] { box->size = {3, 1, 1}; }, "box"},
+        {"the box's centre", [&] { box->center = {0, 0, 2}; }, "box"},
+        {"the ball's radius", [&] { ball->radius = 2; }, "ball"},
+        {"the capsule's radius", [&] { capsule->radius = 0.25f; }, "capsule"},
+        {"the capsule's height", [&] { capsule->height = 3; }, "capsule"},
+        {"the capsule's centre", [&] { capsule->center = {1, 0, 0}; }, "capsule"},
         {"the middle turns again", [&] { mid->transform.SetLocalRotation(Quat::Euler(0, 120, 0)); }},
         {"a new parent", [&] { item->SetParent(other, false); }},
         {"the new parent moves", [&] { other->transform.SetLocalPosition({-4, 0, 0}); }},
@@ -677,8 +678,20 @@ TEST(ColliderShapeTest, KeptShapeFollowsEveryChangeOfItsInputs) {
         Aabb x = a.Bounds(), y = b.Bounds();
         return x.min == y.min && x.max == y.max && a.radius == b.radius && a.halfSegment == b.halfSegment;
     };
+    struct Kept {
+        const char* name;
+        const Collider* collider;
+        uint32_t serial = 0;
+    };
+    std::vector<Kept> kept = {{"box", box}, {"ball", ball}, {"capsule", capsule}};
     for (const Change& c : changes) {
+        for (Kept& k : kept) k.serial = (k.collider->CachedShape(), k.collider->ShapeSerial());
         c.apply();
+        for (const Kept& k : kept) {
+            const std::string t = c.touches;
+            const bool touched = t == "all" || t == k.name;
+            EXPECT_EQ(k.collider->ShapeKept(k.serial), !touched) << c.name << ": " << k.name;
+        }
         EXPECT_TRUE(same(box->CachedShape(), box->Shape())) << c.name;
         EXPECT_TRUE(same(ball->CachedShape(), ball->Shape())) << c.name;
         EXPECT_TRUE(same(capsule->CachedShape(), capsule->Shape())) << c.name;
