@@ -231,9 +231,9 @@ void PhysicsWorld::FixedStep(float /*dt*/) {
             Collider* b = old.b.Get();
             if (a && b && TakesPart(*a) && TakesPart(*b)) exits_.push_back(old);
         } else if (o == contacts_.size() || KeyLess(next_[n], contacts_[o])) {
-            enters_.push_back(next_[n++]);
+            enters_.push_back(static_cast<uint32_t>(n++));
         } else {
-            stays_.push_back(next_[n++]);
+            stays_.push_back(static_cast<uint32_t>(n++));
             ++o;
         }
     }
@@ -243,6 +243,14 @@ void PhysicsWorld::FixedStep(float /*dt*/) {
     Dispatch(Phase::Exit, exits_);
     Dispatch(Phase::Enter, enters_);
     Dispatch(Phase::Stay, stays_);
+}
+
+void PhysicsWorld::Dispatch(Phase phase, const std::vector<uint32_t>& at) {
+    for (uint32_t i : at) {
+        const Contact& c = contacts_[i];
+        Deliver(phase, c.a, c.slotA, c.b);
+        Deliver(phase, c.b, c.slotB, c.a);
+    }
 }
 
 void PhysicsWorld::Dispatch(Phase phase, const std::vector<Contact>& list) {

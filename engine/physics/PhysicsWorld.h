@@ -115,6 +115,8 @@ private:
     void FindNewContacts(uint32_t slot, const SceneInfo* info);
     void RebuildSolids();
     void Dispatch(Phase phase, const std::vector<Contact>& list);
+    /// The contacts of the step at these places in contacts_ (which delivery does not change).
+    void Dispatch(Phase phase, const std::vector<uint32_t>& at);
     void Deliver(Phase phase, const Ref<Collider>& self, uint32_t selfSlot, const Ref<Collider>& other);
 
     Scene& scene_;
@@ -142,7 +144,8 @@ private:
     std::vector<Contact> found_;
     std::vector<Contact> next_;
     std::vector<Contact> merged_;
-    std::vector<Contact> exits_, enters_, stays_;
+    std::vector<Contact> exits_;
+    std::vector<uint32_t> enters_, stays_;  // places in contacts_, not copies
     // Snapshots of the receiving objects' components, appended and cut back per delivery.
     std::vector<Ref<Component>> receivers_;
 };
