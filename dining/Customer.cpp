@@ -1,6 +1,7 @@
 #include "dining/Customer.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "dining/CashBatch.h"
 #include "dining/CustomerSpawner.h"
@@ -95,9 +96,35 @@ void Customer::Check() {
     }
     if (auto* sprite = orderedFoodSprite.Get()) {
         if (!camera_) camera_ = eng::Camera::Main(scene());
-        if (auto* cam = camera_.Get()) sprite->transform().SetRotation(cam->transform().Rotation());
+        if (auto* cam = camera_.Get()) spriteTurn_.Set(sprite->transform(), cam->transform().Rotation());
     }
     TurnTowardTargetYaw();
+}
+
+namespace {
+
+// Bit for bit: -0 is not 0 here, so a kept or skipped write changes nothing at all.
+bool SameBits(eng::Quat a, eng::Quat b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+bool Customer::WorldRotation::Set(eng::Transform& t, eng::Quat world) {
+    // As Transform::SetRotation, but a diner at rest (most of them) leaves its placement, and
+    // everything below it, untouched. The same world rotation under a parent that has not
+    // turned since comes to the same local value: nothing to work out then.
+    eng::GameObject* p = t.Owner().Parent();
+    if (!(known && SameBits(world, world_) && p == parent_.Get() && (p ? p->transform.Version() == parentVersion_ : !hadParent_))) {
+        local_ = p ? (p->transform.Rotation().Inverse() * world).Normalized() : world.Normalized();
+        // Read after Rotation() brought the parent up to date: any later change bumps it.
+        parentVersion_ = p ? p->transform.Version() : 0;
+        parent_ = p;
+        hadParent_ = p != nullptr;
+        world_ = world;
+        known = true;
+    }
+    if (SameBits(local_, t.LocalRotation())) return false;
+    t.SetLocalRotation(local_);
+    return true;
 }
 
 void Customer::WatchProgress(Table& t) {
@@ -122,28 +149,36 @@ void Customer::WatchProgress(Table& t) {
 }
 
 void Customer::TurnTowardTargetYaw() {
+    // Facing its target with nothing moved since the last look (a seated diner): it would
+    // come to the same snap below and write nothing again.
+    if (facedAt_ && targetRotationOf_ && *targetRotationOf_ == targetYaw && transform().Version() == *facedAt_) return;
+    facedAt_.reset();
     eng::Quat q = transform().Rotation();
-    eng::Quat t = eng::Quat::Euler(0.0f, static_cast<float>(targetYaw), 0.0f);
+    if (!targetRotationOf_ || *targetRotationOf_ != targetYaw) {
+        targetRotation_ = eng::Quat::Euler(0.0f, static_cast<float>(targetYaw), 0.0f);
+        targetRotationOf_ = targetYaw;
+    }
+    const eng::Quat t = targetRotation_;
     float s = turnSpeed * scene().time.deltaTime;
     float d = std::min(std::fabs(eng::Dot(q, t)), 1.0f);
     if (d > 0.999999f) {
-        transform().SetRotation(t);
+        // Unwritten, the placement is current (Rotation() above): any later change bumps it.
+        if (!ownTurn_.Set(transform(), t)) facedAt_ = transform().Version();
         return;
     }
     float a = 2.0f * std::acos(d) * 57.29578f;
     if (a == 0.0f) {
-        transform().SetRotation(t);
+        ownTurn_.Set(transform(), t);
         return;
     }
-    transform().SetRotation(eng::Quat::Slerp(q, t, std::min(1.0f, s / a)));
+    ownTurn_.Set(transform(), eng::Quat::Slerp(q, t, std::min(1.0f, s / a)));
 }
 
 bool Customer::HasArrived() const {
     const eng::NavMeshAgent* a = agent.Get();
     if (!a) return false;
     if (a->pathPending()) return false;
-    float remaining = a->remainingDistance();
-    if (std::isnan(remaining) || std::isnan(a->stoppingDistance) || !(remaining <= a->stoppingDistance)) return false;
+    if (std::isnan(a->stoppingDistance) || !a->RemainingAtMost(a->stoppingDistance)) return false;
     eng::Vec3 v = a->velocity();
     return !a->hasPath() || v.z * v.z + (v.x * v.x + v.y * v.y) == 0.0f;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -63,7 +65,22 @@ private:
     void TurnTowardTargetYaw();
     void WatchProgress(Table& t);
 
+    // Sets world rotations, remembering the local value the last one came to.
+    struct WorldRotation {
+        /// False when the local rotation was already that.
+        bool Set(eng::Transform& t, eng::Quat world);
+        bool known = false;
+        bool hadParent_ = false;
+        eng::Quat world_, local_;
+        eng::Ref<eng::GameObject> parent_;
+        uint32_t parentVersion_ = 0;
+    };
+    WorldRotation ownTurn_, spriteTurn_;
+    std::optional<uint32_t> facedAt_;  // own placement's version when last found facing targetYaw
+
     eng::Ref<eng::Camera> camera_;
+    eng::Quat targetRotation_;             // of targetYaw, worked out when targetYaw changes
+    std::optional<int> targetRotationOf_;
     bool eating_ = false;
     bool left_ = false;
     bool gone_ = false;

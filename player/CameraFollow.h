@@ -1,8 +1,15 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/scene/Reflect.h"
+
+namespace eng {
+class Camera;
+class MeshFilter;
+class MeshRenderer;
+}  // namespace eng
 
 namespace game {
 
@@ -29,6 +36,35 @@ public:
 
 private:
     eng::Vec3 Bounded(eng::Vec3 goal) const;
+    bool BoxOfBounds(eng::Vec3& lo, eng::Vec3& hi) const;
+    bool ViewOffsets(const eng::Camera& cam, int w, int h, eng::Vec3 out[4]) const;
+
+    // The box of the bounds objects, kept while none of them moves, turns on or off or changes
+    // its mesh's extent: what each looked like when it was taken.
+    struct BoundsPart {
+        const eng::GameObject* object = nullptr;
+        const eng::MeshRenderer* renderer = nullptr;
+        const eng::MeshFilter* filter = nullptr;
+        eng::Vec3 meshCenter, meshExtents;
+        uint32_t version = 0;
+    };
+    mutable std::vector<BoundsPart> boxParts_;
+    mutable bool boxTaken_ = false;
+    mutable bool boxAny_ = false;
+    mutable eng::Vec3 boxLo_, boxHi_;
+    // Where the screen's edges meet the ground, kept while the camera and screen stay as they were.
+    struct ViewKey {
+        eng::Vec3 position;
+        eng::Quat rotation;
+        int w = 0, h = 0;
+        bool orthographic = false;
+        float orthographicSize = 0, fieldOfView = 0, nearClip = 0, groundHeight = 0, screenInsetTop = 0;
+        bool Same(const ViewKey& o) const;  // bit for bit: -0 is not 0 here
+    };
+    mutable ViewKey viewKey_;
+    mutable bool viewTaken_ = false;
+    mutable bool viewValid_ = false;
+    mutable eng::Vec3 viewOffsets_[4];
 
     eng::Vec3 smoothVelocity;
     eng::Vec3 shownPoint;

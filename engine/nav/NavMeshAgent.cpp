@@ -74,6 +74,12 @@ float NavMeshAgent::remainingDistance() const {
     return w ? w->RemainingDistance(*this) : std::numeric_limits<float>::infinity();
 }
 
+bool NavMeshAgent::RemainingAtMost(float distance) const {
+    if (parked_) return parkedRemaining_ <= distance;
+    NavWorld* w = World();
+    return w ? w->RemainingAtMost(*this, distance) : std::numeric_limits<float>::infinity() <= distance;
+}
+
 bool NavMeshAgent::Warp(Vec3 position) {
     NavWorld* w = World();
     return w && w->Warp(*this, position);

@@ -57,6 +57,9 @@ public:
     /// it is pending; 0 when standing on the destination, at most stoppingDistance once arrived
     /// (unless another agent stands on the destination, see HasArrived).
     float remainingDistance() const;
+    /// remainingDistance() <= `distance`, without working out the path's length while the
+    /// agent is plainly farther than that from its goal (most of a walk).
+    bool RemainingAtMost(float distance) const;
     /// World velocity, m/s; exactly zero when stopped, arrived, idle or off the crowd.
     Vec3 velocity() const { return velocity_; }
     /// Whether it stands at its destination: within stoppingDistance, or as near as it gets when

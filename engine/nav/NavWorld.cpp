@@ -577,6 +577,19 @@ float NavWorld::RemainingDistance(const NavMeshAgent& agent) const {
     return agent.remaining_;
 }
 
+bool NavWorld::RemainingAtMost(const NavMeshAgent& agent, float distance) const {
+    const Impl& m = *impl_;
+    if (agent.remainingAt_ != m.revision && agent.hasDestination_ && !agent.pending_ && !agent.failed_ &&
+        agent.crowdIndex_ >= 0 && m.crowd && distance < kInf) {
+        // No path is shorter than the straight line to its end; the slack covers the rounding
+        // of a sum of segment lengths.
+        const dtCrowdAgent* ag = m.crowd->getAgent(agent.crowdIndex_);
+        const float straight = dtVdist(ag->npos, ag->corridor.getTarget());
+        if (straight > distance + 1e-3f + 1e-5f * straight) return false;
+    }
+    return RemainingDistance(agent) <= distance;
+}
+
 void NavWorld::LateStep(float dt) {
     Impl& m = *impl_;
     if (m.live.empty()) return;

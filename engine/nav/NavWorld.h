@@ -85,6 +85,7 @@ private:
     void Park(NavMeshAgent& agent);
     bool Warp(NavMeshAgent& agent, Vec3 position);
     float RemainingDistance(const NavMeshAgent& agent) const;
+    bool RemainingAtMost(const NavMeshAgent& agent, float distance) const;
 
     std::unique_ptr<Impl> impl_;
 };

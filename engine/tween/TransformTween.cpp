@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace eng {
 
@@ -19,34 +20,54 @@ Vec3 Blend(Vec3 a, Vec3 b, float t) {
 TransformTween::TransformTween(Kind kind, GameObject& target, float duration)
     : kind_(kind), target_(&target), duration_(std::max(0.0, double(duration))) {}
 
-std::shared_ptr<TransformTween> TransformTween::LocalMove(GameObject& target, Vec3 endLocal, float duration) {
-    std::shared_ptr<TransformTween> t(new TransformTween(Kind::Move, target, duration));
+std::shared_ptr<TransformTween> TransformTween::Make(Kind kind, GameObject& target, float duration,
+                                                    std::shared_ptr<TransformTween> spare) {
+    if (!spare) return std::shared_ptr<TransformTween>(new TransformTween(kind, target, duration));
+    // Made anew in the same place: every field as a new tween has it.
+    TransformTween* t = spare.get();
+    t->~TransformTween();
+    new (t) TransformTween(kind, target, duration);
+    return spare;
+}
+
+std::shared_ptr<TransformTween> TransformTween::LocalMove(GameObject& target, Vec3 endLocal, float duration,
+                                                          std::shared_ptr<TransformTween> spare) {
+    std::shared_ptr<TransformTween> t = Make(Kind::Move, target, duration, std::move(spare));
     t->endVec_ = endLocal;
     return t;
 }
 
 std::shared_ptr<TransformTween> TransformTween::LocalJump(GameObject& target, Vec3 endLocal, float jumpPower,
-                                                          int numJumps, float duration) {
-    std::shared_ptr<TransformTween> t(new TransformTween(Kind::Jump, target, duration));
+                                                          int numJumps, float duration,
+                                                          std::shared_ptr<TransformTween> spare) {
+    std::shared_ptr<TransformTween> t = Make(Kind::Jump, target, duration, std::move(spare));
     t->endVec_ = endLocal;
     t->jumpPower_ = jumpPower;
     t->numJumps_ = std::max(numJumps, 1);
     return t;
 }
 
-std::shared_ptr<TransformTween> TransformTween::LocalRotate(GameObject& target, Quat endLocal, float duration) {
-    std::shared_ptr<TransformTween> t(new TransformTween(Kind::Rotate, target, duration));
+std::shared_ptr<TransformTween> TransformTween::LocalRotate(GameObject& target, Quat endLocal, float duration,
+                                                            std::shared_ptr<TransformTween> spare) {
+    std::shared_ptr<TransformTween> t = Make(Kind::Rotate, target, duration, std::move(spare));
     t->endRot_ = endLocal.Normalized();
     return t;
 }
 
-std::shared_ptr<TransformTween> TransformTween::Scale(GameObject& target, Vec3 endScale, float duration) {
-    std::shared_ptr<TransformTween> t(new TransformTween(Kind::Scale, target, duration));
+std::shared_ptr<TransformTween> TransformTween::Scale(GameObject& target, Vec3 endScale, float duration,
+                                                      std::shared_ptr<TransformTween> spare) {
+    std::shared_ptr<TransformTween> t = Make(Kind::Scale, target, duration, std::move(spare));
     t->endVec_ = endScale;
     return t;
 }
 
 bool TransformTween::TargetsAlive() const { return target_.Get() != nullptr && Tween::TargetsAlive(); }
+
+const GameObject* TransformTween::Drives(int* property) const {
+    // A move and a jump both write the local position.
+    *property = kind_ == Kind::Jump ? static_cast<int>(Kind::Move) : static_cast<int>(kind_);
+    return target_.Get();
+}
 
 void TransformTween::Begin() {
     GameObject* o = target_.Get();

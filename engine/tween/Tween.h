@@ -96,6 +96,13 @@ protected:
     virtual void ResetRun();
     /// True while every object the tween touches still exists.
     virtual bool TargetsAlive() const { return !link_.IsSet() || link_.Get() != nullptr; }
+    /// For a tween that writes one property of one object and reads nothing but that property
+    /// when it begins: the object, with `*property` telling the property (tweens of one class
+    /// that write the same property give the same number). Nullptr for anything else.
+    virtual const GameObject* Drives(int* property) const {
+        (void)property;
+        return nullptr;
+    }
     /// On being killed: drops the callback so that captures referring back to the tween do not
     /// keep it alive. Sequences kill their parts too.
     virtual void OnKilled() { onComplete_ = nullptr; }

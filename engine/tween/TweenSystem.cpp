@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/tween/TransformTween.h"
+
 namespace eng {
 
 TweenSystem::~TweenSystem() {
@@ -61,6 +63,55 @@ void TweenSystem::LateStep(float dt) {
     done.swap(snapshot_);
     done.clear();
     snapshot_.swap(done);
+    DropSuperseded();
+}
+
+void TweenSystem::DropSuperseded() {
+    if (tweens_.size() < 2) return;
+    // From the last started back: each plain tween claims its property, and an earlier one
+    // whose property is claimed until after it ends is superseded. Anything else (a sequence,
+    // a callback, a handle kept somewhere, a tween yet to begin) might look at the property
+    // between two writes, so nothing before it is dropped.
+    claims_.clear();
+    bool dropped = false;
+    for (size_t i = tweens_.size(); i-- > 0;) {
+        Tween& t = *tweens_[i];
+        int property = 0;
+        const GameObject* target = nullptr;
+        if (tweens_[i].use_count() == 1 && !t.onComplete_ && !t.link_.IsSet() && t.playing_ && t.begun_ &&
+            !t.complete_ && !t.killed_)
+            target = t.Drives(&property);
+        if (!target) {
+            claims_.clear();
+            continue;
+        }
+        const double duration = t.Duration();
+        bool superseded = false;
+        for (const Claim& c : claims_)
+            // The later one began no sooner, so it never ran further; both move by the same steps.
+            if (c.target == target && c.property == property && c.position <= t.position_ && c.duration >= duration)
+                superseded = true;
+        if (superseded && t.autoKill_) {
+            t.system_ = nullptr;
+            t.MarkKilled();
+            dropped = true;
+            constexpr size_t kMostSpares = 8;
+            if (spares_.size() < kMostSpares)
+                if (auto spare = std::dynamic_pointer_cast<TransformTween>(tweens_[i])) spares_.push_back(std::move(spare));
+        } else {
+            claims_.push_back({target, property, t.position_, duration});
+        }
+    }
+    if (dropped)
+        tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [this](const auto& t) { return t->system_ != this; }),
+                      tweens_.end());
+}
+
+std::shared_ptr<TransformTween> TweenSystem::TakeSpare() {
+    if (spares_.empty()) return nullptr;
+    std::shared_ptr<TransformTween> spare = std::move(spares_.back());
+    spares_.pop_back();
+    return spare;
 }
 
 void TweenSystem::KillAll() {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -121,6 +122,32 @@ TEST(CustomerTest, SeatedCustomerTurnsAt150DegreesASecond) {
         }
     }
     EXPECT_LT(gap, 0.01f);
+}
+
+TEST(CustomerTest, ASeatedCustomerAtRestTurnsAgainWhenAnythingItFacesByChanges) {
+    RoomWorld room;
+    room.KeepTables({"Table1"});  // faces yaw 90
+    Customer* c = room.FirstSeatedCustomer();
+    ASSERT_NE(c, nullptr);
+    room.w.StepSeconds(1.5);
+    struct Case {
+        const char* name;
+        std::function<void(Customer&)> change;
+        int yaw;  // world yaw it comes to face
+    };
+    const Case cases[] = {
+        {"turned away by game code", [](Customer& k) { k.transform().SetRotation(eng::Quat::Euler(0, 0, 0)); }, 90},
+        {"given another target yaw", [](Customer& k) { k.targetYaw = -90; }, -90},
+        {"its room turned under it",
+         [](Customer& k) { k.gameObject().Parent()->transform.SetRotation(eng::Quat::Euler(0, 40, 0)); }, -90},
+        {"back to the first target", [](Customer& k) { k.targetYaw = 90; }, 90},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        k.change(*c);
+        room.w.StepSeconds(1.5);
+        EXPECT_LT(YawGap(YawOf(c->transform().Rotation()), static_cast<float>(k.yaw)), 0.01f);
+    }
 }
 
 TEST(CustomerTest, EatsLeavesMoneyFreesTableAndIsReplacedAtTheExit) {

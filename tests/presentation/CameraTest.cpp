@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/scene/Reflect.h"
 #include "player/CameraFollow.h"
 #include "tests/support/TestWorld.h"
@@ -131,6 +133,39 @@ TEST(CameraFollow, WithBoundsTheViewStaysOnTheOpenFloorsOrCentresOnThem) {
         EXPECT_NEAR(v.right, c.right, 1e-3f);
         // The view is deeper than the floor (16): it is centred on it along z.
         EXPECT_NEAR((v.bottom + v.top) / 2, 0, 1e-3f);
+    }
+}
+
+TEST(CameraFollow, TheBoundsFollowFloorsThatMoveOrChangeTheirMesh) {
+    TestWorld w(Fixture("fixtures/camera_bounds.json"));
+    w.ById("target")->transform.SetPosition({60, 0, 0});
+    w.ById("floor-b")->SetActive(true);
+    w.StepSeconds(2);
+    struct Case {
+        const char* name;
+        std::function<void(TestWorld&)> change;
+        float right;  // expected ground x at the screen's right edge, the view held at the far right
+    };
+    const Case cases[] = {
+        {"the second floor moved 4 to the right", [](TestWorld& t) { t.ById("floor-b")->transform.SetPosition({18, -0.5f, 0}); }, 25},
+        {"its own mesh stretched to twice the width in place",
+         [](TestWorld& t) {
+             for (eng::Vec3& v : t.ById("floor-b")->GetComponent<eng::MeshFilter>()->GetMesh().vertices) v.x *= 2;
+         },
+         32},
+        {"the first floor turned off as well", [](TestWorld& t) { t.ById("floor-a")->SetActive(false); }, 32},
+        {"the second floor turned off, the first on", [](TestWorld& t) {
+             t.ById("floor-b")->SetActive(false);
+             t.ById("floor-a")->SetActive(true);
+         }, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(w);
+        w.StepSeconds(2);
+        GroundView v = SeenGround(w);
+        EXPECT_NEAR(v.right, c.right, 1e-3f);
+        EXPECT_NEAR(v.right - v.left, 13.5f, 1e-3f);
     }
 }
 

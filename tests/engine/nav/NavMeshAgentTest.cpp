@@ -435,3 +435,30 @@ TEST(NavMeshAgentCrowd, GrowsPastItsFirstCapacityAndFreesPlaces) {
     scene.Step(kFrame);
     EXPECT_EQ(nav.AgentCount(), 16);
 }
+
+TEST(NavMeshAgentWalk, RemainingAtMostAgreesWithTheRemainingDistanceAllTheWay) {
+    // Asked first in each frame, before anything has worked out the path's length.
+    for (float within : {0.0f, 0.3f, 1.5f, 4.0f, 9.0f, 16.5f, std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(within);
+        Scene scene;
+        BuildWallScene(scene);
+        NavMeshAgent* agent = AddAgent(scene, {-5, 0, 0});
+        agent->stoppingDistance = 0.2f;
+        scene.Step(kFrame);
+        ASSERT_TRUE(agent->SetDestination({5, 0, 0}));
+        int near = 0;
+        for (int frame = 0; frame < 12 * 60; ++frame) {
+            const bool atMost = agent->RemainingAtMost(within);
+            const float remaining = agent->remainingDistance();
+            ASSERT_EQ(atMost, remaining <= within) << "frame " << frame << ", remaining " << remaining;
+            if (atMost) ++near;
+            if (frame % 200 == 199) agent->Park();  // parked, it keeps the distance it had
+            if (frame % 200 == 0 && frame > 0) agent->SetStopped(false);
+            scene.Step(kFrame);
+        }
+        EXPECT_TRUE(agent->HasArrived() || agent->IsParked());
+        if (within >= 0.3f) {
+            EXPECT_GT(near, 0) << "the walk came that near";
+        }
+    }
+}

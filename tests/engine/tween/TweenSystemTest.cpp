@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "TweenTestScene.h"
@@ -170,6 +173,122 @@ TEST_F(TweenSystemTest, HandlesOutliveTheirSceneAndEmptyHandlesDoNothing) {
     EXPECT_FALSE(empty.IsPlaying());
     EXPECT_FALSE(empty.IsComplete());
     EXPECT_EQ(empty.Duration(), 0.0);
+}
+
+// Tweens nobody holds are dropped once a later one decides their property for longer. Each case
+// runs twice, once letting go of its handles and once keeping them all (held tweens are never
+// dropped): what the objects show, and what callbacks see, must match bit for bit.
+struct Supersession {
+    const char* name;
+    int frames;
+    // Starts the frame's tweens; `keep` holds a handle in the keeping run only.
+    std::function<void(int frame, GameObject& box, GameObject& other, const std::function<TweenHandle(TweenHandle)>& keep,
+                       std::vector<float>& seen)>
+        start;
+    bool unevenFrames;
+    bool drops;  // whether letting go keeps far fewer tweens
+};
+
+struct SupersessionRun {
+    std::vector<std::array<float, 20>> shown;
+    std::vector<float> seen;
+    size_t most = 0;
+};
+
+SupersessionRun RunSupersession(const Supersession& c, bool keepAll) {
+    SupersessionRun run;
+    Scene scene;
+    GameObject* box = scene.CreateObject("Box");
+    GameObject* other = scene.CreateObject("Other");
+    std::vector<TweenHandle> kept;
+    const std::function<TweenHandle(TweenHandle)> keep = [&](TweenHandle h) {
+        if (keepAll) kept.push_back(h);
+        return h;
+    };
+    for (int k = 0; k < c.frames; ++k) {
+        c.start(k, *box, *other, keep, run.seen);
+        scene.Step(c.unevenFrames ? 0.007f + 0.013f * static_cast<float>(k % 3) : 1.0f / 60.0f);
+        std::array<float, 20> s{};
+        size_t n = 0;
+        for (const GameObject* o : {box, other}) {
+            const Transform& t = o->transform;
+            const Vec3 p = t.LocalPosition(), sc = t.LocalScale();
+            const Quat q = t.LocalRotation();
+            for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, sc.x, sc.y, sc.z}) s[n++] = v;
+        }
+        run.shown.push_back(s);
+        run.most = std::max(run.most, scene.System<TweenSystem>().Count());
+    }
+    return run;
+}
+
+TEST(TweenSupersession, DroppingSupersededTweensChangesNothingShown) {
+    const Supersession cases[] = {
+        {"a door turned anew every step", 150,
+         [](int k, GameObject& box, GameObject&, auto& keep, auto&) {
+             keep(LocalRotate(box, {0, k % 60 < 40 ? 90.0f : 0.0f, 0}, 1.0f));
+         },
+         false, true},
+        {"uneven frame times", 150,
+         [](int k, GameObject& box, GameObject&, auto& keep, auto&) {
+             keep(LocalRotate(box, {0, k % 50 < 30 ? 90.0f : -30.0f, 0}, 1.0f));
+         },
+         true, true},
+        {"two objects turned in turn", 120,
+         [](int k, GameObject& box, GameObject& other, auto& keep, auto&) {
+             keep(LocalRotate(k % 2 ? box : other, {0, 90, 0}, 0.8f));
+         },
+         false, true},
+        {"moves and jumps write the same position", 120,
+         [](int k, GameObject& box, GameObject&, auto& keep, auto&) {
+             if (k % 2) keep(LocalMove(box, {static_cast<float>(k % 7), 0, 1}, 1.0f));
+             else keep(LocalJump(box, {1, 0, static_cast<float>(k % 5)}, 0.5f, 2, 1.0f));
+         },
+         false, true},
+        {"a shorter later turn lets the earlier show again", 150,
+         [](int k, GameObject& box, GameObject&, auto& keep, auto&) {
+             if (k == 0) keep(LocalRotate(box, {0, 90, 0}, 2.0f));
+             if (k == 10) keep(LocalRotate(box, {0, -90, 0}, 0.5f));
+         },
+         false, false},
+        {"a scale does not supersede a turn", 120,
+         [](int k, GameObject& box, GameObject&, auto& keep, auto&) {
+             if (k == 0) keep(LocalRotate(box, {0, 120, 0}, 1.0f));
+             keep(Scale(box, {1.0f + static_cast<float>(k % 4), 1, 1}, 1.5f));
+         },
+         false, true},
+        {"a callback between two turns sees the earlier's value", 90,
+         [](int k, GameObject& box, GameObject& other, auto& keep, auto& seen) {
+             if (k == 0) keep(LocalRotate(box, {0, 90, 0}, 1.0f));
+             if (k == 1) {
+                 GameObject* b = &box;
+                 LocalMove(other, {1, 0, 0}, 0.5f).OnComplete([b, &seen] { seen.push_back(b->transform.LocalRotation().y); });
+             }
+             if (k == 2) keep(LocalRotate(box, {0, -90, 0}, 1.0f));
+         },
+         false, false},
+        {"a turn with a callback is never dropped", 100,
+         [](int k, GameObject& box, GameObject&, auto& keep, auto& seen) {
+             if (k == 0) LocalRotate(box, {0, 90, 0}, 1.0f).OnComplete([&seen] { seen.push_back(1); });
+             if (k > 0) keep(LocalRotate(box, {0, -90, 0}, 1.0f));
+         },
+         false, true},
+    };
+    for (const Supersession& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SupersessionRun free = RunSupersession(c, false), held = RunSupersession(c, true);
+        ASSERT_EQ(free.shown.size(), held.shown.size());
+        for (size_t k = 0; k < free.shown.size(); ++k)
+            for (size_t v = 0; v < free.shown[k].size(); ++v)
+                ASSERT_EQ(free.shown[k][v], held.shown[k][v]) << "frame " << k << ", value " << v;
+        EXPECT_EQ(free.seen, held.seen);
+        if (c.drops) {
+            EXPECT_LE(free.most, 4u);
+            EXPECT_GT(held.most, 20u);
+        } else {
+            EXPECT_EQ(free.most, held.most);
+        }
+    }
 }
 
 }  // namespace
