@@ -19,7 +19,11 @@ void GrowIn::Awake() {
 }
 
 void GrowIn::Update() {
-    if (!growing) return;
+    // Nothing grows twice: once grown (or shown at the start) it leaves the frame's calls.
+    if (!growing) {
+        StopPhase(kUpdatePhase);
+        return;
+    }
     elapsed += scene().time.deltaTime;
     float t = elapsed / seconds;
     if (t >= 1) {

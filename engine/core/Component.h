@@ -91,6 +91,12 @@ public:
     /// the call does nothing and may be skipped.
     bool MayOverride(uint8_t call) const { return (phases_ & call) && (!classPhases_ || (*classPhases_ & call)); }
 
+protected:
+    /// No more calls of `phase` (kUpdatePhase, kFixedPhase or kLatePhase) on this component, for
+    /// good: it leaves that phase's list, so a component that has finished its work costs
+    /// nothing a frame. Others of its class are not affected.
+    void StopPhase(uint8_t phase) { phases_ &= static_cast<uint8_t>(~phase); }
+
 private:
     friend class GameObject;
     friend class Scene;

@@ -133,6 +133,27 @@ TEST_F(LifecycleTest, ComponentCreatedDuringUpdateStartsNextFrame) {
     EXPECT_EQ(g_log[2], "s.Update");
 }
 
+TEST_F(LifecycleTest, AComponentThatStopsAPhaseLeavesItAloneAndOthersOfItsClassKeepIt) {
+    struct Counter : Component {
+        int updates = 0, lates = 0, stopAfter = -1;
+        void Update() override {
+            if (++updates == stopAfter) StopPhase(kUpdatePhase);
+        }
+        void LateUpdate() override { ++lates; }
+    };
+    auto* stopper = scene.CreateObject("Stopper")->AddComponent<Counter>();
+    stopper->stopAfter = 3;
+    auto* other = scene.CreateObject("Other")->AddComponent<Counter>();
+    for (int i = 0; i < 10; ++i) scene.Step(1 / 60.f);
+    EXPECT_EQ(stopper->updates, 3);
+    EXPECT_EQ(stopper->lates, 10) << "only the phase asked for stops";
+    EXPECT_EQ(other->updates, 10) << "the class keeps its calls";
+    auto* later = scene.CreateObject("Later")->AddComponent<Counter>();
+    scene.Step(1 / 60.f);
+    EXPECT_EQ(later->updates, 1) << "a newcomer of the class is called";
+    EXPECT_EQ(stopper->updates, 3);
+}
+
 TEST_F(LifecycleTest, LookupsFollowActivity) {
     auto* root = scene.CreateObject("Root");
     auto* a = scene.CreateObject("A", root);
