@@ -6,6 +6,7 @@
 #include <ctime>
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "app/BalanceReport.h"
 #include "app/Files.h"

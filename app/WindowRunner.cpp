@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/DevOverlay.h"
 #include "app/HeadlessRunner.h"
 #include "app/LogicalScreen.h"
 #include "app/RunInput.h"
@@ -14,36 +15,13 @@
 #include "engine/platform/sdl/SdlHaptics.h"
 #include "engine/platform/sdl/SdlWindow.h"
 #include "engine/render/gl/GlRenderer.h"
-#include "engine/ui/RectElement.h"
-#include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/UiText.h"
 #include "game/DeveloperKeys.h"
 #include "presentation/GamePictures.h"
 
 namespace app {
 
 namespace {
-
-// The developer overlay: the game's CPU time per frame, drawn as a HUD text of its own.
-void ShowOverlay(eng::Engine& engine, const LogicalScreen& screen, bool shown, const std::string& text) {
-    eng::Scene& scene = engine.GetScene();
-    eng::GameObject* o = scene.FindByPath("DevOverlay");
-    if (!o) {
-        if (!shown) return;
-        o = scene.CreateObject("DevOverlay");
-        auto* rect = o->AddComponent<eng::RectElement>();
-        rect->anchor = eng::Anchor::BottomLeft;
-        rect->position = {230, 40};
-        rect->size = {440, 50};
-        rect->Layout(screen.width, screen.height);
-        o->AddComponent<eng::UiImage>()->color = {0, 0, 0, 0.6f};
-        auto* label = o->AddComponent<eng::UiText>();
-        label->fontSize = 26;
-    }
-    o->SetActive(shown);
-    if (auto* label = o->GetComponent<eng::UiText>()) label->SetText(text);
-}
 
 void ApplyScreen(eng::Engine& engine, const LogicalScreen& s) { ApplyScreenSize(engine, s.width, s.height); }
 
@@ -132,9 +110,7 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         input.Gather(*engine, due, events);
 
         int reloads = engine->ReloadCount();
-        char text[96];
-        std::snprintf(text, sizeof(text), "logic %.2f ms  frame %.1f ms", engine->LastLogicSeconds() * 1000.0, dt * 1000.0);
-        ShowOverlay(*engine, screen, overlay, text);
+        ShowDeveloperOverlay(*engine, screen, overlay, dt);
         engine->BeginFrame(events, dt);
         input.RecordFrame(engine->GameTime(), dt);
         renderer.Draw(engine->GetScene(), window.DrawableWidth(), window.DrawableHeight());

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/DevOverlay.h"
 #include "app/HeadlessRunner.h"
 #include "app/LogicalScreen.h"
 #include "app/Options.h"
@@ -29,10 +30,7 @@
 #include "engine/scene/LoadError.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/StoreError.h"
-#include "engine/ui/RectElement.h"
-#include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/UiText.h"
 #include "game/DeveloperKeys.h"
 #include "presentation/GamePictures.h"
 
@@ -88,24 +86,6 @@ void ApplyScreen(WebGame& g) {
     int w = g.options.headless ? g.options.screenWidth : g.screen.width;
     int h = g.options.headless ? g.options.screenHeight : g.screen.height;
     ApplyScreenSize(*g.engine, w, h);
-}
-
-void ShowOverlay(WebGame& g, const std::string& text) {
-    eng::Scene& scene = g.engine->GetScene();
-    eng::GameObject* o = scene.FindByPath("DevOverlay");
-    if (!o) {
-        if (!g.overlay) return;
-        o = scene.CreateObject("DevOverlay");
-        auto* rect = o->AddComponent<eng::RectElement>();
-        rect->anchor = eng::Anchor::BottomLeft;
-        rect->position = {230, 40};
-        rect->size = {440, 50};
-        rect->Layout(g.screen.width, g.screen.height);
-        o->AddComponent<eng::UiImage>()->color = {0, 0, 0, 0.6f};
-        o->AddComponent<eng::UiText>()->fontSize = 26;
-    }
-    o->SetActive(g.overlay);
-    if (auto* label = o->GetComponent<eng::UiText>()) label->SetText(text);
 }
 
 // Ends a frame: the store writes what is due, and a write is followed by a sync to IndexedDB.
@@ -166,9 +146,7 @@ void LiveFrame(WebGame& g, double now) {
     }
     g.input.Gather(*g.engine, due, events);
 
-    char text[96];
-    std::snprintf(text, sizeof(text), "logic %.2f ms  frame %.1f ms", g.engine->LastLogicSeconds() * 1000.0, dt * 1000.0);
-    ShowOverlay(g, text);
+    ShowDeveloperOverlay(*g.engine, g.screen, g.overlay, dt);
     g.engine->BeginFrame(events, static_cast<float>(dt));
     Draw(g);
     EndFrame(g);

@@ -6,12 +6,17 @@
 //   build/bench/app/bench_game            all cases
 //   build/bench/app/bench_game quick      fewer frames
 //   build/bench/app/bench_game full "100 rooms"   only the cases whose names hold that text
+//
+// With BENCH_GAME_STATE_DIR set, each frame case also writes the state dump of its scene at the
+// end there (one file a case), to check that a change to the engine's speed kept its behaviour
+// (the dump raises the peak memory shown).
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +43,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/EngineComponents.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/scene/StateDump.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/GameComponents.h"
 #include "presentation/GameSounds.h"
@@ -196,6 +202,17 @@ std::string WithoutBakedMesh(const std::string& path) {
     return copy;
 }
 
+std::string g_caseName;  // the case running in this process
+
+// The case's state dump, when BENCH_GAME_STATE_DIR names a folder.
+void WriteState(const eng::Scene& scene) {
+    const char* dir = std::getenv("BENCH_GAME_STATE_DIR");
+    if (!dir || !*dir) return;
+    std::string file;
+    for (char ch : g_caseName) file += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    std::ofstream(std::string(dir) + "/" + file + ".json") << eng::DumpSceneState(scene).dump(1) << "\n";
+}
+
 struct World {
     std::unique_ptr<eng::Engine> engine;
     explicit World(const std::string& scene, bool everythingPaid, int waitersPerSpot) {
@@ -247,6 +264,7 @@ Result Frames(World& w, int warmFrames, int frames) {
     r.medianUs = times[times.size() / 2] * 1e6;
     r.allocsPerOp = static_cast<double>(a1 - a0) / frames;
     r.agents = w.Agents();
+    WriteState(w.engine->GetScene());
     return r;
 }
 
@@ -423,6 +441,7 @@ int main(int argc, char** argv) {
         pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
+            g_caseName = c.name;
             Result r = c.run();
             rusage ru{};
             getrusage(RUSAGE_SELF, &ru);

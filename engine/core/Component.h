@@ -115,6 +115,7 @@ private:
     int order_ = 0;                                             // ExecutionOrder(), kept at creation
     uint64_t sequence_ = 0;
     void* bucket_ = nullptr;           // the scene's list of components of this exact class
+    size_t bucketAt_ = 0;              // this component's place in that list
     uint8_t* classPhases_ = nullptr;  // phases the class may override, kept with that list
 };
 

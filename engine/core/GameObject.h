@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     /// Removes and frees a component at once (the caller must not be iterating this object's list).
     void RemoveComponentNow(Component* component);
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    /// Grows each time a component is added or removed (for those that keep something derived
+    /// from the list, such as which calls its components handle).
+    uint32_t ComponentsVersion() const { return componentsVersion_; }
 
     template <class T>
     T* GetComponent() const {
@@ -126,6 +130,7 @@ private:
     bool batchMark_ = false;  // touched by the running creation batch
     bool doomed_ = false;     // being freed
     size_t slot_ = 0;         // index in the scene's object list
+    uint32_t componentsVersion_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -9,6 +9,7 @@ std::vector<uint32_t>& HandleTable::FreeList() {
 
 Handle HandleTable::Acquire(Object* object) {
     auto& slots = Slots();
+    if (slots.empty()) slots.push_back({});  // slot 0: the null handle
     auto& free = FreeList();
     uint32_t index;
     if (!free.empty()) {
@@ -33,6 +34,6 @@ void HandleTable::Release(Handle handle) {
     FreeList().push_back(handle.index);
 }
 
-size_t HandleTable::LiveCount() { return Slots().size() - 1 - FreeList().size(); }
+size_t HandleTable::LiveCount() { return Slots().empty() ? 0 : Slots().size() - 1 - FreeList().size(); }
 
 }  // namespace eng

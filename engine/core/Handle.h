@@ -36,11 +36,11 @@ private:
         Object* object = nullptr;
         uint32_t generation = 1;
     };
-    // Inline, so a look-up is a bounds check and a compare, not a call.
-    static std::vector<Slot>& Slots() {
-        static std::vector<Slot> slots(1);  // slot 0 stays null
-        return slots;
-    }
+    // A plain static (constant-initialized: empty), not a function-local one, so a look-up is a
+    // bounds check and a compare with no guard to test, and inlines. Slot 0 stays null; it is
+    // made by the first Acquire.
+    static inline std::vector<Slot> slots_;
+    static std::vector<Slot>& Slots() { return slots_; }
     static std::vector<uint32_t>& FreeList();
 };
 

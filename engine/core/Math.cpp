@@ -1,6 +1,8 @@
 #include "engine/core/Math.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace eng {
 
@@ -11,9 +13,34 @@ Quat Quat::AngleAxis(float degrees, Vec3 axis) {
     return {n.x * s, n.y * s, n.z * s, std::cos(h)};
 }
 
+namespace {
+
+// Sine and cosine of half the angle, as AngleAxis takes them. A zero angle (most Euler calls turn
+// about one axis only) skips the library call, which gives exactly these for it.
+void HalfTurn(float degrees, float& s, float& c) {
+    if (std::bit_cast<uint32_t>(degrees) == 0) {
+        s = 0.0f;
+        c = 1.0f;
+        return;
+    }
+    const float h = degrees * kDeg2Rad * 0.5f;
+    s = std::sin(h);
+    c = std::cos(h);
+}
+
+}  // namespace
+
 Quat Quat::Euler(Vec3 d) {
-    // Applied z first, then x, then y: q = qy * qx * qz.
-    return AngleAxis(d.y, {0, 1, 0}) * AngleAxis(d.x, {1, 0, 0}) * AngleAxis(d.z, {0, 0, 1});
+    // Applied z first, then x, then y: q = qy * qx * qz, each factor AngleAxis about a unit axis
+    // (n * sin for n = the axis: the products with its zeros are kept, as they carry the sign).
+    float sy, cy, sx, cx, sz, cz;
+    HalfTurn(d.y, sy, cy);
+    HalfTurn(d.x, sx, cx);
+    HalfTurn(d.z, sz, cz);
+    const Quat qy{0.0f * sy, sy, 0.0f * sy, cy};
+    const Quat qx{sx, 0.0f * sx, 0.0f * sx, cx};
+    const Quat qz{0.0f * sz, 0.0f * sz, sz, cz};
+    return qy * qx * qz;
 }
 
 Quat Quat::Normalized() const {

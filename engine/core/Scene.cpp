@@ -25,6 +25,7 @@ void Scene::Clear() {
                 if (c->awoken_) c->OnDestroy();
     batchDepth_ = 0;
     batched_.clear();
+    ++componentsFreed_;
     for (auto& list : phases_) list.clear();
     for (auto& list : arrivals_) list.clear();
     startQueue_.clear();
@@ -69,6 +70,7 @@ Component* Scene::AttachComponent(GameObject& object, std::unique_ptr<Component>
     Component* c = component.get();
     c->owner_ = &object;
     object.components_.push_back(std::move(component));
+    ++object.componentsVersion_;
     RegisterComponent(*c);
     if (batchDepth_ > 0) NoteBatched(object);
     else if (object.activeInHierarchy_) AwakeComponent(*c);
@@ -96,7 +98,9 @@ void Scene::RemoveComponentNow(Component& component) {
     auto it = has();
     if (it == owner.components_.end()) return;
     RemoveFromIndex(component);
+    ++componentsFreed_;
     owner.components_.erase(it);
+    ++owner.componentsVersion_;
 }
 
 void Scene::SetActive(GameObject& object, bool active) {
@@ -275,6 +279,7 @@ void Scene::RemoveTrees(const std::vector<GameObject*>& roots) {
 
 void Scene::FreeObject(GameObject& o) {
     for (auto& c : o.components_) RemoveFromIndex(*c);
+    if (!o.components_.empty()) ++componentsFreed_;
     ENG_ASSERT(o.slot_ < objects_.size() && objects_[o.slot_].get() == &o, "object list out of step");
     --liveObjects_;
     objects_[o.slot_].reset();
@@ -296,6 +301,7 @@ void Scene::AddToIndex(Component& c) {
     TypeBucket* b = slot.get();
     c.bucket_ = b;
     c.classPhases_ = &b->phases;
+    c.bucketAt_ = b->members.size();
     b->members.push_back(&c);
     // Answer the class queries this bucket could not answer while it was empty (or new).
     if (b->isA.size() < queries_.size()) b->isA.resize(queries_.size(), -1);
@@ -309,8 +315,13 @@ void Scene::AddToIndex(Component& c) {
 void Scene::RemoveFromIndex(Component& c) {
     auto* b = static_cast<TypeBucket*>(c.bucket_);
     if (!b) return;
-    auto it = std::find(b->members.begin(), b->members.end(), &c);
-    if (it != b->members.end()) b->members.erase(it);
+    // The last member takes its place: a class of thousands (customers, notes) loses one at no
+    // cost, and the answers do not depend on the order within the list.
+    ENG_ASSERT(c.bucketAt_ < b->members.size() && b->members[c.bucketAt_] == &c, "class index out of step");
+    Component* last = b->members.back();
+    b->members[c.bucketAt_] = last;
+    last->bucketAt_ = c.bucketAt_;
+    b->members.pop_back();
     c.bucket_ = nullptr;
     c.classPhases_ = nullptr;
 }
@@ -490,11 +501,14 @@ void Scene::RunPhase(PhaseIndex phase) {
                            });
     }
     // No snapshot: components added during the pass wait in `arrivals`, and one freed during it
-    // is told by its handle. The list itself does not change until the pass is over.
+    // is told by its handle. The list itself does not change until the pass is over. While no
+    // component was freed since the list was last swept, every entry is live and no handle
+    // needs looking up (most frames free nothing).
+    const uint64_t clean = sweptAt_[phase];
     bool stale = false;
     for (size_t i = 0, n = list.size(); i < n; ++i) {
         const Entry e = list[i];
-        if (HandleTable::Resolve(e.handle) != e.component) {
+        if (componentsFreed_ != clean && HandleTable::Resolve(e.handle) != e.component) {
             stale = true;
             continue;
         }
@@ -505,9 +519,15 @@ void Scene::RunPhase(PhaseIndex phase) {
         }
         if (!c->started_ || !c->IsActiveAndEnabled()) continue;
         (c->*call)();
-        // Read through the handle again: the call may have freed it.
-        if (HandleTable::Resolve(e.handle) != e.component || !c->MayOverride(bit)) stale = true;
+        // Read through the handle again when anything was freed: the call may have freed it.
+        if (componentsFreed_ != clean && HandleTable::Resolve(e.handle) != e.component) {
+            stale = true;
+            continue;
+        }
+        if (!c->MayOverride(bit)) stale = true;
     }
+    if (componentsFreed_ != clean) stale = true;
+    sweptAt_[phase] = componentsFreed_;  // the sweep below leaves only live entries
     if (stale)
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [bit](const Entry& e) {

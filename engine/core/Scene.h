@@ -188,7 +188,7 @@ public:
 
 private:
     struct TypeBucket {
-        std::vector<Component*> members;  // creation order
+        std::vector<Component*> members;  // no set order: every answer is put in hierarchy order
         std::vector<int8_t> isA;          // per class query: 1 yes, 0 no, -1 not known yet
         uint8_t phases = 0xff;            // phases the class may override (cleared when seen not to)
     };
@@ -245,6 +245,9 @@ private:
     // component is gone (or does not override the phase) are dropped after a pass.
     std::vector<Entry> phases_[kPhaseCount];
     std::vector<Entry> arrivals_[kPhaseCount];
+    // Components freed so far, and that count when each phase list last held only live entries.
+    uint64_t componentsFreed_ = 0;
+    uint64_t sweptAt_[kPhaseCount] = {};
     // Awoken, not yet started: new ones, and ones waiting to be active and enabled.
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<Component>> startWaiting_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstdint>
 
 #include "engine/core/Math.h"
@@ -20,17 +21,22 @@ public:
     Transform& operator=(const Transform&) = delete;
 
     Vec3 LocalPosition() const { return localPosition_; }
+    // A set that changes no bit (the same value, the same sign of zero) marks nothing: most
+    // objects that are told where to be each frame are already there.
     void SetLocalPosition(Vec3 p) {
+        if (SameBits(p, localPosition_)) return;
         localPosition_ = p;
         Changed();
     }
     Quat LocalRotation() const { return localRotation_; }
     void SetLocalRotation(Quat q) {
+        if (SameBits(q, localRotation_)) return;
         localRotation_ = q;
         Changed();
     }
     Vec3 LocalScale() const { return localScale_; }
     void SetLocalScale(Vec3 s) {
+        if (SameBits(s, localScale_)) return;
         localScale_ = s;
         Changed();
     }
@@ -67,7 +73,8 @@ public:
     Vec3 InverseTransformPoint(Vec3 world) const;
 
     /// Grows each time the world placement may have changed since it was last read (a cheap
-    /// "did it move" for those that keep something derived from it, such as collider shapes).
+    /// "did it move" for those that keep something derived from it, such as collider shapes);
+    /// setting a local value to the one it holds is no change.
     uint32_t Version() const { return version_; }
 
     /// Marks the world values of this object and its descendants stale (called on re-parenting).
@@ -76,6 +83,11 @@ public:
     GameObject& Owner() const { return owner_; }
 
 private:
+    static bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+    static bool SameBits(Vec3 a, Vec3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+    static bool SameBits(Quat a, Quat b) {
+        return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+    }
     void Refresh() const {
         if (stale_) Recompute();
     }

@@ -1,6 +1,7 @@
 #include "engine/nav/NavBakeSettings.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace eng {
 

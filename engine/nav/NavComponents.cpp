@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Scene.h"
 #include "engine/nav/NavBakeSettings.h"
@@ -43,8 +44,8 @@ void CheckAgent(LoadContext& ctx, const NavMeshAgent& a) {
 void CheckNavigation(Scene& scene, LoadContext& ctx) {
     NavBakeSettings settings;
     if (SceneInfo* info = scene.FindData<SceneInfo>()) {
-        if (info->settings.is_object() && info->settings.contains("navigation")) {
-            settings = NavBakeSettings::FromJson(info->settings["navigation"], [&](const std::string& key, const std::string& what) {
+        if (info->Settings().is_object() && info->Settings().contains("navigation")) {
+            settings = NavBakeSettings::FromJson(info->Settings()["navigation"], [&](const std::string& key, const std::string& what) {
                 ctx.Fail("/settings/navigation" + (key.empty() ? std::string() : "/" + key), what);
             });
         }

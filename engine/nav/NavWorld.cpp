@@ -8,6 +8,7 @@
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -149,9 +150,9 @@ struct NavWorld::Impl {
         if (overridden) return;
         settings = NavBakeSettings{};
         SceneInfo* info = scene.FindData<SceneInfo>();
-        if (!info || !info->settings.is_object() || !info->settings.contains("navigation")) return;
+        if (!info || !info->Settings().is_object() || !info->Settings().contains("navigation")) return;
         // Files are checked at load (RegisterNavComponents); settings set from code fall back here.
-        settings = NavBakeSettings::FromJson(info->settings["navigation"], [](const std::string& key,
+        settings = NavBakeSettings::FromJson(info->Settings()["navigation"], [](const std::string& key,
                                                                               const std::string& what) {
             Log::Debug("navigation settings: ", key, ": ", what, "; default kept");
         });

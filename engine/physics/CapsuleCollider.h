@@ -15,6 +15,18 @@ public:
 
     WorldShape Shape() const override { return StandingCapsule(radius, height); }
 
+protected:
+    int ShapeInputs(float* out) const override {
+        const float in[5] = {radius, height, center.x, center.y, center.z};
+        for (int i = 0; i < 5; ++i) out[i] = in[i];
+        return 5;
+    }
+    bool InputsAre(const float* k) const override {
+        return SameBits(radius, k[0]) & SameBits(height, k[1]) & SameBits(center.x, k[2]) & SameBits(center.y, k[3]) &
+               SameBits(center.z, k[4]);
+    }
+
+public:
     static void Reflect(Reflector<CapsuleCollider>& r) {
         ReflectCollider(r);
         r.Field("radius", &CapsuleCollider::radius);

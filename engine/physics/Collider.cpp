@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/Scene.h"
@@ -24,18 +25,43 @@ void Collider::OnDestroy() {
     if (auto* world = scene().FindSystem<PhysicsWorld>()) world->Unregister(*this);
 }
 
-WorldShape Collider::CachedShape() const {
-    float in[8];
+namespace {
+
+// Bit for bit, all eight (the unused ones are zero on both sides).
+bool SameInputs(const float* a, const float* b) {
+    uint64_t x[4], y[4];
+    std::memcpy(x, a, sizeof x);
+    std::memcpy(y, b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+}
+
+}  // namespace
+
+bool Collider::ShapeKept(uint32_t serial) const {
+    if (serial != shapeSerial_ || inputCount_ < 0 || keptVersion_ != transform().Version()) return false;
+    return InputsAre(inputs_);
+}
+
+bool Collider::InputsAre(const float* kept) const {
+    float in[8] = {};
+    return ShapeInputs(in) == inputCount_ && SameInputs(in, kept);
+}
+
+const WorldShape& Collider::CachedShape() const {
+    float in[8] = {};
     const int n = ShapeInputs(in);
-    if (n < 0 || n > 8) return Shape();
+    const bool keepable = n >= 0 && n <= 8;
     const Transform& t = transform();
-    t.Position();  // brings the kept world values up to date, so the version below is current
-    if (keptVersion_ == t.Version() && n == inputCount_ && std::memcmp(in, inputs_, sizeof(float) * n) == 0)
-        return kept_;
+    // The version needs no refresh: it grows when the placement is marked stale, and the kept
+    // shape was made from a current one.
+    if (keepable && n == inputCount_ && keptVersion_ == t.Version() && SameInputs(in, inputs_)) return kept_;
     kept_ = Shape();
-    keptVersion_ = t.Version();
-    inputCount_ = n;
-    std::memcpy(inputs_, in, sizeof(float) * n);
+    ++shapeSerial_;
+    inputCount_ = keepable ? n : -1;
+    if (keepable) {
+        keptVersion_ = t.Version();
+        std::memcpy(inputs_, in, sizeof inputs_);
+    }
     return kept_;
 }
 

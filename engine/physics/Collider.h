@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,8 +25,14 @@ public:
     /// The collider's shape where its object is now.
     virtual WorldShape Shape() const = 0;
     /// Shape(), kept from the last call while neither the collider's inputs nor the placement of
-    /// its object (or of a parent) changed: colliders at rest cost a few compares.
-    WorldShape CachedShape() const;
+    /// its object (or of a parent) changed: colliders at rest cost a few compares. The reference
+    /// holds until the next call.
+    const WorldShape& CachedShape() const;
+    /// Grows each time CachedShape() makes the shape afresh: while it stays, so does the shape.
+    uint32_t ShapeSerial() const { return shapeSerial_; }
+    /// True when CachedShape() would give the shape of `serial` as it stands (nothing it is made
+    /// of changed since), without making or copying it.
+    bool ShapeKept(uint32_t serial) const;
 
     void Awake() override;
     void OnDestroy() override;
@@ -38,6 +45,11 @@ protected:
     /// The collider's own fields Shape() reads besides the placement (at most 8 numbers), or
     /// -1 when its shape is not to be kept.
     virtual int ShapeInputs(float* /*out*/) const { return -1; }
+    /// Whether ShapeInputs() would write exactly `kept` (bit for bit). Classes may answer it
+    /// straight from their fields: it is asked of every collider at rest each step.
+    virtual bool InputsAre(const float* kept) const;
+    /// Bit for bit: the sign of a zero counts, and a NaN equals itself.
+    static bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
     /// A capsule standing along world y at `center`, whatever the object's rotation: the radius
     /// scales with the larger of the object's x and z scale, the height with its y scale.
     WorldShape StandingCapsule(float radius, float height) const;
@@ -56,6 +68,7 @@ private:
     mutable int inputCount_ = -1;  // -1: nothing kept
     mutable float inputs_[8]{};
     mutable WorldShape kept_;
+    mutable uint32_t shapeSerial_ = 0;
 
     uint64_t physicsId_ = 0;
     size_t slot_ = static_cast<size_t>(-1);  // index in the world's registry, -1 when not in it

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
@@ -80,9 +81,9 @@ void PhysicsWorld::ReadSettings() {
     if (cellSizeChosen_) return;
     cellSizeChosen_ = true;
     const SceneInfo* info = scene_.FindData<SceneInfo>();
-    if (!info || !info->settings.is_object()) return;
-    auto it = info->settings.find("physicsCellSize");
-    if (it != info->settings.end() && it->is_number() && it->get<double>() > 0)
+    if (!info || !info->Settings().is_object()) return;
+    auto it = info->Settings().find("physicsCellSize");
+    if (it != info->Settings().end() && it->is_number() && it->get<double>() > 0)
         grid_.SetCellSize(it->get<float>());
 }
 
@@ -111,10 +112,16 @@ bool PhysicsWorld::MeetFast(const SceneInfo* info, int a, int b) const {
 
 bool PhysicsWorld::Update(uint32_t slot, Collider& c) {
     Proxy& p = proxies_[slot];
-    const WorldShape shape = c.CachedShape();
+    const WorldShape& shape = c.CachedShape();
+    const uint32_t serial = c.ShapeSerial();
     const int layer = c.gameObject().layer;
-    if (p.live && p.trigger == c.isTrigger && p.layer == layer && std::memcmp(&shape, &p.shape, sizeof shape) == 0)
+    // The same serial is the same shape; a shape made afresh may still come out the same.
+    if (p.live && p.trigger == c.isTrigger && p.layer == layer &&
+        (serial == p.serial || std::memcmp(&shape, &p.shape, sizeof shape) == 0)) {
+        p.serial = serial;
         return false;
+    }
+    p.serial = serial;
     p.shape = shape;
     p.bounds = shape.Bounds();
     p.trigger = c.isTrigger;
@@ -185,7 +192,9 @@ void PhysicsWorld::FixedStep(float /*dt*/) {
             }
             continue;
         }
-        if (Update(slot, *c) || relayered) {
+        // At rest (the common case): filed with the same flag, layer and shape; no call made.
+        const bool rests = p.live && p.trigger == c->isTrigger && p.layer == c->gameObject().layer && c->ShapeKept(p.serial);
+        if ((!rests && Update(slot, *c)) || relayered) {
             p.dirty = step_;
             changed_.push_back(slot);
         }
@@ -223,9 +232,9 @@ void PhysicsWorld::FixedStep(float /*dt*/) {
             Collider* b = old.b.Get();
             if (a && b && TakesPart(*a) && TakesPart(*b)) exits_.push_back(old);
         } else if (o == contacts_.size() || KeyLess(next_[n], contacts_[o])) {
-            enters_.push_back(next_[n++]);
+            enters_.push_back(static_cast<uint32_t>(n++));
         } else {
-            stays_.push_back(next_[n++]);
+            stays_.push_back(static_cast<uint32_t>(n++));
             ++o;
         }
     }
@@ -237,24 +246,47 @@ void PhysicsWorld::FixedStep(float /*dt*/) {
     Dispatch(Phase::Stay, stays_);
 }
 
-void PhysicsWorld::Dispatch(Phase phase, const std::vector<Contact>& list) {
-    for (const Contact& c : list) {
-        Deliver(phase, c.a, c.b);
-        Deliver(phase, c.b, c.a);
+void PhysicsWorld::Dispatch(Phase phase, const std::vector<uint32_t>& at) {
+    for (uint32_t i : at) {
+        const Contact& c = contacts_[i];
+        Deliver(phase, c.a, c.slotA, c.b);
+        Deliver(phase, c.b, c.slotB, c.a);
     }
 }
 
-void PhysicsWorld::Deliver(Phase phase, const Ref<Collider>& self, const Ref<Collider>& other) {
+void PhysicsWorld::Dispatch(Phase phase, const std::vector<Contact>& list) {
+    for (const Contact& c : list) {
+        Deliver(phase, c.a, c.slotA, c.b);
+        Deliver(phase, c.b, c.slotB, c.a);
+    }
+}
+
+void PhysicsWorld::Deliver(Phase phase, const Ref<Collider>& self, uint32_t selfSlot, const Ref<Collider>& other) {
     Collider* s = self.Get();
     if (!s) return;
     GameObject& obj = s->gameObject();
     const uint8_t call = phase == Phase::Enter  ? Component::kEnterCall
                          : phase == Phase::Stay ? Component::kStayCall
                                                 : Component::kExitCall;
-    // Most objects have no handler for most calls (stays above all): then nothing is copied.
+    // Most objects have no handler for most calls (stays above all). What the components may
+    // handle is kept per collider until the object's list changes; calls found not overridden
+    // only ever drop out, so a kept "may" is at worst a walk that finds nothing.
+    Proxy* p = selfSlot < proxies_.size() && proxies_[selfSlot].collider.GetHandle() == self.GetHandle()
+                   ? &proxies_[selfSlot]
+                   : nullptr;
+    if (p && p->handlersKnown && p->handlersOf == obj.ComponentsVersion() && (p->handlers & call) == 0) return;
     const size_t base = receivers_.size();
-    for (auto& comp : obj.Components())
+    uint8_t handlers = 0;
+    for (auto& comp : obj.Components()) {
+        for (uint8_t bit : {Component::kEnterCall, Component::kStayCall, Component::kExitCall})
+            if (comp->MayOverride(bit)) handlers |= bit;
         if (comp->MayOverride(call)) receivers_.emplace_back(comp.get());
+    }
+    if (p) {
+        p->handlersKnown = true;
+        p->handlers = handlers;
+        p->handlersOf = obj.ComponentsVersion();
+    }
     const size_t end = receivers_.size();
     if (end == base) return;
     const Ref<GameObject> objRef(&obj);
@@ -294,7 +326,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, ui
         if (!includeTriggers && c->isTrigger) continue;
         int layer = c->gameObject().layer;
         if (layer < 0 || layer > 31 || ((layerMask >> layer) & 1u) == 0) continue;
-        WorldShape s = c->CachedShape();
+        const WorldShape& s = c->CachedShape();
         if (s.Bounds().Overlaps(probeBounds) && Overlap(probe, s)) out.push_back(c);
     }
     // Slots are reused, so their order is not the order of registration.
@@ -306,11 +338,14 @@ void PhysicsWorld::GatherSolids(const Aabb& region, const Collider& mover, std::
     const GameObject& self = mover.gameObject();
     const SceneInfo* info = scene_.FindData<SceneInfo>();
     for (uint32_t slot : solids_) {
-        Collider* c = proxies_[slot].collider.Get();
+        const Proxy& p = proxies_[slot];
+        Collider* c = p.collider.Get();
         if (!c || c == &mover || c->isTrigger) continue;
-        // Far away is the common case and, with the kept shape, the cheapest test.
-        WorldShape s = c->CachedShape();
-        if (!s.Bounds().Overlaps(region) || !TakesPart(*c)) continue;
+        // Far away is the common case and, with the kept shape and the bounds the last step took
+        // of it, the cheapest test.
+        const bool kept = p.live && c->ShapeKept(p.serial);
+        const WorldShape& s = kept ? p.shape : c->CachedShape();
+        if (!(kept ? p.bounds : s.Bounds()).Overlaps(region) || !TakesPart(*c)) continue;
         if (IsSelfOrBelow(c->gameObject(), self)) continue;
         if (!Meet(info, self.layer, c->gameObject().layer)) continue;
         out.push_back(s);

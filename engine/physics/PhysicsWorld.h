@@ -82,16 +82,23 @@ private:
     // What the world keeps of one registered collider between steps. Slots are reused after a
     // collider leaves; `id` tells an occupant from an earlier one.
     struct Proxy {
+        // What the per-step check reads comes first, in one cache line; the shape after it.
         Ref<Collider> collider;
         uint64_t id = 0;  // 0: the slot is free
-        WorldShape shape;
-        Aabb bounds{};
-        uint32_t dirty = 0;  // the step that last found it changed
+        uint32_t dirty = 0;   // the step that last found it changed
+        uint32_t serial = 0;  // the collider's ShapeSerial() when `shape` was taken
         int layer = 0;
         uint8_t group = 0;
         bool trigger = false;
         bool live = false;   // took part in the last step, and is filed in the grid
         bool solid = false;  // not a trigger at the last step: a GatherSolids candidate
+        // The trigger calls its object's components may handle, as of `handlersOf` (the
+        // object's ComponentsVersion()); unknown until `handlersKnown`.
+        bool handlersKnown = false;
+        uint8_t handlers = 0;
+        uint32_t handlersOf = 0;
+        Aabb bounds{};
+        WorldShape shape;
     };
     enum class Phase { Enter, Stay, Exit };
 
@@ -108,7 +115,9 @@ private:
     void FindNewContacts(uint32_t slot, const SceneInfo* info);
     void RebuildSolids();
     void Dispatch(Phase phase, const std::vector<Contact>& list);
-    void Deliver(Phase phase, const Ref<Collider>& self, const Ref<Collider>& other);
+    /// The contacts of the step at these places in contacts_ (which delivery does not change).
+    void Dispatch(Phase phase, const std::vector<uint32_t>& at);
+    void Deliver(Phase phase, const Ref<Collider>& self, uint32_t selfSlot, const Ref<Collider>& other);
 
     Scene& scene_;
     std::vector<Proxy> proxies_;  // by slot
@@ -135,7 +144,8 @@ private:
     std::vector<Contact> found_;
     std::vector<Contact> next_;
     std::vector<Contact> merged_;
-    std::vector<Contact> exits_, enters_, stays_;
+    std::vector<Contact> exits_;
+    std::vector<uint32_t> enters_, stays_;  // places in contacts_, not copies
     // Snapshots of the receiving objects' components, appended and cut back per delivery.
     std::vector<Ref<Component>> receivers_;
 };

@@ -26,6 +26,9 @@ protected:
         for (int i = 0; i < 4; ++i) out[i] = in[i];
         return 4;
     }
+    bool InputsAre(const float* k) const override {
+        return SameBits(radius, k[0]) & SameBits(center.x, k[1]) & SameBits(center.y, k[2]) & SameBits(center.z, k[3]);
+    }
 
 public:
     static void Reflect(Reflector<SphereCollider>& r) {

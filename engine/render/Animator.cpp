@@ -1,8 +1,37 @@
 #include "engine/render/Animator.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/GameObject.h"
 
 namespace eng {
+
+void FieldCodec<std::map<std::string, bool>>::Load(const Json& j, std::map<std::string, bool>& v, LoadContext& ctx,
+                                                   const std::string& p) {
+    if (!j.is_object()) ctx.Expected(p, "an object of named flags {\"Walk\": false}", j);
+    v.clear();
+    for (auto& [name, value] : j.items()) FieldCodec<bool>::Load(value, v[name], ctx, p + "/" + name);
+}
+
+void FieldCodec<std::map<std::string, bool>>::Dump(const std::map<std::string, bool>& v, Json& out) {
+    out = Json::object();
+    for (auto& [name, value] : v) out[name] = value;
+}
+
+void FieldCodec<std::map<std::string, Motion>>::Load(const Json& j, std::map<std::string, Motion>& v,
+                                                     LoadContext& ctx, const std::string& p) {
+    if (!j.is_object()) ctx.Expected(p, "an object of flags and the motions they drive {\"Walk\": \"Walk\"}", j);
+    v.clear();
+    for (auto& [name, value] : j.items()) {
+        if (name.empty() || name == "!") ctx.Expected(p, "a flag name before each motion", j);
+        FieldCodec<Motion>::Load(value, v[name], ctx, p + "/" + name);
+    }
+}
+
+void FieldCodec<std::map<std::string, Motion>>::Dump(const std::map<std::string, Motion>& v, Json& out) {
+    out = Json::object();
+    for (auto& [name, value] : v) FieldCodec<Motion>::Dump(value, out[name]);
+}
 
 void Animator::Reflect(Reflector<Animator>& r) {
     r.Field("parameters", &Animator::parameters)

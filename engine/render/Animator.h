@@ -13,16 +13,8 @@ class GameObject;
 /// Boolean parameters of a scene file, as {"Walk": false, "Carry": true}.
 template <>
 struct FieldCodec<std::map<std::string, bool>> {
-    static void Load(const Json& j, std::map<std::string, bool>& v, LoadContext& ctx, const std::string& p) {
-        if (!j.is_object()) ctx.Expected(p, "an object of named flags {\"Walk\": false}", j);
-        v.clear();
-        for (auto& [name, value] : j.items()) FieldCodec<bool>::Load(value, v[name], ctx, p + "/" + name);
-    }
-    static Json Dump(const std::map<std::string, bool>& v) {
-        Json out = Json::object();
-        for (auto& [name, value] : v) out[name] = value;
-        return out;
-    }
+    static void Load(const Json& j, std::map<std::string, bool>& v, LoadContext& ctx, const std::string& p);
+    static void Dump(const std::map<std::string, bool>& v, Json& out);
 };
 
 /// What a character's body parts can do. The window build poses the parts (BodyPart) by the
@@ -43,19 +35,8 @@ inline constexpr MotionSet Bit(Motion m) { return MotionSet{1} << static_cast<un
 /// Which flag drives which motion, as {"PlayerWalk": "Walk", "!Walk": "Sit"}.
 template <>
 struct FieldCodec<std::map<std::string, Motion>> {
-    static void Load(const Json& j, std::map<std::string, Motion>& v, LoadContext& ctx, const std::string& p) {
-        if (!j.is_object()) ctx.Expected(p, "an object of flags and the motions they drive {\"Walk\": \"Walk\"}", j);
-        v.clear();
-        for (auto& [name, value] : j.items()) {
-            if (name.empty() || name == "!") ctx.Expected(p, "a flag name before each motion", j);
-            FieldCodec<Motion>::Load(value, v[name], ctx, p + "/" + name);
-        }
-    }
-    static Json Dump(const std::map<std::string, Motion>& v) {
-        Json out = Json::object();
-        for (auto& [name, value] : v) out[name] = FieldCodec<Motion>::Dump(value);
-        return out;
-    }
+    static void Load(const Json& j, std::map<std::string, Motion>& v, LoadContext& ctx, const std::string& p);
+    static void Dump(const std::map<std::string, Motion>& v, Json& out);
 };
 
 /// Named flags that pick a character's pose (walking, carrying, ...). Which flag drives which

@@ -1,6 +1,7 @@
 #include "engine/render/Color.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace eng {
 
@@ -43,6 +44,33 @@ void FieldCodec<Color>::Load(const Json& j, Color& v, LoadContext& ctx, const st
         channels[i] = static_cast<float>(d);
     }
     v = {channels[0], channels[1], channels[2], channels[3]};
+}
+
+void FieldCodec<Color>::Dump(const Color& v, Json& out) { out = Json::array({v.r, v.g, v.b, v.a}); }
+
+void FieldCodec<Color>::Save(const Color& v, Json& out) {
+    out = Json::array({SaveFloat(v.r), SaveFloat(v.g), SaveFloat(v.b), SaveFloat(v.a)});
+}
+
+void FieldCodec<std::optional<Color>>::Load(const Json& j, std::optional<Color>& v, LoadContext& ctx,
+                                            const std::string& p) {
+    if (j.is_null()) {
+        v.reset();
+        return;
+    }
+    Color c;
+    FieldCodec<Color>::Load(j, c, ctx, p);
+    v = c;
+}
+
+void FieldCodec<std::optional<Color>>::Dump(const std::optional<Color>& v, Json& out) {
+    if (v) FieldCodec<Color>::Dump(*v, out);
+    else out = nullptr;
+}
+
+void FieldCodec<std::optional<Color>>::Save(const std::optional<Color>& v, Json& out) {
+    if (v) FieldCodec<Color>::Save(*v, out);
+    else out = nullptr;
 }
 
 }  // namespace eng

@@ -27,24 +27,16 @@ bool ParseHexColor(const std::string& text, Color& out);
 template <>
 struct FieldCodec<Color> {
     static void Load(const Json& j, Color& v, LoadContext& ctx, const std::string& p);
-    static Json Dump(const Color& v) { return Json::array({v.r, v.g, v.b, v.a}); }
-    static Json Save(const Color& v) { return Json::array({SaveFloat(v.r), SaveFloat(v.g), SaveFloat(v.b), SaveFloat(v.a)}); }
+    static void Dump(const Color& v, Json& out);
+    static void Save(const Color& v, Json& out);
 };
 
 /// An optional colour (a renderer's override): null or absent means none.
 template <>
 struct FieldCodec<std::optional<Color>> {
-    static void Load(const Json& j, std::optional<Color>& v, LoadContext& ctx, const std::string& p) {
-        if (j.is_null()) {
-            v.reset();
-            return;
-        }
-        Color c;
-        FieldCodec<Color>::Load(j, c, ctx, p);
-        v = c;
-    }
-    static Json Dump(const std::optional<Color>& v) { return v ? FieldCodec<Color>::Dump(*v) : Json(nullptr); }
-    static Json Save(const std::optional<Color>& v) { return v ? FieldCodec<Color>::Save(*v) : Json(nullptr); }
+    static void Load(const Json& j, std::optional<Color>& v, LoadContext& ctx, const std::string& p);
+    static void Dump(const std::optional<Color>& v, Json& out);
+    static void Save(const std::optional<Color>& v, Json& out);
 };
 
 }  // namespace eng

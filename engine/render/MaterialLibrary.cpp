@@ -1,5 +1,7 @@
 #include "engine/render/MaterialLibrary.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Scene.h"
 #include "engine/scene/FieldCodec.h"
 

@@ -1,5 +1,7 @@
 #include "engine/render/MaterialName.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Scene.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/scene/SceneInfo.h"
@@ -11,7 +13,7 @@ void FieldCodec<MaterialName>::Load(const Json& j, MaterialName& v, LoadContext&
     v.name = j.get<std::string>();
     if (v.name.empty() || !ctx.info) return;
     MaterialLibrary& library = ctx.GetScene().Data<MaterialLibrary>();
-    library.LoadSettings(ctx.info->settings, ctx);
+    library.LoadSettings(ctx.info->Settings(), ctx);
     if (!library.Find(v.name)) {
         std::string known;
         for (auto& n : library.MaterialNames()) known += (known.empty() ? "" : ", ") + n;
@@ -19,5 +21,7 @@ void FieldCodec<MaterialName>::Load(const Json& j, MaterialName& v, LoadContext&
                         (known.empty() ? std::string("none") : known) + ")");
     }
 }
+
+void FieldCodec<MaterialName>::Dump(const MaterialName& v, Json& out) { out = v.name; }
 
 }  // namespace eng

@@ -16,7 +16,7 @@ struct MaterialName {
 template <>
 struct FieldCodec<MaterialName> {
     static void Load(const Json& j, MaterialName& v, LoadContext& ctx, const std::string& p);
-    static Json Dump(const MaterialName& v) { return v.name; }
+    static void Dump(const MaterialName& v, Json& out);
 };
 
 }  // namespace eng

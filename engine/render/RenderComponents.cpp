@@ -1,5 +1,7 @@
 #include "engine/render/RenderComponents.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Scene.h"
 #include "engine/render/Animator.h"
 #include "engine/render/BlobShadow.h"
@@ -27,8 +29,8 @@ void Require(bool ok, LoadContext& ctx, const Component* c, const char* field, c
 // Values a field codec cannot judge alone. Objects of the file only: templates are built and
 // dropped before these checks run.
 void CheckRenderValues(Scene& scene, LoadContext& ctx) {
-    if (ctx.info && (ctx.info->settings.contains("materials") || ctx.info->settings.contains("textures")))
-        scene.Data<MaterialLibrary>().LoadSettings(ctx.info->settings, ctx);
+    if (ctx.info && (ctx.info->Settings().contains("materials") || ctx.info->Settings().contains("textures")))
+        scene.Data<MaterialLibrary>().LoadSettings(ctx.info->Settings(), ctx);
     for (Camera* c : scene.FindAll<Camera>(true)) {
         Require(c->fieldOfView > 0 && c->fieldOfView < 180, ctx, c, "fieldOfView", "must be between 0 and 180 degrees");
         Require(c->nearClip > 0, ctx, c, "nearClip", "must be above 0");

@@ -2,14 +2,105 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneDescription.h"
 #include "engine/scene/SceneInfo.h"
 
 namespace eng {
+
+size_t LoadListSize(const Json& j, LoadContext& ctx, const std::string& p) {
+    if (!j.is_array()) ctx.Expected(p, "a list", j);
+    return j.size();
+}
+
+const Json& ListItem(const Json& list, size_t i) { return list[i]; }
+
+void MakeList(Json& out) { out = Json::array(); }
+
+Json& AppendItem(Json& list) {
+    list.push_back(nullptr);
+    return list.back();
+}
+
+const std::string* TextOf(const Json& j) { return j.is_string() ? j.get_ptr<const std::string*>() : nullptr; }
+
+void DumpText(const char* text, Json& out) { out = text; }
+
+void DumpNull(Json& out) { out = nullptr; }
+
+void FieldCodec<bool>::Load(const Json& j, bool& v, LoadContext& ctx, const std::string& p) {
+    if (!j.is_boolean()) ctx.Expected(p, "true or false", j);
+    v = j.get<bool>();
+}
+
+void FieldCodec<bool>::Dump(const bool& v, Json& out) { out = v; }
+
+void FieldCodec<int>::Load(const Json& j, int& v, LoadContext& ctx, const std::string& p) {
+    if (!j.is_number_integer()) ctx.Expected(p, "a whole number", j);
+    auto x = j.get<int64_t>();
+    if (x < INT32_MIN || x > INT32_MAX) ctx.Expected(p, "a whole number within 32 bits", j);
+    v = static_cast<int>(x);
+}
+
+void FieldCodec<int>::Dump(const int& v, Json& out) { out = v; }
+
+void FieldCodec<float>::Load(const Json& j, float& v, LoadContext& ctx, const std::string& p) {
+    if (!j.is_number()) ctx.Expected(p, "a number", j);
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > 3.4e38) ctx.Expected(p, "a finite number within the range of a float", j);
+    v = static_cast<float>(d);
+}
+
+void FieldCodec<float>::Dump(const float& v, Json& out) {
+    if (std::isfinite(v)) out = static_cast<double>(v);
+    else out = nullptr;
+}
+
+void FieldCodec<float>::Save(const float& v, Json& out) { out = SaveFloat(v); }
+
+void FieldCodec<std::string>::Load(const Json& j, std::string& v, LoadContext& ctx, const std::string& p) {
+    if (!j.is_string()) ctx.Expected(p, "a text", j);
+    v = j.get<std::string>();
+}
+
+void FieldCodec<std::string>::Dump(const std::string& v, Json& out) { out = v; }
+
+void FieldCodec<Vec2>::Load(const Json& j, Vec2& v, LoadContext& ctx, const std::string& p) {
+    if (!j.is_array() || j.size() != 2) ctx.Expected(p, "two numbers [x, y]", j);
+    FieldCodec<float>::Load(j[0], v.x, ctx, p + "/0");
+    FieldCodec<float>::Load(j[1], v.y, ctx, p + "/1");
+}
+
+void FieldCodec<Vec2>::Dump(const Vec2& v, Json& out) { out = Json::array({v.x, v.y}); }
+
+void FieldCodec<Vec2>::Save(const Vec2& v, Json& out) { out = Json::array({SaveFloat(v.x), SaveFloat(v.y)}); }
+
+void FieldCodec<Vec3>::Load(const Json& j, Vec3& v, LoadContext& ctx, const std::string& p) {
+    if (!j.is_array() || j.size() != 3) ctx.Expected(p, "three numbers [x, y, z]", j);
+    FieldCodec<float>::Load(j[0], v.x, ctx, p + "/0");
+    FieldCodec<float>::Load(j[1], v.y, ctx, p + "/1");
+    FieldCodec<float>::Load(j[2], v.z, ctx, p + "/2");
+}
+
+void FieldCodec<Vec3>::Dump(const Vec3& v, Json& out) { out = Json::array({v.x, v.y, v.z}); }
+
+void FieldCodec<Vec3>::Save(const Vec3& v, Json& out) {
+    out = Json::array({SaveFloat(v.x), SaveFloat(v.y), SaveFloat(v.z)});
+}
+
+void FieldCodec<Prefab>::Dump(const Prefab& v, Json& out) {
+    if (v.IsSet()) out = Json{{"template", v.name}};
+    else out = nullptr;
+}
+
+void FieldCodec<AssetRef>::Dump(const AssetRef& v, Json& out) { out = v.path; }
 
 void FieldCodec<Prefab>::Load(const Json& j, Prefab& v, LoadContext& ctx, const std::string& p) {
     if (j.is_null()) {
@@ -92,13 +183,18 @@ std::string ReadRefId(const Json& j, LoadContext& ctx, const std::string& p, std
     return j["ref"].get<std::string>();
 }
 
-Json DumpObjectRef(const GameObject* o) { return o ? Json(o->Path()) : Json(nullptr); }
+void DumpObjectRef(const GameObject* o, Json& out) {
+    if (o) out = o->Path();
+    else out = nullptr;
+}
 
-Json SaveRef(const RefTarget& t) {
-    if (!t.IsSet()) return nullptr;
-    Json j{{"ref", t.id}};
-    if (!t.component.empty()) j["component"] = t.component;
-    return j;
+void SaveRef(const RefTarget& t, Json& out) {
+    if (!t.IsSet()) {
+        out = nullptr;
+        return;
+    }
+    out = Json{{"ref", t.id}};
+    if (!t.component.empty()) out["component"] = t.component;
 }
 
 Json SaveFloat(float v) {
@@ -222,19 +318,27 @@ void FieldCodec<MethodBinding>::Apply(const StoredBinding& s, MethodBinding& v, 
     v.target = refs.Object(s.target);
 }
 
-Json FieldCodec<MethodBinding>::Save(const StoredBinding& s) {
+void FieldCodec<MethodBinding>::Save(const StoredBinding& s, Json& out) {
     const MethodBinding& v = s.binding;
-    if (!v.IsSet()) return nullptr;
-    Json j{{"target", SaveRef(s.target)}, {"component", v.component}, {"method", v.method}};
-    if (v.hasArgument) j["argument"] = v.argument;
-    return j;
+    if (!v.IsSet()) {
+        out = nullptr;
+        return;
+    }
+    Json target;
+    SaveRef(s.target, target);
+    out = Json{{"target", std::move(target)}, {"component", v.component}, {"method", v.method}};
+    if (v.hasArgument) out["argument"] = v.argument;
 }
 
-Json FieldCodec<MethodBinding>::Dump(const MethodBinding& v) {
-    if (!v.IsSet()) return nullptr;
-    Json j{{"target", DumpObjectRef(v.target.Get())}, {"component", v.component}, {"method", v.method}};
-    if (v.hasArgument) j["argument"] = v.argument;
-    return j;
+void FieldCodec<MethodBinding>::Dump(const MethodBinding& v, Json& out) {
+    if (!v.IsSet()) {
+        out = nullptr;
+        return;
+    }
+    Json target;
+    DumpObjectRef(v.target.Get(), target);
+    out = Json{{"target", std::move(target)}, {"component", v.component}, {"method", v.method}};
+    if (v.hasArgument) out["argument"] = v.argument;
 }
 
 bool MethodBinding::Invoke() const {

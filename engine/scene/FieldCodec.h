@@ -3,16 +3,19 @@
 // description), copied into a component, written back to a scene file, and written to the
 // state dump.
 //
-// A codec FieldCodec<F> has Load (JSON to its decoded form, checked) and Dump (state dump).
-// Its decoded form is F itself unless it declares `Stored` (references keep the id they name)
-// and then also Apply (decoded form into a component's field). Save writes the decoded form
-// back to a scene file; without one, Dump serves.
+// A codec FieldCodec<F> has Load (JSON to its decoded form, checked) and Dump (state dump,
+// written into a null value `out`). Its decoded form is F itself unless it declares `Stored`
+// (references keep the id they name) and then also Apply (decoded form into a component's
+// field). Save writes the decoded form back to a scene file; without one, Dump serves.
+//
+// JSON is only forward-declared here: codecs touch JSON values out of line (FieldCodec.cpp, or
+// the source of the field's own type), since every component's Reflect instantiates these.
 #include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -60,6 +63,20 @@ struct BuildRefs {
 /// numbers), so a scene file written back keeps the numbers its author wrote.
 Json SaveFloat(float v);
 
+// The JSON work of the templates below, out of line so that a component class instantiating
+// them compiles without the JSON library (only its forward declaration).
+/// The number of items of a list; anything else is refused ("expected a list").
+size_t LoadListSize(const Json& j, LoadContext& ctx, const std::string& p);
+const Json& ListItem(const Json& list, size_t i);
+/// Makes `out` an empty list.
+void MakeList(Json& out);
+/// Appends a null item to a list and returns it, to be written before the next append.
+Json& AppendItem(Json& list);
+/// The text a JSON value holds, or nullptr when it is not a text.
+const std::string* TextOf(const Json& j);
+void DumpText(const char* text, Json& out);
+void DumpNull(Json& out);
+
 template <class C>
 concept CodecKeepsOwnForm = requires { typename C::Stored; };
 
@@ -82,84 +99,60 @@ struct FieldForm {
         if constexpr (CodecKeepsOwnForm<Codec>) Codec::Apply(s, v, refs);
         else v = s;
     }
-    static Json Save(const Stored& s) {
-        if constexpr (requires { Codec::Save(s); }) return Codec::Save(s);
-        else return Codec::Dump(s);
+    static void Save(const Stored& s, Json& out) {
+        if constexpr (requires { Codec::Save(s, out); }) Codec::Save(s, out);
+        else Codec::Dump(s, out);
     }
-    static Json Dump(const F& v) { return Codec::Dump(v); }
+    static void Dump(const F& v, Json& out) { Codec::Dump(v, out); }
 };
 
 template <>
 struct FieldCodec<bool> {
-    static void Load(const Json& j, bool& v, LoadContext& ctx, const std::string& p) {
-        if (!j.is_boolean()) ctx.Expected(p, "true or false", j);
-        v = j.get<bool>();
-    }
-    static Json Dump(const bool& v) { return v; }
+    static void Load(const Json& j, bool& v, LoadContext& ctx, const std::string& p);
+    static void Dump(const bool& v, Json& out);
 };
 
 template <>
 struct FieldCodec<int> {
-    static void Load(const Json& j, int& v, LoadContext& ctx, const std::string& p) {
-        if (!j.is_number_integer()) ctx.Expected(p, "a whole number", j);
-        auto x = j.get<int64_t>();
-        if (x < INT32_MIN || x > INT32_MAX) ctx.Expected(p, "a whole number within 32 bits", j);
-        v = static_cast<int>(x);
-    }
-    static Json Dump(const int& v) { return v; }
+    static void Load(const Json& j, int& v, LoadContext& ctx, const std::string& p);
+    static void Dump(const int& v, Json& out);
 };
 
 template <>
 struct FieldCodec<float> {
-    static void Load(const Json& j, float& v, LoadContext& ctx, const std::string& p) {
-        if (!j.is_number()) ctx.Expected(p, "a number", j);
-        double d = j.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 3.4e38) ctx.Expected(p, "a finite number within the range of a float", j);
-        v = static_cast<float>(d);
-    }
-    static Json Dump(const float& v) { return std::isfinite(v) ? Json(static_cast<double>(v)) : Json(nullptr); }
-    static Json Save(const float& v) { return SaveFloat(v); }
+    static void Load(const Json& j, float& v, LoadContext& ctx, const std::string& p);
+    static void Dump(const float& v, Json& out);
+    static void Save(const float& v, Json& out);
 };
 
 template <>
 struct FieldCodec<std::string> {
-    static void Load(const Json& j, std::string& v, LoadContext& ctx, const std::string& p) {
-        if (!j.is_string()) ctx.Expected(p, "a text", j);
-        v = j.get<std::string>();
-    }
-    static Json Dump(const std::string& v) { return v; }
+    static void Load(const Json& j, std::string& v, LoadContext& ctx, const std::string& p);
+    static void Dump(const std::string& v, Json& out);
 };
 
 // Vectors read each part with the float codec, so they refuse exactly what a float refuses.
 template <>
 struct FieldCodec<Vec2> {
-    static void Load(const Json& j, Vec2& v, LoadContext& ctx, const std::string& p) {
-        if (!j.is_array() || j.size() != 2) ctx.Expected(p, "two numbers [x, y]", j);
-        FieldCodec<float>::Load(j[0], v.x, ctx, p + "/0");
-        FieldCodec<float>::Load(j[1], v.y, ctx, p + "/1");
-    }
-    static Json Dump(const Vec2& v) { return Json::array({v.x, v.y}); }
-    static Json Save(const Vec2& v) { return Json::array({SaveFloat(v.x), SaveFloat(v.y)}); }
+    static void Load(const Json& j, Vec2& v, LoadContext& ctx, const std::string& p);
+    static void Dump(const Vec2& v, Json& out);
+    static void Save(const Vec2& v, Json& out);
 };
 
 template <>
 struct FieldCodec<Vec3> {
-    static void Load(const Json& j, Vec3& v, LoadContext& ctx, const std::string& p) {
-        if (!j.is_array() || j.size() != 3) ctx.Expected(p, "three numbers [x, y, z]", j);
-        FieldCodec<float>::Load(j[0], v.x, ctx, p + "/0");
-        FieldCodec<float>::Load(j[1], v.y, ctx, p + "/1");
-        FieldCodec<float>::Load(j[2], v.z, ctx, p + "/2");
-    }
-    static Json Dump(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
-    static Json Save(const Vec3& v) { return Json::array({SaveFloat(v.x), SaveFloat(v.y), SaveFloat(v.z)}); }
+    static void Load(const Json& j, Vec3& v, LoadContext& ctx, const std::string& p);
+    static void Dump(const Vec3& v, Json& out);
+    static void Save(const Vec3& v, Json& out);
 };
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Load(const Json& j, E& v, LoadContext& ctx, const std::string& p) {
+        const std::string* text = TextOf(j);
         std::string all;
         for (auto& [name, value] : EnumNames<E>::Names()) {
-            if (j.is_string() && j.get<std::string>() == name) {
+            if (text && *text == name) {
                 v = value;
                 return;
             }
@@ -167,23 +160,26 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         }
         ctx.Expected(p, "one of " + all, j);
     }
-    static Json Dump(const E& v) {
+    static void Dump(const E& v, Json& out) {
         for (auto& [name, value] : EnumNames<E>::Names())
-            if (value == v) return name;
-        return nullptr;
+            if (value == v) {
+                DumpText(name, out);
+                return;
+            }
+        DumpNull(out);
     }
 };
 
 template <>
 struct FieldCodec<Prefab> {
     static void Load(const Json& j, Prefab& v, LoadContext& ctx, const std::string& p);
-    static Json Dump(const Prefab& v) { return v.IsSet() ? Json{{"template", v.name}} : Json(nullptr); }
+    static void Dump(const Prefab& v, Json& out);
 };
 
 template <>
 struct FieldCodec<AssetRef> {
     static void Load(const Json& j, AssetRef& v, LoadContext& ctx, const std::string& p);
-    static Json Dump(const AssetRef& v) { return v.path; }
+    static void Dump(const AssetRef& v, Json& out);
 };
 
 /// A method binding as the description keeps it: the binding with its target still an id.
@@ -197,8 +193,8 @@ struct FieldCodec<MethodBinding> {
     using Stored = StoredBinding;
     static void Load(const Json& j, StoredBinding& v, LoadContext& ctx, const std::string& p);
     static void Apply(const StoredBinding& s, MethodBinding& v, const BuildRefs& refs);
-    static Json Save(const StoredBinding& s);
-    static Json Dump(const MethodBinding& v);
+    static void Save(const StoredBinding& s, Json& out);
+    static void Dump(const MethodBinding& v, Json& out);
 };
 
 /// A picture name: "" (none), "@name" (drawn by the renderer) or an asset path checked like AssetRef.
@@ -207,9 +203,10 @@ void LoadPictureName(const Json& j, std::vector<std::string>& v, LoadContext& ct
 
 /// Reads {"ref": "id"} (or null) and returns the id, empty for null.
 std::string ReadRefId(const Json& j, LoadContext& ctx, const std::string& p, std::string* component);
-Json DumpObjectRef(const GameObject* o);
+/// The object's path, or null.
+void DumpObjectRef(const GameObject* o, Json& out);
 /// {"ref": id} (with "component" when the file named one), or null.
-Json SaveRef(const RefTarget& t);
+void SaveRef(const RefTarget& t, Json& out);
 /// Decodes a reference; once the build's ids are known its target is resolved and checked
 /// (`isT`: the component class the field holds, nullptr for an object reference).
 void LoadRef(const Json& j, RefTarget& t, LoadContext& ctx, const std::string& p, bool (*isT)(Component*),
@@ -225,8 +222,8 @@ struct FieldCodec<Ref<GameObject>> {
         LoadRef(j, v, ctx, p, nullptr, nullptr);
     }
     static void Apply(const RefTarget& s, Ref<GameObject>& v, const BuildRefs& refs) { v = refs.Object(s); }
-    static Json Save(const RefTarget& s) { return SaveRef(s); }
-    static Json Dump(const Ref<GameObject>& v) { return DumpObjectRef(v.Get()); }
+    static void Save(const RefTarget& s, Json& out) { SaveRef(s, out); }
+    static void Dump(const Ref<GameObject>& v, Json& out) { DumpObjectRef(v.Get(), out); }
 };
 
 /// Display name of a component class for messages; the registry fills it in.
@@ -248,10 +245,10 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static void Apply(const RefTarget& s, Ref<T>& v, const BuildRefs& refs) {
         v = static_cast<T*>(refs.ComponentOf(s, &IsT));
     }
-    static Json Save(const RefTarget& s) { return SaveRef(s); }
-    static Json Dump(const Ref<T>& v) {
+    static void Save(const RefTarget& s, Json& out) { SaveRef(s, out); }
+    static void Dump(const Ref<T>& v, Json& out) {
         T* t = v.Get();
-        return DumpObjectRef(t ? &t->gameObject() : nullptr);
+        DumpObjectRef(t ? &t->gameObject() : nullptr, out);
     }
 };
 
@@ -260,11 +257,11 @@ struct FieldCodec<std::vector<T>> {
     using Element = FieldForm<T>;
     using Stored = std::vector<typename Element::Stored>;
     static void Load(const Json& j, Stored& v, LoadContext& ctx, const std::string& p) {
-        if (!j.is_array()) ctx.Expected(p, "a list", j);
+        const size_t n = LoadListSize(j, ctx, p);
         // Sized first: deferred reference fix-ups point into the elements.
         v.clear();
-        v.resize(j.size());
-        for (size_t i = 0; i < j.size(); ++i) Element::Decode(j[i], v[i], ctx, p + "/" + std::to_string(i));
+        v.resize(n);
+        for (size_t i = 0; i < n; ++i) Element::Decode(ListItem(j, i), v[i], ctx, p + "/" + std::to_string(i));
     }
     static void Apply(const Stored& s, std::vector<T>& v, const BuildRefs& refs) {
         if constexpr (std::is_same_v<typename Element::Stored, T>) {
@@ -275,15 +272,13 @@ struct FieldCodec<std::vector<T>> {
             for (size_t i = 0; i < s.size(); ++i) Element::Apply(s[i], v[i], refs);
         }
     }
-    static Json Save(const Stored& s) {
-        Json out = Json::array();
-        for (auto& x : s) out.push_back(Element::Save(x));
-        return out;
+    static void Save(const Stored& s, Json& out) {
+        MakeList(out);
+        for (auto& x : s) Element::Save(x, AppendItem(out));
     }
-    static Json Dump(const std::vector<T>& v) {
-        Json out = Json::array();
-        for (auto& x : v) out.push_back(FieldCodec<T>::Dump(x));
-        return out;
+    static void Dump(const std::vector<T>& v, Json& out) {
+        MakeList(out);
+        for (auto& x : v) FieldCodec<T>::Dump(x, AppendItem(out));
     }
 };
 

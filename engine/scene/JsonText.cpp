@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "engine/scene/LoadError.h"
 

@@ -34,8 +34,10 @@ struct FieldInfo {
     /// Design fields only.
     std::function<std::unique_ptr<StoredField>(const Json&, LoadContext&, const std::string&)> decode;
     std::function<void(Component&, const StoredField&, const BuildRefs&)> apply;
-    std::function<Json(const StoredField&)> save;
-    std::function<Json(const Component&)> dump;
+    /// Write into `out`, a null value: the decoded value as a scene file gives it, and the
+    /// component's value as the state dump shows it.
+    std::function<void(const StoredField&, Json& out)> save;
+    std::function<void(const Component&, Json& out)> dump;
     /// The member's pointer type and a test for it, for typed lookups of designed values.
     std::type_index memberType = typeid(void);
     std::function<bool(const void*)> isMember;
@@ -97,7 +99,7 @@ public:
         FieldInfo f;
         f.name = name;
         f.kind = FieldKind::State;
-        f.dump = [member](const Component& c) { return FieldForm<F>::Dump(static_cast<const C&>(c).*member); };
+        f.dump = [member](const Component& c, Json& out) { FieldForm<F>::Dump(static_cast<const C&>(c).*member, out); };
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -107,9 +109,9 @@ public:
         FieldInfo f;
         f.name = name;
         f.kind = FieldKind::Computed;
-        f.dump = [getter](const Component& c) {
+        f.dump = [getter](const Component& c, Json& out) {
             using V = std::decay_t<decltype(getter(static_cast<const C&>(c)))>;
-            return FieldForm<V>::Dump(getter(static_cast<const C&>(c)));
+            FieldForm<V>::Dump(getter(static_cast<const C&>(c)), out);
         };
         info_.fields.push_back(std::move(f));
         return *this;
@@ -143,8 +145,8 @@ private:
         f.apply = [member](Component& c, const StoredField& s, const BuildRefs& refs) {
             Form::Apply(static_cast<const StoredAs<S>&>(s).value, static_cast<C&>(c).*member, refs);
         };
-        f.save = [](const StoredField& s) { return Form::Save(static_cast<const StoredAs<S>&>(s).value); };
-        f.dump = [member](const Component& c) { return Form::Dump(static_cast<const C&>(c).*member); };
+        f.save = [](const StoredField& s, Json& out) { Form::Save(static_cast<const StoredAs<S>&>(s).value, out); };
+        f.dump = [member](const Component& c, Json& out) { Form::Dump(static_cast<const C&>(c).*member, out); };
         f.memberType = typeid(F C::*);
         f.isMember = [member](const void* m) { return *static_cast<F C::* const*>(m) == member; };
         info_.fields.push_back(std::move(f));

@@ -8,6 +8,10 @@
 
 namespace eng {
 
+SceneDescription::SceneDescription() = default;
+
+SceneDescription::~SceneDescription() = default;
+
 const ComponentDescription::Value* ComponentDescription::Find(const std::string& field) const {
     for (auto& v : values)
         if (v.field->name == field) return &v;
@@ -206,7 +210,7 @@ void ReadHeader(const Json& doc, SceneDescription& d, SceneInfo& info, LoadConte
             if (!(cell >= 0.01f && cell <= 1000.0f))
                 ctx.Expected("/settings/physicsCellSize", "a number from 0.01 to 1000", settings["physicsCellSize"]);
         }
-        info.settings = settings;
+        info.Settings() = settings;
         d.settings = std::make_unique<Json>(settings);
     }
     if (doc.contains("templates")) {
@@ -259,6 +263,13 @@ namespace {
 
 using Ordered = nlohmann::ordered_json;
 
+template <class F>
+Json Saved(const F& v) {
+    Json out;
+    FieldForm<F>::Save(v, out);
+    return out;
+}
+
 Ordered WriteObject(const ObjectDescription& o) {
     Ordered j = Ordered::object();
     if (o.given.name) j["name"] = o.name;
@@ -266,9 +277,9 @@ Ordered WriteObject(const ObjectDescription& o) {
     if (o.given.tag) j["tag"] = o.tag;
     if (o.given.layer) j["layer"] = o.layer;
     if (o.given.active) j["active"] = o.active;
-    if (o.given.position) j["position"] = FieldForm<Vec3>::Save(o.position);
-    if (o.given.rotation) j["rotation"] = FieldForm<Vec3>::Save(o.euler);
-    if (o.given.scale) j["scale"] = FieldForm<Vec3>::Save(o.scale);
+    if (o.given.position) j["position"] = Saved<Vec3>(o.position);
+    if (o.given.rotation) j["rotation"] = Saved<Vec3>(o.euler);
+    if (o.given.scale) j["scale"] = Saved<Vec3>(o.scale);
     Ordered comps = Ordered::array();
     for (auto& c : o.components) {
         Ordered cj = Ordered::object();
@@ -276,7 +287,11 @@ Ordered WriteObject(const ObjectDescription& o) {
         // In the class's own order, whatever order the file (or an edit) gave them.
         for (auto& f : c.cls->fields)
             for (auto& v : c.values)
-                if (v.field == &f) cj[f.name] = Ordered(f.save(*v.stored));
+                if (v.field == &f) {
+                    Json saved;
+                    f.save(*v.stored, saved);
+                    cj[f.name] = Ordered(std::move(saved));
+                }
         comps.push_back(std::move(cj));
     }
     j["components"] = std::move(comps);

@@ -74,6 +74,9 @@ struct TreeDescription {
 /// The whole scene file, loaded once: layers, physics pairs, free settings, templates and
 /// objects. Builds copy from it; nothing reads the file's JSON after this.
 struct SceneDescription {
+    SceneDescription();
+    ~SceneDescription();  // where the JSON library is whole, for `settings`
+
     std::string file;
     std::vector<std::string> layers{"Default"};
     bool layersGiven = false;

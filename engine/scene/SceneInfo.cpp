@@ -1,6 +1,12 @@
 #include "engine/scene/SceneInfo.h"
 
+#include <nlohmann/json.hpp>
+
 namespace eng {
+
+SceneInfo::SceneInfo(Scene&) : settings_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
+
+SceneInfo::~SceneInfo() = default;
 
 int SceneInfo::LayerIndex(const std::string& name) const {
     for (size_t i = 0; i < layers.size(); ++i)

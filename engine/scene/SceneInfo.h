@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Ref.h"
 
@@ -21,7 +21,8 @@ struct SceneDescription;
 /// (per-scene data: scene.Data<SceneInfo>()).
 class SceneInfo {
 public:
-    explicit SceneInfo(Scene&) {}
+    explicit SceneInfo(Scene&);
+    ~SceneInfo();
 
     std::string file;
     std::string assetsDir;
@@ -30,13 +31,20 @@ public:
     std::vector<std::string> layers{"Default"};
     /// Unordered layer pairs whose colliders never meet.
     std::set<std::pair<int, int>> ignoredLayerPairs;
-    nlohmann::json settings = nlohmann::json::object();
     std::map<std::string, Ref<GameObject>> ids;
+
+    /// The file's free settings: an object, empty when the file gives none.
+    const nlohmann::json& Settings() const { return *settings_; }
+    nlohmann::json& Settings() { return *settings_; }
 
     /// -1 when no layer has that name.
     int LayerIndex(const std::string& name) const;
     std::string LayerName(int index) const;
     bool LayersMeet(int a, int b) const;
+
+private:
+    // Held apart so that this header needs only the JSON library's forward declaration.
+    std::unique_ptr<nlohmann::json> settings_;
 };
 
 }  // namespace eng

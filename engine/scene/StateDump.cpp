@@ -1,6 +1,7 @@
 #include "engine/scene/StateDump.h"
 
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Scene.h"
 #include "engine/scene/Reflect.h"
@@ -49,7 +50,7 @@ Json DumpSceneState(const Scene& scene) {
             const ClassInfo* cls = reg.Of(*c);
             if (!cls) continue;
             Json fields = Json::object();
-            for (auto& f : cls->fields) fields[f.name] = f.dump(*c);
+            for (auto& f : cls->fields) f.dump(*c, fields[f.name]);
             std::string key = cls->name;
             for (int n = 2; comps.contains(key); ++n) key = cls->name + "#" + std::to_string(n);
             comps[key] = std::move(fields);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/runtime/Patrol.h"
 #include "engine/scene/StateDump.h"

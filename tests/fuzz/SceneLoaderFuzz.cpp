@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/EngineComponents.h"

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
@@ -22,7 +23,9 @@ struct Follow {
     eng::GameObject& Target() { return *w.ById("target"); }
     nlohmann::json Velocity() {
         auto* follow = Camera().GetComponent<game::CameraFollow>();
-        return eng::Registry::Instance().Find("CameraFollow")->FindField("smoothVelocity")->dump(*follow);
+        nlohmann::json out;
+        eng::Registry::Instance().Find("CameraFollow")->FindField("smoothVelocity")->dump(*follow, out);
+        return out;
     }
     TestWorld w;
 };

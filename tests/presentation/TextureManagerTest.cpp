@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <nlohmann/json.hpp>
 
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -29,7 +30,9 @@ struct Boxes {
     }
     nlohmann::json LastScale(const char* id) {
         auto* tm = w.ById(id)->GetComponent<game::TextureManager>();
-        return eng::Registry::Instance().Find("TextureManager")->FindField("lastScale")->dump(*tm);
+        nlohmann::json out;
+        eng::Registry::Instance().Find("TextureManager")->FindField("lastScale")->dump(*tm, out);
+        return out;
     }
     TestWorld w;
 };

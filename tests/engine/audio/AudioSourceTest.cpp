@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/AudioComponents.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -169,6 +170,61 @@ TEST(FrameOrderTest, APassSurvivesFreeingAndAddingComponentsOnTheWay) {
     EXPECT_EQ(killer->added->updates, 0) << "added during the pass";
     scene.Step(1 / 60.f);
     EXPECT_EQ(killer->added->updates, 1) << "started and updated from the next frame";
+}
+
+// Phase lists skip the handle look-up while nothing was freed; every way of freeing must still
+// keep a freed component from being called: at the end of a frame, by itself in its own call,
+// by another one during the pass (before or after its turn), and one removed alone.
+TEST(FrameOrderTest, FreedComponentsAreNeverCalledAgain) {
+    static int calls[8];
+    struct Counted : Component {
+        int id = 0;
+        std::function<void(Counted&)> onUpdate;
+        void Update() override {
+            ++calls[id];
+            if (onUpdate) onUpdate(*this);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Scene&, Counted& target, Counted& other)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"destroyed at the end of the frame",
+         [](Scene& s, Counted& t, Counted&) {
+             t.onUpdate = [&s](Counted& self) { s.Destroy(&self.gameObject()); };
+         }},
+        {"frees itself in its own call",
+         [](Scene& s, Counted& t, Counted&) {
+             t.onUpdate = [&s](Counted& self) { s.DestroyImmediate(&self.gameObject()); };
+         }},
+        {"freed by a later one after its turn",
+         [](Scene& s, Counted& t, Counted& o) {
+             Ref<GameObject> victim(&t.gameObject());
+             o.onUpdate = [&s, victim](Counted&) {
+                 if (GameObject* v = victim.Get()) s.DestroyImmediate(v);
+             };
+         }},
+        {"removed alone by a later one",
+         [](Scene&, Counted& t, Counted& o) {
+             Ref<Counted> victim(&t);
+             o.onUpdate = [victim](Counted&) {
+                 if (Counted* v = victim.Get()) v->gameObject().RemoveComponentNow(v);
+             };
+         }},
+    };
+    for (const Case& c : cases) {
+        std::fill(std::begin(calls), std::end(calls), 0);
+        Scene scene;
+        auto* target = scene.CreateObject("T")->AddComponent<Counted>();
+        auto* other = scene.CreateObject("O")->AddComponent<Counted>();
+        target->id = 1;
+        other->id = 2;
+        c.arrange(scene, *target, *other);
+        for (int i = 0; i < 4; ++i) scene.Step(1 / 60.f);
+        EXPECT_EQ(calls[1], 1) << c.name << ": called once, then never again";
+        EXPECT_EQ(calls[2], 4) << c.name << ": the other one goes on";
+    }
 }
 
 // FindFirst and FindAll come from the scene's index by class and keep hierarchy order through

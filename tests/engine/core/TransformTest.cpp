@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,6 +22,23 @@ TEST(MathTest, EulerRoundTrip) {
         EXPECT_LT(Angle(q, back), 0.05f) << c.e.x << " " << c.e.y << " " << c.e.z;
     }
     EXPECT_NEAR(Quat::Euler(0, 270, 0).EulerAngles().y, 270, 1e-3);
+}
+
+// Euler is the three turns about the axes, z first, bit for bit (saved rotations and state dumps
+// depend on it), whichever angles are zero, negative zero or whole turns.
+TEST(MathTest, EulerIsItsThreeTurnsBitForBit) {
+    const Vec3 cases[] = {{0, 0, 0},      {0, 90, 0},     {0, -0.0f, 0}, {-0.0f, 0, -0.0f}, {0, 137.5f, 0},
+                          {30, 0, 0},     {0, 0, 45},     {30, 45, 10},  {-20, 200, 0},     {0, 360, 720},
+                          {1e-30f, 0, 0}, {0, -179.9f, 0}};
+    auto bits = [](Quat q) {
+        uint32_t b[4];
+        std::memcpy(b, &q, sizeof b);
+        return std::vector<uint32_t>(b, b + 4);
+    };
+    for (const Vec3& e : cases) {
+        const Quat turns = Quat::AngleAxis(e.y, {0, 1, 0}) * Quat::AngleAxis(e.x, {1, 0, 0}) * Quat::AngleAxis(e.z, {0, 0, 1});
+        EXPECT_EQ(bits(Quat::Euler(e)), bits(turns)) << e.x << " " << e.y << " " << e.z;
+    }
 }
 
 TEST(MathTest, YawTurnsForwardTowardX) {
@@ -158,6 +177,57 @@ TEST(TransformTest, VersionGrowsWithChangesAboveOnly) {
     v = seen();
     parent->transform.SetLocalPosition({0, 2, 0});
     EXPECT_EQ(seen(), v) << "the old parent is no longer above it";
+}
+
+// Setting a value an object already holds is no change: objects told each frame where to be
+// (a customer turned toward where it already faces) leave their version, and all kept from it,
+// alone. A change of bits alone (the sign of a zero) is a change: it shows in the state dump.
+TEST(TransformTest, SettingTheHeldValueIsNoChange) {
+    struct Case {
+        const char* name;
+        std::function<void(Transform&)> set;
+        bool changes;
+    };
+    const Vec3 at{1, 0, 2};
+    const Quat turned = Quat::Euler(0, 30, 0);
+    const Vec3 scale{2, 1, 2};
+    const std::vector<Case> cases = {
+        {"the same local position", [&](Transform& t) { t.SetLocalPosition(at); }, false},
+        {"the same local rotation", [&](Transform& t) { t.SetLocalRotation(turned); }, false},
+        {"the same local scale", [&](Transform& t) { t.SetLocalScale(scale); }, false},
+        {"a negative zero for a zero", [&](Transform& t) { t.SetLocalPosition({1, -0.0f, 2}); }, true},
+        {"another position", [&](Transform& t) { t.SetLocalPosition({1, 0, 3}); }, true},
+        {"another scale", [&](Transform& t) { t.SetLocalScale({2, 2, 2}); }, true},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        GameObject* parent = scene.CreateObject("Parent");
+        GameObject* o = scene.CreateObject("O", parent);
+        GameObject* below = scene.CreateObject("Below", o);
+        o->transform.SetLocalPosition(at);
+        o->transform.SetLocalRotation(turned);
+        o->transform.SetLocalScale(scale);
+        below->transform.Position();
+        const uint32_t mine = o->transform.Version(), theirs = below->transform.Version();
+        c.set(o->transform);
+        below->transform.Position();
+        EXPECT_EQ(o->transform.Version() != mine, c.changes) << c.name;
+        EXPECT_EQ(below->transform.Version() != theirs, c.changes) << c.name << ": the child";
+    }
+    // A world rotation set again under a turned parent, as a customer facing its table does.
+    Scene scene;
+    GameObject* parent = scene.CreateObject("Parent");
+    parent->transform.SetLocalEulerAngles({0, 90, 0});
+    GameObject* o = scene.CreateObject("O", parent);
+    const Quat facing = Quat::Euler(0, 200, 0);
+    o->transform.SetRotation(facing);
+    const uint32_t v = o->transform.Version();
+    o->transform.SetRotation(facing);
+    EXPECT_EQ(o->transform.Version(), v) << "the same world rotation again";
+    GameObject* top = scene.CreateObject("Top");
+    top->transform.SetLocalPosition({1, 0, 2});
+    top->transform.SetLocalPosition({1, -0.0f, 2});
+    EXPECT_TRUE(std::signbit(top->transform.Position().y)) << "the new bits are kept";
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ void BuildWallScene(Scene& scene) {
 }
 
 void SetNavigationSettings(Scene& scene, const nlohmann::json& navigation) {
-    scene.Data<SceneInfo>().settings["navigation"] = navigation;
+    scene.Data<SceneInfo>().Settings()["navigation"] = navigation;
 }
 
 bool InWall(Vec3 p, float margin) {

@@ -603,6 +603,36 @@ TEST(PhysicsWorldTest, StaysReachEveryClassThatHandlesThem) {
     EXPECT_EQ(w.log.For("Zone", "Second").size(), 3u) << "the zone's own recorder hears every call";
     (void)zone;
 }
+
+// What an object's components handle is kept between steps, and follows its list: a handler
+// added while the contact lasts hears the stays from then on, as does one added beside a
+// component that handles enters only; one removed hears nothing more.
+TEST(PhysicsWorldTest, HandlersAddedDuringAContactHearItsStays) {
+    struct Case {
+        const char* name;
+        bool enterHandlerFirst;  // the object starts with a component that handles enters only
+    };
+    for (const Case& c : {Case{"no handler at first", false}, Case{"an enter handler at first", true}}) {
+        World w;
+        w.Zone("Zone", {0, 0, 0}, {4, 4, 4});
+        GameObject* bare = w.scene.CreateObject("Bare");
+        bare->AddComponent<SphereCollider>()->radius = 0.5f;
+        EntersOnly* first = c.enterHandlerFirst ? bare->AddComponent<EntersOnly>() : nullptr;
+        for (int i = 0; i < 3; ++i) w.UntilNextStep();
+        auto* late = bare->AddComponent<Recorder>(w.log, "Late");
+        for (int i = 0; i < 3; ++i) w.UntilNextStep();
+        const auto heard = w.log.For("Late", "Zone");
+        ASSERT_EQ(heard.size(), 3u) << c.name;
+        for (const Entry& e : heard) EXPECT_EQ(e.kind, 'S') << c.name << ": the contact began before it came";
+        if (first) {
+            EXPECT_EQ(first->enters, 1) << c.name;
+        }
+        bare->RemoveComponentNow(late);
+        for (int i = 0; i < 2; ++i) w.UntilNextStep();
+        EXPECT_EQ(w.log.For("Late", "Zone").size(), 3u) << c.name << ": nothing after it went";
+        EXPECT_EQ(w.Physics().ContactCount(), 1u) << c.name;
+    }
+}
 }  // namespace
 }  // namespace eng
 
@@ -622,31 +652,53 @@ TEST(ColliderShapeTest, KeptShapeFollowsEveryChangeOfItsInputs) {
     other->transform.SetLocalPosition({5, 0, 0});
     auto* box = item->AddComponent<BoxCollider>();
     auto* ball = item->AddComponent<SphereCollider>();
+    auto* capsule = item->AddComponent<CapsuleCollider>();
     struct Change {
         const char* name;
         std::function<void()> apply;
+        const char* touches = "all";  // "all", "none" or the one collider it is made of
     };
     const std::vector<Change> changes = {
-        {"nothing", [] {}},
+        {"nothing", [] {}, "none"},
         {"the top moves", [&] { top->transform.SetLocalPosition({1, 2, 3}); }},
         {"the middle turns", [&] { mid->transform.SetLocalRotation(Quat::Euler(0, 30, 0)); }},
         {"the middle grows", [&] { mid->transform.SetLocalScale({2, 1, 3}); }},
         {"the item moves", [&] { item->transform.SetLocalPosition({0, 1, 0}); }},
-        {"the box's size", [&] { box->size = {3, 1, 1}; }},
-        {"the box's centre", [&] { box->center = {0, 0, 2}; }},
-        {"the ball's radius", [&] { ball->radius = 2; }},
+        {"the box's size", [&] { box->size = {3, 1, 1}; }, "box"},
+        {"the box's centre", [&] { box->center = {0, 0, 2}; }, "box"},
+        {"the ball's radius", [&] { ball->radius = 2; }, "ball"},
+        {"the capsule's radius", [&] { capsule->radius = 0.25f; }, "capsule"},
+        {"the capsule's height", [&] { capsule->height = 3; }, "capsule"},
+        {"the capsule's centre", [&] { capsule->center = {1, 0, 0}; }, "capsule"},
+        {"the middle turns again", [&] { mid->transform.SetLocalRotation(Quat::Euler(0, 120, 0)); }},
         {"a new parent", [&] { item->SetParent(other, false); }},
         {"the new parent moves", [&] { other->transform.SetLocalPosition({-4, 0, 0}); }},
     };
     auto same = [](const WorldShape& a, const WorldShape& b) {
         Aabb x = a.Bounds(), y = b.Bounds();
-        return x.min == y.min && x.max == y.max && a.radius == b.radius;
+        return x.min == y.min && x.max == y.max && a.radius == b.radius && a.halfSegment == b.halfSegment;
     };
+    struct Kept {
+        const char* name;
+        const Collider* collider;
+        uint32_t serial = 0;
+    };
+    std::vector<Kept> kept = {{"box", box}, {"ball", ball}, {"capsule", capsule}};
     for (const Change& c : changes) {
+        for (Kept& k : kept) k.serial = (k.collider->CachedShape(), k.collider->ShapeSerial());
         c.apply();
+        for (const Kept& k : kept) {
+            const std::string t = c.touches;
+            const bool touched = t == "all" || t == k.name;
+            EXPECT_EQ(k.collider->ShapeKept(k.serial), !touched) << c.name << ": " << k.name;
+        }
         EXPECT_TRUE(same(box->CachedShape(), box->Shape())) << c.name;
         EXPECT_TRUE(same(ball->CachedShape(), ball->Shape())) << c.name;
+        EXPECT_TRUE(same(capsule->CachedShape(), capsule->Shape())) << c.name;
         EXPECT_TRUE(same(box->CachedShape(), box->Shape())) << c.name << ", asked again";
+        const uint32_t serial = capsule->ShapeSerial();
+        capsule->CachedShape();
+        EXPECT_EQ(capsule->ShapeSerial(), serial) << c.name << ": nothing changed since";
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "GlTestWindow.h"
 #include "engine/core/Scene.h"

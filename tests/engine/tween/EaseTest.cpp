@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Scene.h"
 #include "engine/scene/FieldCodec.h"
@@ -16,6 +17,13 @@
 
 namespace eng {
 namespace {
+
+template <class E>
+Json Dumped(E value) {
+    Json out;
+    FieldCodec<E>::Dump(value, out);
+    return out;
+}
 
 std::vector<Ease> AllEases() {
     std::vector<Ease> all;
@@ -52,7 +60,7 @@ TEST(Ease, KnownValuesAtHalfTime) {
         {Ease::InBack, -0.0876975f}, {Ease::OutBack, 1.0876975f},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(FieldCodec<Ease>::Dump(c.ease).dump());
+        SCOPED_TRACE(Dumped(c.ease).dump());
         EXPECT_NEAR(Evaluate(c.ease, 0.5f), c.expected, 1e-5f);
     }
 }
@@ -75,7 +83,7 @@ TEST(Ease, OutIsInMirroredAndInOutIsSymmetric) {
         {Ease::InElastic, Ease::OutElastic, Ease::InOutElastic, false},
     };
     for (const auto& f : families) {
-        SCOPED_TRACE(FieldCodec<Ease>::Dump(f.in).dump());
+        SCOPED_TRACE(Dumped(f.in).dump());
         for (float t = 0.05f; t < 1.0f; t += 0.05f) {
             EXPECT_NEAR(Evaluate(f.out, t), 1.0f - Evaluate(f.in, 1.0f - t), 2e-4f) << "t=" << t;
             EXPECT_NEAR(Evaluate(f.inOut, t) + Evaluate(f.inOut, 1.0f - t), 1.0f, 2e-4f) << "t=" << t;
@@ -115,7 +123,7 @@ TEST(Ease, SceneFilesNameEasesAndLoopTypes) {
     std::set<std::string> names;
     for (auto& [name, e] : EnumNames<Ease>::Names()) {
         EXPECT_TRUE(names.insert(name).second) << name;
-        EXPECT_EQ(FieldCodec<Ease>::Dump(e), name);
+        EXPECT_EQ(Dumped(e), name);
     }
     Scene scene;
     LoadContext ctx(scene, "test.json");
@@ -128,7 +136,7 @@ TEST(Ease, SceneFilesNameEasesAndLoopTypes) {
     LoopType loop = LoopType::Restart;
     FieldCodec<LoopType>::Load(Json("Yoyo"), loop, ctx, "/loop");
     EXPECT_EQ(loop, LoopType::Yoyo);
-    EXPECT_EQ(FieldCodec<LoopType>::Dump(LoopType::Incremental), "Incremental");
+    EXPECT_EQ(Dumped(LoopType::Incremental), "Incremental");
     EXPECT_THROW(FieldCodec<LoopType>::Load(Json("PingPong"), loop, ctx, "/loop"), LoadError);
 }
 
