@@ -94,7 +94,7 @@ def person(kind, shirt_renderer=None, id_prefix=None):
         return obj("Arm" + side, (x, 0.62, 0), comps=[{"type": "BodyPart", "part": "Arm" + side}], children=[
             m("Sleeve", "Stick", shirt_mat, (0, -0.12, 0), (0.19, 0.17, 0.19), **shirt),
             m("Arm", "Stick", "Skin", (0, -0.32, 0), (0.13, 0.28, 0.13), **skin),
-            m("Hand", "Bead", "Skin", (0, -0.58, 0), (0.15, 0.15, 0.15), **skin),
+            m("Hand", "Speck", "Skin", (0, -0.58, 0), (0.15, 0.15, 0.15), **skin),
         ])
 
     body = obj("Shirt", (0, 0.36, 0), scale=(0.6, 0.44, 0.42), id=id_prefix and id_prefix + "-body",
@@ -110,11 +110,11 @@ def person(kind, shirt_renderer=None, id_prefix=None):
         ]
     head = [
         m("Face", "Sphere", "Skin", (0, 0.26, 0), (0.52, 0.5, 0.48), **skin),
-        m("EyeLeft", "Bead", "Eye", (-0.1, 0.3, 0.215), (0.07, 0.095, 0.05)),
-        m("EyeRight", "Bead", "Eye", (0.1, 0.3, 0.215), (0.07, 0.095, 0.05)),
+        m("EyeLeft", "Speck", "Eye", (-0.1, 0.3, 0.215), (0.07, 0.095, 0.05)),
+        m("EyeRight", "Speck", "Eye", (0.1, 0.3, 0.215), (0.07, 0.095, 0.05)),
         m("Mouth", "Cube", "Mouth", (0, 0.17, 0.225), (0.12, 0.03, 0.03)),
-        m("CheekLeft", "Bead", "Cheek", (-0.16, 0.2, 0.18), (0.08, 0.05, 0.04)),
-        m("CheekRight", "Bead", "Cheek", (0.16, 0.2, 0.18), (0.08, 0.05, 0.04)),
+        m("CheekLeft", "Speck", "Cheek", (-0.16, 0.2, 0.18), (0.08, 0.05, 0.04)),
+        m("CheekRight", "Speck", "Cheek", (0.16, 0.2, 0.18), (0.08, 0.05, 0.04)),
     ]
     if kind == "customer":
         head += [
@@ -161,7 +161,7 @@ def dish_model(food):
                  m("Cheese", "Cylinder", "PizzaCheese", (0, 0.17, 0), (0.58, 0.01, 0.58))]
         for i, (x, z) in enumerate([(0.15, 0.1), (-0.14, 0.12), (0.0, -0.17), (-0.12, -0.08), (0.16, -0.1)]):
             parts.append(m("Pepperoni%d" % i, "Cylinder", "Pepperoni", (x, 0.185, z), (0.13, 0.01, 0.13)))
-        parts.append(m("Basil", "Bead", "Lettuce", (0.02, 0.19, 0.03), (0.09, 0.02, 0.06)))
+        parts.append(m("Basil", "Speck", "Lettuce", (0.02, 0.19, 0.03), (0.09, 0.02, 0.06)))
     elif food == "Cake":
         parts = [m("Sponge", "Cylinder", "Sponge", (0, 0.24, 0), (0.5, 0.13, 0.5)),
                  m("Cream", "Cylinder", "Cream", (0, 0.38, 0), (0.53, 0.025, 0.53)),

@@ -268,6 +268,14 @@ std::shared_ptr<const Mesh> Mesh::Builtin(PrimitiveMesh kind) {
             }();
             return stick;
         }
+        case PrimitiveMesh::Speck: {
+            static const std::shared_ptr<const Mesh> speck = [] {
+                auto m = std::make_shared<Mesh>(Sphere(2, 6));
+                m->name = "Speck";
+                return std::shared_ptr<const Mesh>(m);
+            }();
+            return speck;
+        }
         case PrimitiveMesh::Quad: {
             static const std::shared_ptr<const Mesh> quad = std::make_shared<const Mesh>(Quad());
             return quad;

@@ -145,8 +145,10 @@ TEST(MeshTest, EveryNamedBuiltInIsWholeAndTheCoarseOnesAreCoarser) {
     }
     EXPECT_EQ(Mesh::Builtin(PrimitiveMesh::Bead)->name, "Bead");
     EXPECT_EQ(Mesh::Builtin(PrimitiveMesh::Stick)->name, "Stick");
+    EXPECT_EQ(Mesh::Builtin(PrimitiveMesh::Speck)->name, "Speck");
     EXPECT_LT(triangles(PrimitiveMesh::Ball), triangles(PrimitiveMesh::Sphere));
     EXPECT_LT(triangles(PrimitiveMesh::Bead), triangles(PrimitiveMesh::Ball));
+    EXPECT_LT(triangles(PrimitiveMesh::Speck), triangles(PrimitiveMesh::Bead));
     EXPECT_LT(triangles(PrimitiveMesh::Pill), triangles(PrimitiveMesh::Capsule));
     EXPECT_LT(triangles(PrimitiveMesh::Stick), triangles(PrimitiveMesh::Pill));
     EXPECT_LT(triangles(PrimitiveMesh::Disc), triangles(PrimitiveMesh::Cylinder));
