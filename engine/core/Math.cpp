@@ -1,7 +1,6 @@
 #include "engine/core/Math.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 namespace eng {
@@ -18,7 +17,7 @@ namespace {
 // Sine and cosine of half the angle, as AngleAxis takes them. A zero angle (most Euler calls turn
 // about one axis only) skips the library call, which gives exactly these for it.
 void HalfTurn(float degrees, float& s, float& c) {
-    if (std::bit_cast<uint32_t>(degrees) == 0) {
+    if (FloatBits(degrees) == 0) {
         s = 0.0f;
         c = 1.0f;
         return;

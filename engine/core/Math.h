@@ -2,8 +2,18 @@
 // Small vector and quaternion maths shared by every engine module and the game.
 // Conventions: x right, y up, z forward; angles in degrees at the interfaces.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace eng {
+
+/// A float's bits, for comparisons that must tell -0 from 0 and see a NaN as itself (the web
+/// build's standard library has no std::bit_cast).
+inline uint32_t FloatBits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDeg2Rad = kPi / 180.0f;

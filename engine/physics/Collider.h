@@ -1,5 +1,4 @@
 #pragma once
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -49,7 +48,7 @@ protected:
     /// straight from their fields: it is asked of every collider at rest each step.
     virtual bool InputsAre(const float* kept) const;
     /// Bit for bit: the sign of a zero counts, and a NaN equals itself.
-    static bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+    static bool SameBits(float a, float b) { return FloatBits(a) == FloatBits(b); }
     /// A capsule standing along world y at `center`, whatever the object's rotation: the radius
     /// scales with the larger of the object's x and z scale, the height with its y scale.
     WorldShape StandingCapsule(float radius, float height) const;
