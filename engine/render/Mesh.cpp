@@ -202,6 +202,14 @@ Mesh Mesh::Cone(int segments) {
     return m;
 }
 
+namespace {
+// A built-in made from a generator that another built-in shares, under its own name.
+std::shared_ptr<const Mesh> Named(Mesh m, const char* name) {
+    m.name = name;
+    return std::make_shared<const Mesh>(std::move(m));
+}
+}  // namespace
+
 std::shared_ptr<const Mesh> Mesh::Builtin(PrimitiveMesh kind) {
     switch (kind) {
         case PrimitiveMesh::Cube: {
@@ -229,51 +237,27 @@ std::shared_ptr<const Mesh> Mesh::Builtin(PrimitiveMesh kind) {
             return cone;
         }
         case PrimitiveMesh::Ball: {
-            static const std::shared_ptr<const Mesh> ball = [] {
-                auto m = std::make_shared<Mesh>(Sphere(7, 10));
-                m->name = "Ball";
-                return std::shared_ptr<const Mesh>(m);
-            }();
+            static const std::shared_ptr<const Mesh> ball = Named(Sphere(7, 10), "Ball");
             return ball;
         }
         case PrimitiveMesh::Pill: {
-            static const std::shared_ptr<const Mesh> pill = [] {
-                auto m = std::make_shared<Mesh>(Capsule(0.5f, 2.0f, 3, 10));
-                m->name = "Pill";
-                return std::shared_ptr<const Mesh>(m);
-            }();
+            static const std::shared_ptr<const Mesh> pill = Named(Capsule(0.5f, 2.0f, 3, 10), "Pill");
             return pill;
         }
         case PrimitiveMesh::Disc: {
-            static const std::shared_ptr<const Mesh> disc = [] {
-                auto m = std::make_shared<Mesh>(Cylinder(12));
-                m->name = "Disc";
-                return std::shared_ptr<const Mesh>(m);
-            }();
+            static const std::shared_ptr<const Mesh> disc = Named(Cylinder(12), "Disc");
             return disc;
         }
         case PrimitiveMesh::Bead: {
-            static const std::shared_ptr<const Mesh> bead = [] {
-                auto m = std::make_shared<Mesh>(Sphere(4, 7));
-                m->name = "Bead";
-                return std::shared_ptr<const Mesh>(m);
-            }();
+            static const std::shared_ptr<const Mesh> bead = Named(Sphere(4, 7), "Bead");
             return bead;
         }
         case PrimitiveMesh::Stick: {
-            static const std::shared_ptr<const Mesh> stick = [] {
-                auto m = std::make_shared<Mesh>(Capsule(0.5f, 2.0f, 2, 7));
-                m->name = "Stick";
-                return std::shared_ptr<const Mesh>(m);
-            }();
+            static const std::shared_ptr<const Mesh> stick = Named(Capsule(0.5f, 2.0f, 2, 7), "Stick");
             return stick;
         }
         case PrimitiveMesh::Speck: {
-            static const std::shared_ptr<const Mesh> speck = [] {
-                auto m = std::make_shared<Mesh>(Sphere(2, 6));
-                m->name = "Speck";
-                return std::shared_ptr<const Mesh>(m);
-            }();
+            static const std::shared_ptr<const Mesh> speck = Named(Sphere(2, 6), "Speck");
             return speck;
         }
         case PrimitiveMesh::Quad: {
