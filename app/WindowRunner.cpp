@@ -33,6 +33,17 @@ bool SaveScreenshot(const eng::SdlWindow& window, const std::string& path) {
     return false;
 }
 
+// Shows the frame last handed to GL.
+void Present(eng::SdlWindow& window, bool& announced) {
+    window.Swap();
+    if (!announced) {
+        // Said once the first frame is on screen (the slow one: shaders, meshes, textures), so
+        // a script driving the window knows its input now counts.
+        std::fprintf(stderr, "restaurant: playing in a window (video driver %s)\n", window.VideoDriver().c_str());
+        announced = true;
+    }
+}
+
 }  // namespace
 
 int RunWindowed(const Options& options, const std::string& scene, const std::string& assets) {
@@ -79,6 +90,7 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
 
     bool overlay = false;
     bool announced = false;
+    bool submitted = false;  // a frame handed to GL and not yet shown
     auto last = std::chrono::steady_clock::now();
     int code = 0;
     while (!g_stopRequested) {
@@ -113,20 +125,19 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         ShowDeveloperOverlay(*engine, screen, overlay, dt);
         engine->BeginFrame(events, dt);
         input.RecordFrame(engine->GameTime(), dt);
-        renderer.Draw(engine->GetScene(), window.DrawableWidth(), window.DrawableHeight());
+        // This frame is listed while GL still draws the last one, which is shown only then: on
+        // software GL the update and the list no longer wait for the drawing, nor it for them.
+        renderer.Prepare(engine->GetScene(), window.DrawableWidth(), window.DrawableHeight());
+        if (submitted) Present(window, announced);
+        renderer.Submit();
+        submitted = true;
         bool finished = options.seconds && engine->GameTime() >= *options.seconds;
         if (finished && !options.screenshot.empty() && !SaveScreenshot(window, options.screenshot)) code = 1;
-        window.Swap();
-        if (!announced) {
-            // Said once the first frame is on screen (the slow one: shaders, meshes, textures), so
-            // a script driving the window knows its input now counts.
-            std::fprintf(stderr, "restaurant: playing in a window (video driver %s)\n", window.VideoDriver().c_str());
-            announced = true;
-        }
         engine->EndFrame();
         if (engine->ReloadCount() != reloads) ApplyScreen(*engine, screen);
         if (finished) break;
     }
+    if (submitted) Present(window, announced);
     renderer.Release();
     return FinishRun(options, *engine, code);
 }

@@ -273,7 +273,13 @@ float GlRenderer::Resources::OutlineWidth(float pixels, float lineHeightPixels, 
 }
 
 void GlRenderer::Draw(const Scene& scene, int width, int height) {
+    Prepare(scene, width, height);
+    Submit();
+}
+
+void GlRenderer::Prepare(const Scene& scene, int width, int height) {
     stats_ = RenderStats{};
+    prepared_ = false;
     if (!ready_ || width <= 0 || height <= 0) return;
     ++frame_;
     meshes_->BeginFrame(frame_);
@@ -281,8 +287,15 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     builder_.Build(scene, width, height, resources, list_);
     stats_.meshInstances = static_cast<int>(list_.instances.size());
     stats_.culled = list_.culled;
+    width_ = width;
+    height_ = height;
+    prepared_ = true;
+}
 
-    glViewport(0, 0, width, height);
+void GlRenderer::Submit() {
+    if (!prepared_) return;
+    prepared_ = false;
+    glViewport(0, 0, width_, height_);
     glClearColor(list_.background.r, list_.background.g, list_.background.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -346,6 +359,9 @@ void GlRenderer::Draw(const Scene& scene, int width, int height) {
     // Meshes not seen for a minute of frames leave GL.
     if (frame_ % 600 == 0) meshes_->Collect(3600);
     stats_.meshUploads = meshes_->UploadCount();
+    // Hand the frame over now: software GL draws it on its own threads while the caller goes
+    // on (the next frame's update and list) instead of only once the buffers are swapped.
+    glFlush();
 }
 
 void GlRenderer::DrawMeshGroups(size_t first, size_t end) {

@@ -53,6 +53,12 @@ public:
     /// scene's UiSystem screen size when it has one (stretched to the framebuffer), else in
     /// the framebuffer's pixels.
     void Draw(const Scene& scene, int width, int height);
+    /// Draw in two halves, so that a caller can list the next frame while GL still draws the
+    /// last one: Prepare lists the frame (CPU work, and uploads of anything not yet in GL);
+    /// Submit draws what was prepared and flushes it to GL. Submit without a Prepare since the
+    /// last Submit draws nothing.
+    void Prepare(const Scene& scene, int width, int height);
+    void Submit();
 
     const RenderStats& Stats() const { return stats_; }
     TextRenderer& Text() { return text_; }
@@ -103,6 +109,8 @@ private:
     GlTextureCache textures_;
     TextRenderer text_;
     RenderStats stats_;
+    bool prepared_ = false;
+    int width_ = 0, height_ = 0;  // of the prepared frame
     std::uint64_t frame_ = 0;
     DrawListBuilder builder_;
     DrawList list_;
