@@ -177,12 +177,13 @@ void DrawListBuilder::GroupMeshes(std::vector<MeshItem>& items, bool opaque) {
         i = j;
     }
     if (opaque) {
-        // Plain colour before textured (one program switch), and within each, groups whose
-        // farthest point is nearer first: the floor and walls come last, so the depth test
-        // spares their texture fetches where furniture already covers them.
+        // Textured before plain colour (one program switch), and within each, groups whose
+        // farthest point is nearer first. The textured ones are the floors and walls: few
+        // triangles and most of the pixels, so the GL side can hand them over to be drawn while
+        // it still sets up the many small triangles of the furniture and the people.
         std::sort(out_->groups.begin() + static_cast<std::ptrdiff_t>(firstGroup), out_->groups.end(),
                   [](const DrawList::MeshGroup& a, const DrawList::MeshGroup& b) {
-                      if ((a.texture != 0) != (b.texture != 0)) return a.texture == 0;
+                      if ((a.texture != 0) != (b.texture != 0)) return a.texture != 0;
                       return a.farthest < b.farthest;
                   });
     }

@@ -326,6 +326,8 @@ void GlRenderer::Submit() {
         }
     }
 
+    if (!list_.instances.empty()) glFlush();  // the meshes are drawn while the rectangles are set up
+
     // Flat rectangles: the world's first (depth-tested, not written), then the HUD on top.
     if (!list_.quadVertices.empty()) {
         stats_.quads = static_cast<int>(list_.quadVertices.size() / 4);
@@ -365,6 +367,11 @@ void GlRenderer::Submit() {
 }
 
 void GlRenderer::DrawMeshGroups(size_t first, size_t end) {
+    // Software GL draws nothing of a frame until it is flushed, and sets up triangles on this
+    // thread while its drawing threads wait. Handing the frame over in parts lets them draw one
+    // part while the next is set up: after the surfaces (most of the pixels), then every few
+    // thousand triangles.
+    size_t trianglesSinceFlush = 0;
     const GpuMesh* boundMesh = nullptr;
     int boundProgram = -1;
     unsigned int boundTexture = ~0u;
@@ -407,6 +414,12 @@ void GlRenderer::DrawMeshGroups(size_t first, size_t end) {
                                 nullptr,
                                 static_cast<GLsizei>(group.count));
         ++stats_.drawCalls;
+        trianglesSinceFlush += static_cast<size_t>(mesh->indexCount / 3) * group.count;
+        const bool lastSurface = group.texture && (g + 1 == end || !list_.groups[g + 1].texture);
+        if (lastSurface || trianglesSinceFlush >= kTrianglesPerFlush) {
+            glFlush();
+            trianglesSinceFlush = 0;
+        }
     }
     glBindVertexArray(0);
     glBindSampler(0, 0);

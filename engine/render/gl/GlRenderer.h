@@ -88,6 +88,7 @@ private:
 
     void BuildPrograms();
     void DrawMeshGroups(size_t first, size_t end);
+    static constexpr size_t kTrianglesPerFlush = 2000;
     void DrawQuadRuns(const std::vector<DrawList::QuadRun>& runs, const Mat4& viewProj);
     void EnsureQuadIndices(size_t quads);
 

@@ -106,9 +106,10 @@ protected:
     DrawList list;
 };
 
-// Meshes outside the view are left out; opaque ones come in groups by texture and mesh, plain
-// colour first and near before far (so the depth test spares far pixels), a picture that does
-// not exist draws plain; see-through ones follow, far to near, so they blend over what is behind.
+// Meshes outside the view are left out; opaque ones come in groups by texture and mesh, textured
+// first (the surfaces, handed to GL early) and near before far (so the depth test spares far
+// pixels), a picture that does not exist draws plain; see-through ones follow, far to near, so
+// they blend over what is behind.
 TEST_F(DrawListBuilderTest, MeshesAreCulledGroupedAndOrderedForTheDepthTest) {
     Cube("Red", {0, 0, 0});
     Cube("Red", {1, 0, 5});
@@ -124,12 +125,12 @@ TEST_F(DrawListBuilderTest, MeshesAreCulledGroupedAndOrderedForTheDepthTest) {
     EXPECT_EQ(l.instances.size(), 6u);
     ASSERT_EQ(l.opaqueGroups, 2u) << "plain red and the plain stand-in in one group, wood in another";
     ASSERT_EQ(l.groups.size(), 3u) << "the see-through pair in one draw, far to near inside";
-    EXPECT_EQ(l.groups[0].texture, 0u);
-    EXPECT_EQ(l.groups[0].count, 3u);
-    EXPECT_EQ(l.groups[1].texture, 7u);
-    EXPECT_TRUE(l.groups[1].repeat == false && !l.groups[1].mirrored);
+    EXPECT_EQ(l.groups[0].texture, 7u);
+    EXPECT_TRUE(l.groups[0].repeat == false && !l.groups[0].mirrored);
+    EXPECT_EQ(l.groups[1].texture, 0u);
+    EXPECT_EQ(l.groups[1].count, 3u);
     // Inside the plain group, near to far along the view.
-    const DrawList::MeshGroup& plain = l.groups[0];
+    const DrawList::MeshGroup& plain = l.groups[1];
     for (size_t k = plain.firstInstance + 1; k < plain.firstInstance + plain.count; ++k)
         EXPECT_LE(l.instances[k - 1].position[2], l.instances[k].position[2]);
     ASSERT_EQ(l.groups[2].count, 2u);
