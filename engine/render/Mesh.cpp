@@ -253,7 +253,7 @@ std::shared_ptr<const Mesh> Mesh::Builtin(PrimitiveMesh kind) {
             return bead;
         }
         case PrimitiveMesh::Stick: {
-            static const std::shared_ptr<const Mesh> stick = Named(Capsule(0.5f, 2.0f, 2, 7), "Stick");
+            static const std::shared_ptr<const Mesh> stick = Named(Capsule(0.5f, 2.0f, 1, 6), "Stick");
             return stick;
         }
         case PrimitiveMesh::Speck: {
