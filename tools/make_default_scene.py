@@ -693,17 +693,18 @@ for pad_id in ("bp-table4", "bp-table5", "bp-waiter1", "bp-area2", "bp-table9", 
 # Each pad shows what it opens (a small model over it) and a ring that fills as it is paid.
 import math
 def pad_icon(kind):
-    # Faceted built-ins: an icon is a few pixels tall, and software GL pays for every triangle.
+    # m() picks the faceted built-ins: an icon is a few pixels tall, and software GL pays for
+    # every triangle.
     if kind == "table":
-        parts = [obj("Top", (0, 0.1, 0), scale=(0.75, 0.1, 0.75), comps=mesh(LOW_POLY["Cylinder"], "Table")),
-                 obj("Leg", (0, -0.15, 0), scale=(0.16, 0.4, 0.16), comps=mesh(LOW_POLY["Cylinder"], "Table"))]
+        parts = [m("Top", "Cylinder", "Table", (0, 0.1, 0), (0.75, 0.1, 0.75)),
+                 m("Leg", "Cylinder", "Table", (0, -0.15, 0), (0.16, 0.4, 0.16))]
     elif kind == "area":
-        parts = [obj("House", (0, -0.15, 0), scale=(0.8, 0.55, 0.6), comps=mesh("Cube", "Cap")),
-                 obj("Roof", (0, 0.12, 0.08), rot=(0, 0, 45), scale=(0.6, 0.6, 0.48), comps=mesh("Cube", "Rope")),
-                 obj("Door", (0, -0.24, -0.31), scale=(0.22, 0.36, 0.04), comps=mesh("Cube", "DoorLeaf"))]
+        parts = [m("House", "Cube", "Cap", (0, -0.15, 0), (0.8, 0.55, 0.6)),
+                 m("Roof", "Cube", "Rope", (0, 0.12, 0.08), (0.6, 0.6, 0.48), rot=(0, 0, 45)),
+                 m("Door", "Cube", "DoorLeaf", (0, -0.24, -0.31), (0.22, 0.36, 0.04))]
     else:
-        parts = [obj("Body", (0, -0.1, 0), scale=(0.36, 0.32, 0.36), comps=mesh(LOW_POLY["Capsule"], "Waiter")),
-                 obj("Head", (0, 0.3, 0), scale=(0.3, 0.3, 0.3), comps=mesh(LOW_POLY["Sphere"], "Skin"))]
+        parts = [m("Body", "Capsule", "Waiter", (0, -0.1, 0), (0.36, 0.32, 0.36)),
+                 m("Head", "Sphere", "Skin", (0, 0.3, 0), (0.3, 0.3, 0.3))]
     return obj("Icon", (0, 2.15, 0.25), scale=(1.5, 1.5, 1.5), children=parts)
 RING = 20
 for pad_id in ("bp-table4", "bp-table5", "bp-waiter1", "bp-area2", "bp-table9", "bp-waiter2"):

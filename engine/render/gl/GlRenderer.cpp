@@ -326,7 +326,9 @@ void GlRenderer::Submit() {
         }
     }
 
-    if (!list_.instances.empty()) glFlush();  // the meshes are drawn while the rectangles are set up
+    // The meshes are drawn while the rectangles are set up (without rectangles, the flush that
+    // ends the frame does it).
+    if (!list_.instances.empty() && !list_.quadVertices.empty()) glFlush();
 
     // Flat rectangles: the world's first (depth-tested, not written), then the HUD on top.
     if (!list_.quadVertices.empty()) {
