@@ -223,6 +223,23 @@ def sign(name, pos, text, board, text_color):
 def rug(name, pos, size, material):
     return m(name, "Cube", material, pos, (size[0], 0.01, size[1]))
 
+def floor(material, hole, id_prefix):
+    """A room's floor, x -7..7 and z -8..8 in the room. The slab the room stands on is solid and
+    walkable but not drawn; what is drawn are four tiled pieces around `hole` (x0, x1, z0, z1,
+    on whole units so the tiles run on across the pieces, inside the rug's edges): software GL
+    would otherwise shade the floor under the rug too. The front piece is as deep as the slab,
+    its side the slab's edge the camera sees; the pieces behind are thin."""
+    x0, x1, z0, z1 = hole
+    slab = obj("Floor", (0, -0.5, 0), scale=(14, 1, 16), layer="Static", comps=[
+        {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "NavWalkable", "size": [1, 1, 1]}])
+    def piece(name, cx0, cx1, cz0, cz1, depth, id=None):
+        return box(name, ((cx0 + cx1) / 2, -depth / 2, (cz0 + cz1) / 2), (cx1 - cx0, depth, cz1 - cz0), material,
+                   solid=False, nav="none", tiled=True, id=id)
+    return [slab,
+            piece("FloorFront", -7, 7, -8, z0, 1, id=id_prefix + "-floor-front"),
+            piece("FloorBack", -7, 7, z1, 8, 0.05, id=id_prefix + "-floor-back"),
+            piece("FloorLeft", -7, x0, z0, z1, 0.05), piece("FloorRight", x1, 7, z0, z1, 0.05)]
+
 LOOK_MATERIALS = {
     "Shirt": {"color": [0.6, 0.6, 0.7, 1]}, "Pants": {"color": [0.25, 0.3, 0.45, 1]},
     "Shoe": {"color": [0.22, 0.16, 0.12, 1]}, "Eye": {"color": [0.08, 0.06, 0.06, 1]},
@@ -436,7 +453,7 @@ def waiter_spot(prefix, pos, srno, counter_id, spawn_pos):
 
 # Room 1: x -7..7, z -8..8. Counter north, three tables, two tables to buy, a waiter spot.
 room1 = obj("Room1", id="room1", children=[
-    box("Floor", (0, -0.5, 0), (14, 1, 16), "Floor", nav="walkable", tiled=True, id="room1-floor"),
+    *floor("Floor", (-5, 5, -4, 2), "room1"),
     obj("CustomerSource", id="room1-source", comps=[{"type": "CustomerSpawner", "customerPrefab": {"template": "Customer"},
         "spawnPos": ref("room1spawn"), "exitTransform": ref("room1exit-point"),
         "orderedFoodSprites": ["@burger", "@fries"], "foodNames": ["Burger", "Fries"]}]),
@@ -462,7 +479,7 @@ room1 = obj("Room1", id="room1", children=[
 
 # Room 2: x 7..21, z -8..8, opened by the area buy point; its own customers, menu and counter.
 room2 = obj("Room2", (14, 0, 0), id="room2", active=False, children=[
-    box("Floor", (0, -0.5, 0), (14, 1, 16), "Floor2", nav="walkable", tiled=True),
+    *floor("Floor2", (-4, 4, -4, 2), "room2"),
     obj("CustomerSource", id="room2-source", comps=[{"type": "CustomerSpawner", "customerPrefab": {"template": "Customer"},
         "spawnPos": ref("room2spawn"), "exitTransform": ref("room2exit-point"),
         "orderedFoodSprites": ["@pizza", "@cake"], "foodNames": ["Pizza", "Cake"]}]),
@@ -651,8 +668,6 @@ for pad_id, price in FEEL_PRICES.items():
             if c["type"] == "WorldText": c["text"] = str(price)
 
 # The follow camera keeps its view on the floors of the open rooms.
-room2_floor = next(ch for ch in feel_ids["room2"]["children"] if ch["name"] == "Floor")
-room2_floor["id"] = "room2-floor"
 follow = component(feel_ids["camera"], "CameraFollow")
 # The view is as wide as a room (the rink), so every pad of the room is on the first screen; the
 # ground outside keeps what lies beyond the rooms from being empty; the view's top edge leaves
@@ -660,7 +675,8 @@ follow = component(feel_ids["camera"], "CameraFollow")
 for pav_room, pav_name in (("room1", "Room1Pavement"), ("room2", "Room2Pavement")):
     pav = next(ch for ch in feel_ids[pav_room]["children"] if ch["name"] == pav_name)
     pav["id"] = pav_room + "-pavement"
-follow["boundsObjects"] = [ref("room1-floor"), ref("room2-floor"), ref("room1-pavement"), ref("room2-pavement")]
+follow["boundsObjects"] = [ref(room + "-floor-" + part) for room in ("room1", "room2") for part in ("front", "back")] + [
+    ref("room1-pavement"), ref("room2-pavement")]
 follow["screenInsetTop"] = 300
 # The ground is laid around the first room and its pavement, not under them: software GL would
 # test every hidden pixel of it against the floor (a quarter of a frame). Corners sit on whole
@@ -671,8 +687,14 @@ def ground(x0, x1, z0, z1):
     return box("Outside", ((x0 + x1) / 2, -0.07, (z0 + z1) / 2), (x1 - x0, 0.02, z1 - z0), "Outside", solid=False,
                nav="none", tiled=True)
 next(o for o in scene["objects"] if o["name"] == "Services")["children"].extend([
-    ground(-33, -7, -37, 33), ground(7, 47, -37, 33), ground(-7, 7, 8, 33), ground(-7, 7, -37, -13),
-    ground(-7, -6, -13, -8), ground(0, 7, -13, -8)])
+    ground(-33, -7, -37, 33), ground(21, 47, -37, 33), ground(-7, 21, 8, 33), ground(-7, 21, -37, -13),
+    ground(-7, -6, -13, -8), ground(0, 14, -13, -8), ground(20, 21, -13, -8)])
+# Where room 2 and its pavement will stand, the ground belongs to the room's pad: it goes with
+# the pad when the room is bought, instead of lying hidden under the new floor.
+area_pad = feel_ids["bp-area2"]
+for piece in (ground(7, 21, -8, 8), ground(14, 20, -13, -8)):
+    piece["position"] = [piece["position"][k] - area_pad["position"][k] for k in range(3)]
+    area_pad["children"].append(piece)
 scene["settings"]["materials"]["Outside"] = {"color": [0.55, 0.75, 0.45, 1], "texture": "@grass"}
 # The surfaces' pictures are read texel by texel: under the game's camera a texel is about a
 # pixel, so they look the same, and software GL spends about a tenth less on a frame.
