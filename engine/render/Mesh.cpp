@@ -237,11 +237,11 @@ std::shared_ptr<const Mesh> Mesh::Builtin(PrimitiveMesh kind) {
             return cone;
         }
         case PrimitiveMesh::Ball: {
-            static const std::shared_ptr<const Mesh> ball = Named(Sphere(7, 10), "Ball");
+            static const std::shared_ptr<const Mesh> ball = Named(Sphere(5, 8), "Ball");
             return ball;
         }
         case PrimitiveMesh::Pill: {
-            static const std::shared_ptr<const Mesh> pill = Named(Capsule(0.5f, 2.0f, 3, 10), "Pill");
+            static const std::shared_ptr<const Mesh> pill = Named(Capsule(0.5f, 2.0f, 2, 8), "Pill");
             return pill;
         }
         case PrimitiveMesh::Disc: {

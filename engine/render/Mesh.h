@@ -40,7 +40,8 @@ struct Mesh {
     static Mesh Capsule(float radius = 0.5f, float height = 2.0f, int rings = 8, int segments = 24);
 
     /// The top half of a radius-0.5 sphere, y from 0 to 0.5, closed by a flat disc at y = 0.
-    static Mesh Dome(int rings = 4, int segments = 12);
+    /// Faceted by default: it is hair and caps, a few dozen pixels across.
+    static Mesh Dome(int rings = 3, int segments = 10);
     /// Radius 0.5 at y = 0 narrowing to a point at y = 1, with a flat base.
     static Mesh Cone(int segments = 12);
 
