@@ -66,6 +66,7 @@ public:
 struct DrawList {
     /// Kinds of rectangle, each its own program: picture 0, text 1, shape 2, soft disc 3.
     static constexpr int kQuadModes = 4;
+    static constexpr int kShapeMode = 2;
 
     /// A transform as the shader rebuilds it (position, rotation, lossy scale) and a colour.
     struct MeshInstance {

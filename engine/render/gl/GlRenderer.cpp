@@ -97,6 +97,9 @@ void main() {
 const char* const kQuadFragment = R"(
 uniform sampler2D u_picture;
 uniform sampler2D u_font;
+#ifdef FLAT_SCALE
+uniform float u_pixel;  // HUD units a framebuffer pixel
+#endif
 in vec2 v_uv;
 flat in vec4 v_color;
 flat in vec4 v_outline;
@@ -116,8 +119,13 @@ void main() {
     float r = min(v_params.y, 0.5 * min(size.x, size.y));
     vec2 q = abs((v_uv - 0.5) * size) - (0.5 * size - vec2(r));
     float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
+#ifdef FLAT_SCALE
+    // On the HUD a pixel is the same size everywhere: no derivatives to take.
+    float pixel = u_pixel;
+#else
     vec2 uvWidth = fwidth(v_uv);
     float pixel = max(max(uvWidth.x * size.x, uvWidth.y * size.y), 1e-5);
+#endif
     o_color = v_color * clamp(0.5 - d / pixel, 0.0, 1.0);
 #else
     // Full to about a third of the radius, then fading to nothing at the rim.
@@ -199,15 +207,19 @@ void GlRenderer::BuildPrograms() {
     meshPlainViewProj_ = meshPlainProgram_.Uniform("u_viewProj");
     meshProgram_.Use();
     glUniform1i(meshProgram_.Uniform("u_texture"), 0);
-    for (int mode = 0; mode < DrawList::kQuadModes; ++mode) {
-        GlProgram& program = quadPrograms_[mode];
-        const std::string define = "#define MODE " + std::to_string(mode) + "\n";
+    for (int k = 0; k <= DrawList::kQuadModes; ++k) {
+        // The last one: shapes on the HUD.
+        const int mode = k < DrawList::kQuadModes ? k : DrawList::kShapeMode;
+        GlProgram& program = quadPrograms_[k];
+        const std::string define =
+            "#define MODE " + std::to_string(mode) + "\n" + (k == kHudShapeProgram ? "#define FLAT_SCALE 1\n" : "");
         if (!program.Build(kQuadVertex, kQuadFragment, &error, define.c_str())) throw RenderError("quad " + error);
-        quadViewProj_[mode] = program.Uniform("u_viewProj");
+        quadViewProj_[k] = program.Uniform("u_viewProj");
         program.Use();
         glUniform1i(program.Uniform("u_picture"), 0);
         glUniform1i(program.Uniform("u_font"), 1);
     }
+    hudPixel_ = quadPrograms_[kHudShapeProgram].Uniform("u_pixel");
     glUseProgram(0);
 }
 
@@ -348,11 +360,15 @@ void GlRenderer::Submit() {
         glBindSampler(1, 0);
         glActiveTexture(GL_TEXTURE0);
         glBindSampler(0, 0);
-        if (!list_.worldRuns.empty()) DrawQuadRuns(list_.worldRuns, list_.viewProj);
+        if (!list_.worldRuns.empty()) DrawQuadRuns(list_.worldRuns, list_.viewProj, false);
         if (!list_.hudRuns.empty()) {
             glDisable(GL_DEPTH_TEST);
             Mat4 hud = Mat4::Orthographic(0, static_cast<float>(list_.hudWidth), 0, static_cast<float>(list_.hudHeight), -1, 1);
-            DrawQuadRuns(list_.hudRuns, hud);
+            quadPrograms_[kHudShapeProgram].Use();
+            const float perPixel = std::max(static_cast<float>(list_.hudWidth) / static_cast<float>(std::max(width_, 1)),
+                                            static_cast<float>(list_.hudHeight) / static_cast<float>(std::max(height_, 1)));
+            glUniform1f(hudPixel_, std::max(perPixel, 1e-5f));
+            DrawQuadRuns(list_.hudRuns, hud, true);
         }
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
@@ -428,13 +444,14 @@ void GlRenderer::DrawMeshGroups(size_t first, size_t end) {
     glFrontFace(GL_CW);
 }
 
-void GlRenderer::DrawQuadRuns(const std::vector<DrawList::QuadRun>& runs, const Mat4& viewProj) {
+void GlRenderer::DrawQuadRuns(const std::vector<DrawList::QuadRun>& runs, const Mat4& viewProj, bool hud) {
     unsigned int bound = ~0u;
     int program = -1;
-    bool matrixSet[DrawList::kQuadModes] = {};
+    bool matrixSet[kQuadPrograms] = {};
     for (const DrawList::QuadRun& run : runs) {
-        if (run.mode != program) {
-            program = run.mode;
+        const int wanted = hud && run.mode == DrawList::kShapeMode ? kHudShapeProgram : run.mode;
+        if (wanted != program) {
+            program = wanted;
             quadPrograms_[program].Use();
             if (!matrixSet[program]) {
                 glUniformMatrix4fv(quadViewProj_[program], 1, GL_FALSE, viewProj.Data());

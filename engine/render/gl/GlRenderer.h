@@ -89,17 +89,22 @@ private:
     void BuildPrograms();
     void DrawMeshGroups(size_t first, size_t end);
     static constexpr size_t kTrianglesPerFlush = 2000;
-    void DrawQuadRuns(const std::vector<DrawList::QuadRun>& runs, const Mat4& viewProj);
+    void DrawQuadRuns(const std::vector<DrawList::QuadRun>& runs, const Mat4& viewProj, bool hud);
     void EnsureQuadIndices(size_t quads);
 
     bool ready_ = false;
     std::string assetsRoot_;
     GlProgram meshProgram_;       // textured
     GlProgram meshPlainProgram_;  // colour only: saves a texture fetch per pixel
-    GlProgram quadPrograms_[DrawList::kQuadModes];
+    // One program a kind of rectangle, and one more for the HUD's shapes, whose pixel size is
+    // a uniform instead of derivatives.
+    static constexpr int kHudShapeProgram = DrawList::kQuadModes;
+    static constexpr int kQuadPrograms = DrawList::kQuadModes + 1;
+    GlProgram quadPrograms_[kQuadPrograms];
     int meshViewProj_ = -1;
     int meshPlainViewProj_ = -1;
-    int quadViewProj_[DrawList::kQuadModes] = {-1, -1, -1, -1};
+    int quadViewProj_[kQuadPrograms] = {-1, -1, -1, -1, -1};
+    int hudPixel_ = -1;
     unsigned int instanceBuffer_ = 0;
     unsigned int quadVao_ = 0, quadBuffer_ = 0, quadIndexBuffer_ = 0;
     size_t quadIndexCapacity_ = 0;
