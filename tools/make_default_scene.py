@@ -220,25 +220,46 @@ def sign(name, pos, text, board, text_color):
         obj("Text", (0, -0.02, -0.08), comps=[{"type": "WorldText", "text": text, "fontSize": 0.75, "color": text_color}]),
     ])
 
+# The ground's layers (grass, then floors and pavements, then rugs) are drawn first, in that
+# order, without a depth test: software GL skips the depth work of most of the screen. Their
+# pieces are thin and lie above the layer below, so that no side shows that the lower layer
+# should hide.
+GRASS, FLOORS, RUGS = 1, 2, 3
+
+def on_ground(o, layer):
+    next(c for c in o["components"] if c["type"] == "MeshRenderer")["groundLayer"] = layer
+    return o
+
 def rug(name, pos, size, material):
-    return m(name, "Cube", material, pos, (size[0], 0.01, size[1]))
+    return on_ground(m(name, "Cube", material, pos, (size[0], 0.01, size[1])), RUGS)
+
+def walkable_slab(name, pos, size, look_material, look_depth=0.05, id=None):
+    """A solid, walkable slab that is not drawn, and its look: a thin tiled piece on its top,
+    `id` for the camera's bounds. The piece's front side is the slab's edge the camera sees."""
+    slab = obj(name, pos, scale=size, layer="Static", comps=[
+        {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "NavWalkable", "size": [1, 1, 1]}])
+    top = pos[1] + size[1] / 2
+    look = on_ground(box(name + "Look", (pos[0], top - look_depth / 2, pos[2]), (size[0], look_depth, size[2]),
+                         look_material, solid=False, nav="none", tiled=True, id=id), FLOORS)
+    return [slab, look]
 
 def floor(material, hole, id_prefix):
     """A room's floor, x -7..7 and z -8..8 in the room. The slab the room stands on is solid and
     walkable but not drawn; what is drawn are four tiled pieces around `hole` (x0, x1, z0, z1,
     on whole units so the tiles run on across the pieces, inside the rug's edges): software GL
-    would otherwise shade the floor under the rug too. The front piece is as deep as the slab,
-    its side the slab's edge the camera sees; the pieces behind are thin."""
+    would otherwise shade the floor under the rug too. The front piece's side is the slab's
+    edge the camera sees; the others' sides lie under the walls and the rug, so they are
+    thinner still."""
     x0, x1, z0, z1 = hole
     slab = obj("Floor", (0, -0.5, 0), scale=(14, 1, 16), layer="Static", comps=[
         {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "NavWalkable", "size": [1, 1, 1]}])
     def piece(name, cx0, cx1, cz0, cz1, depth, id=None):
-        return box(name, ((cx0 + cx1) / 2, -depth / 2, (cz0 + cz1) / 2), (cx1 - cx0, depth, cz1 - cz0), material,
-                   solid=False, nav="none", tiled=True, id=id)
+        return on_ground(box(name, ((cx0 + cx1) / 2, -depth / 2, (cz0 + cz1) / 2), (cx1 - cx0, depth, cz1 - cz0),
+                             material, solid=False, nav="none", tiled=True, id=id), FLOORS)
     return [slab,
-            piece("FloorFront", -7, 7, -8, z0, 1, id=id_prefix + "-floor-front"),
-            piece("FloorBack", -7, 7, z1, 8, 0.05, id=id_prefix + "-floor-back"),
-            piece("FloorLeft", -7, x0, z0, z1, 0.05), piece("FloorRight", x1, 7, z0, z1, 0.05)]
+            piece("FloorFront", -7, 7, -8, z0, 0.05, id=id_prefix + "-floor-front"),
+            piece("FloorBack", -7, 7, z1, 8, 0.002, id=id_prefix + "-floor-back"),
+            piece("FloorLeft", -7, x0, z0, z1, 0.002), piece("FloorRight", x1, 7, z0, z1, 0.002)]
 
 LOOK_MATERIALS = {
     "Shirt": {"color": [0.6, 0.6, 0.7, 1]}, "Pants": {"color": [0.25, 0.3, 0.45, 1]},
@@ -408,7 +429,8 @@ def entrance(prefix, door_x, z0):
     return [
         obj(prefix + "DoorBlocker", (door_x, 1.1, z0), scale=(2.2, 2.2, 0.4), layer="Static",
             comps=[{"type": "BoxCollider", "size": [1, 1, 1]}]),
-        box(prefix + "Pavement", (door_x, -0.5, z0 - 2.5), (6, 1, 5), "Pavement", nav="walkable", tiled=True),
+        *walkable_slab(prefix + "Pavement", (door_x, -0.5, z0 - 2.5), (6, 1, 5), "Pavement",
+                       id=prefix.lower() + "-pavement"),
         obj(prefix + "Spawn", (door_x - 2, 0, z0 - 3.5), id=prefix.lower() + "spawn"),
         obj(prefix + "ExitPoint", (door_x + 2.2, 0, z0 - 4.2), id=prefix.lower() + "exit-point"),
         obj(prefix + "Exit", (door_x + 2.2, 0, z0 - 3.4), tag="Exit", layer="Zone", comps=[trigger((1.6, 2, 1.2), (0, 1, 0))]),
@@ -672,20 +694,16 @@ follow = component(feel_ids["camera"], "CameraFollow")
 # The view is as wide as a room (the rink), so every pad of the room is on the first screen; the
 # ground outside keeps what lies beyond the rooms from being empty; the view's top edge leaves
 # the HUD's band out, so the counter and the carried stack stay below the buttons.
-for pav_room, pav_name in (("room1", "Room1Pavement"), ("room2", "Room2Pavement")):
-    pav = next(ch for ch in feel_ids[pav_room]["children"] if ch["name"] == pav_name)
-    pav["id"] = pav_room + "-pavement"
 follow["boundsObjects"] = [ref(room + "-floor-" + part) for room in ("room1", "room2") for part in ("front", "back")] + [
     ref("room1-pavement"), ref("room2-pavement")]
 follow["screenInsetTop"] = 300
-# The ground is laid around the first room and its pavement, not under them: software GL would
-# test every hidden pixel of it against the floor (a quarter of a frame). Corners sit on whole
-# units, so the tiled grass runs on across the pieces without a seam.
-# A thin slab: nothing stands on it, and its sides, hidden under the floors' edges, would only
-# cost software GL their pixels' depth tests.
+# The ground is laid around the rooms and their pavements, not under them: software GL would
+# shade every hidden pixel of it. Corners sit on whole units, so the tiled grass runs on across
+# the pieces without a seam. The lowest of the ground's layers, and a sheet: nothing stands on
+# it, and its sides would show over the pieces beside it.
 def ground(x0, x1, z0, z1):
-    return box("Outside", ((x0 + x1) / 2, -0.07, (z0 + z1) / 2), (x1 - x0, 0.02, z1 - z0), "Outside", solid=False,
-               nav="none", tiled=True)
+    return on_ground(box("Outside", ((x0 + x1) / 2, -0.061, (z0 + z1) / 2), (x1 - x0, 0.002, z1 - z0), "Outside",
+                         solid=False, nav="none", tiled=True), GRASS)
 next(o for o in scene["objects"] if o["name"] == "Services")["children"].extend([
     ground(-33, -7, -37, 33), ground(21, 47, -37, 33), ground(-7, 21, 8, 33), ground(-7, 21, -37, -13),
     ground(-7, -6, -13, -8), ground(0, 14, -13, -8), ground(20, 21, -13, -8)])

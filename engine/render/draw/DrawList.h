@@ -106,6 +106,7 @@ struct DrawList {
 
     std::vector<MeshInstance> instances;
     std::vector<MeshGroup> groups;
+    size_t groundGroups = 0;  ///< groups before this lie on the ground: in order, no depth test
     size_t opaqueGroups = 0;  ///< groups before this are opaque
     std::vector<QuadVertex> quadVertices;  ///< four corners a rectangle: world first, then HUD
     std::vector<QuadRun> worldRuns, hudRuns;

@@ -67,6 +67,7 @@ void DrawList::Clear() {
     hudWidth = hudHeight = 0;
     instances.clear();
     groups.clear();
+    groundGroups = 0;
     opaqueGroups = 0;
     quadVertices.clear();
     worldRuns.clear();
@@ -81,6 +82,7 @@ void DrawListBuilder::Build(const Scene& scene, int width, int height, DrawResou
     scene_ = &scene;
     resources_ = &resources;
     out_ = &out;
+    ground_.clear();
     opaque_.clear();
     transparent_.clear();
     worldScratch_.clear();
@@ -136,24 +138,28 @@ void DrawListBuilder::Build(const Scene& scene, int width, int height, DrawResou
         }
     }
 
-    // Meshes: opaque ones grouped by texture and mesh, see-through ones far to near.
-    GroupMeshes(opaque_, true);
+    // Meshes: the ground's layers from the lowest, opaque ones grouped by texture and mesh,
+    // see-through ones far to near.
+    GroupMeshes(ground_, Pass::Ground);
+    out.groundGroups = out.groups.size();
+    GroupMeshes(opaque_, Pass::Opaque);
     out.opaqueGroups = out.groups.size();
-    GroupMeshes(transparent_, false);
+    GroupMeshes(transparent_, Pass::Transparent);
     scene_ = nullptr;
     resources_ = nullptr;
     out_ = nullptr;
 }
 
-void DrawListBuilder::GroupMeshes(std::vector<MeshItem>& items, bool opaque) {
+void DrawListBuilder::GroupMeshes(std::vector<MeshItem>& items, Pass pass) {
     auto sameKey = [](const MeshItem& a, const MeshItem& b) {
-        return a.mesh == b.mesh && a.texture == b.texture && a.repeat == b.repeat && a.nearest == b.nearest &&
-               a.mirrored == b.mirrored;
+        return a.groundLayer == b.groundLayer && a.mesh == b.mesh && a.texture == b.texture && a.repeat == b.repeat &&
+               a.nearest == b.nearest && a.mirrored == b.mirrored;
     };
     const size_t firstGroup = out_->groups.size();
-    if (opaque) {
-        // Equal keys together, each group near to far inside.
+    if (pass != Pass::Transparent) {
+        // Equal keys together (the ground's by layer first), each group near to far inside.
         std::sort(items.begin(), items.end(), [](const MeshItem& a, const MeshItem& b) {
+            if (a.groundLayer != b.groundLayer) return a.groundLayer < b.groundLayer;
             if (a.texture != b.texture) return a.texture < b.texture;
             if (a.mesh != b.mesh) return a.mesh < b.mesh;
             if (a.repeat != b.repeat) return a.repeat < b.repeat;
@@ -176,7 +182,7 @@ void DrawListBuilder::GroupMeshes(std::vector<MeshItem>& items, bool opaque) {
                                 farthest});
         i = j;
     }
-    if (opaque) {
+    if (pass == Pass::Opaque) {
         // Textured before plain colour (one program switch), and within each, groups whose
         // farthest point is nearer first. The textured ones are the floors and walls: few
         // triangles and most of the pixels, so the GL side can hand them over to be drawn while
@@ -253,7 +259,8 @@ void DrawListBuilder::CollectWorld(const GameObject& object, const Placement& pa
                 variant = look->colors[pick % look->colors.size()];
                 if (variant->a <= 0) continue;
             }
-            if (auto* filter = object.GetComponent<MeshFilter>()) AddMesh(at, filter->CurrentMesh(), *mr, variant);
+            if (auto* filter = object.GetComponent<MeshFilter>())
+                AddMesh(at, filter->CurrentMesh(), *mr, variant, mr->groundLayer);
         } else if (auto* smr = dynamic_cast<const SkinnedMeshRenderer*>(c)) {
             std::shared_ptr<const Mesh> mesh = smr->SharedMesh();
             if (mesh) AddMesh(at, *mesh, *smr);
@@ -283,7 +290,8 @@ void DrawListBuilder::CollectWorld(const GameObject& object, const Placement& pa
     for (const GameObject* child : object.Children()) CollectWorld(*child, at, inner);
 }
 
-void DrawListBuilder::AddMesh(const Placement& at, const Mesh& mesh, const Renderer& renderer, std::optional<Color> color) {
+void DrawListBuilder::AddMesh(const Placement& at, const Mesh& mesh, const Renderer& renderer, std::optional<Color> color,
+                              int groundLayer) {
     const DrawMesh* gpu = resources_->FindMesh(mesh);
     if (!gpu) return;
     Vec3 scale{SafeScale(at.scale.x), SafeScale(at.scale.y), SafeScale(at.scale.z)};
@@ -309,11 +317,18 @@ void DrawListBuilder::AddMesh(const Placement& at, const Mesh& mesh, const Rende
     item.mirrored = ((scale.x < 0) != (scale.y < 0)) != (scale.z < 0);
     item.depth = Dot(center - cameraPosition_, cameraForward_);
     item.radius = radius;
+    item.groundLayer = std::max(groundLayer, 0);
     item.instance = {{position.x, position.y, position.z, 0},
                      {at.rotation.x, at.rotation.y, at.rotation.z, at.rotation.w},
                      {scale.x, scale.y, scale.z, 0},
                      {color->r, color->g, color->b, color->a}};
-    (color->a < 0.999f ? transparent_ : opaque_).push_back(item);
+    // See-through ones blend over what is behind them whatever their layer.
+    if (color->a < 0.999f) {
+        item.groundLayer = 0;
+        transparent_.push_back(item);
+    } else {
+        (item.groundLayer > 0 ? ground_ : opaque_).push_back(item);
+    }
 }
 
 void DrawListBuilder::AddShadow(Vec3 at, float radius, float opacity) {

@@ -43,6 +43,7 @@ private:
         bool mirrored;
         float depth;   // of the centre along the view
         float radius;  // world units
+        int groundLayer;  // > 0: drawn first, by layer
         DrawList::MeshInstance instance;
     };
     struct WorldQuadItem {
@@ -89,13 +90,15 @@ private:
     void AddScreenConfetti(const ParticleEffect& effect);
     void AddBubble(const SpriteRenderer& sprite, const Placement& at, float depth);
     void CollectWorld(const GameObject& object, const Placement& parent, const PoseContext& pose);
-    void AddMesh(const Placement& at, const Mesh& mesh, const Renderer& renderer, std::optional<Color> color = {});
+    void AddMesh(const Placement& at, const Mesh& mesh, const Renderer& renderer, std::optional<Color> color = {},
+                 int groundLayer = 0);
     void AddShadow(Vec3 at, float radius, float opacity);
     void AddSprite(const SpriteRenderer& sprite, const Placement& at);
     void AddWorldText(const WorldText& text, const Placement& at);
     void AddParticles(const ParticleEffect& effect, const Placement& at);
     void CollectHud(const GameObject& object);
-    void GroupMeshes(std::vector<MeshItem>& items, bool opaque);
+    enum class Pass { Ground, Opaque, Transparent };
+    void GroupMeshes(std::vector<MeshItem>& items, Pass pass);
     void FlushWorldQuads();
 
     // Quad building: corners bottom-left, bottom-right, top-right, top-left.
@@ -116,7 +119,7 @@ private:
     float planes_[6][4] = {};
     Vec3 cameraPosition_, cameraForward_, cameraRight_, cameraUp_;
     const void* pressedButton_ = nullptr;
-    std::vector<MeshItem> opaque_, transparent_;
+    std::vector<MeshItem> ground_, opaque_, transparent_;
     std::vector<DrawList::QuadVertex> worldScratch_;
     std::vector<WorldQuadItem> worldItems_;
     std::vector<TextQuad> textScratch_;

@@ -328,7 +328,14 @@ void GlRenderer::Submit() {
         glUniformMatrix4fv(meshPlainViewProj_, 1, GL_FALSE, list_.viewProj.Data());
         meshProgram_.Use();
         glUniformMatrix4fv(meshViewProj_, 1, GL_FALSE, list_.viewProj.Data());
-        DrawMeshGroups(0, list_.opaqueGroups);
+        // The ground's layers cover each other in order; with the depth test off they also
+        // write no depth, and what stands on them covers them.
+        if (list_.groundGroups > 0) {
+            glDisable(GL_DEPTH_TEST);
+            DrawMeshGroups(0, list_.groundGroups);
+            glEnable(GL_DEPTH_TEST);
+        }
+        DrawMeshGroups(list_.groundGroups, list_.opaqueGroups);
         if (list_.groups.size() > list_.opaqueGroups) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

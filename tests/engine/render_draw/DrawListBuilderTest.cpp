@@ -139,6 +139,29 @@ TEST_F(DrawListBuilderTest, MeshesAreCulledGroupedAndOrderedForTheDepthTest) {
     EXPECT_FLOAT_EQ(l.instances[l.groups[2].firstInstance + 1].color[3], 0.5f);
 }
 
+// The ground's layers come before everything, the lowest layer first whatever the distance, each
+// layer grouped as usual; a see-through piece blends with the rest whatever its layer.
+TEST_F(DrawListBuilderTest, GroundLayersComeFirstLowestFirst) {
+    auto layer = [](GameObject* o, int n) { o->GetComponent<MeshRenderer>()->groundLayer = n; };
+    layer(Cube("Wood", {0, 0, 1}), 2);
+    layer(Cube("Red", {0, 0, 6}), 1);
+    layer(Cube("Red", {1, 0, 5}), 2);
+    Cube("Red", {0, 1, 2});
+    layer(Cube("Glass", {0, 0, 3}), 1);
+
+    const DrawList& l = Build();
+    ASSERT_EQ(l.groundGroups, 3u);
+    ASSERT_EQ(l.opaqueGroups, 4u);
+    ASSERT_EQ(l.groups.size(), 5u);
+    EXPECT_FLOAT_EQ(l.instances[l.groups[0].firstInstance].position[2], 6.0f) << "layer 1 first, far as it is";
+    for (size_t g = 1; g < 3; ++g) {
+        float z = l.instances[l.groups[g].firstInstance].position[2];
+        EXPECT_TRUE(z == 1.0f || z == 5.0f) << "layer 2 next, wood and red apart";
+    }
+    EXPECT_FLOAT_EQ(l.instances[l.groups[3].firstInstance].position[1], 1.0f) << "then what stands";
+    EXPECT_FLOAT_EQ(l.instances[l.groups[4].firstInstance].color[3], 0.5f);
+}
+
 // Flat rectangles: a blob shadow is a soft disc under what stands on it (listed before a
 // sprite nearer the camera), a round picture is a shape, HUD pictures and text keep their kinds
 // in runs of their own, and the HUD comes after the world.

@@ -271,6 +271,26 @@ TEST_F(GlRendererTest, SeeThroughMaterialBlendsOverWhatIsBehind) {
     EXPECT_LT(mixed.r, red.r - 30);
 }
 
+// The ground's layers are painted in order without a depth test: a higher layer covers a lower
+// one even from behind it, and what stands is drawn over them (they leave no depth).
+TEST_F(GlRendererTest, GroundLayersPaintInOrderAndWhatStandsCoversThem) {
+    auto& lib = scene_.Data<MaterialLibrary>();
+    lib.Add("Red", {1, 0, 0, 1});
+    lib.Add("Green", {0, 1, 0, 1});
+    lib.Add("Blue", {0, 0, 1, 1});
+    Cube("Red", {0, 0, 0}, {3, 3, 0.1f})->GetComponent<MeshRenderer>()->groundLayer = 1;
+    Cube("Green", {0, 0, 1}, {2, 2, 0.1f})->GetComponent<MeshRenderer>()->groundLayer = 2;
+    Cube("Blue", {0, 0, 2}, {0.5f, 0.5f, 0.1f});
+    auto px = Render();
+    Rgba center = At(px, width_ / 2, height_ / 2);
+    EXPECT_GT(center.b, 100);
+    EXPECT_LT(center.g, 40);
+    // Between the blue and the green's edge: green, though the red is nearer.
+    Rgba ring = At(px, width_ / 2 + width_ / 10, height_ / 2);
+    EXPECT_GT(ring.g, 100);
+    EXPECT_LT(ring.r, 40);
+}
+
 // A picture the game registers is drawn for its exact name, over a symbol the name would match.
 TEST_F(GlRendererTest, RegisteredPicturesAreDrawnByTheirExactName) {
     renderer_.Pictures().Add("@star", [] {
