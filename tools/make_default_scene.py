@@ -233,11 +233,15 @@ def on_ground(o, layer):
 def rug(name, pos, size, material):
     return on_ground(m(name, "Cube", material, pos, (size[0], 0.01, size[1])), RUGS)
 
-def walkable_slab(name, pos, size, look_material, look_depth=0.05, id=None):
-    """A solid, walkable slab that is not drawn, and its look: a thin tiled piece on its top,
-    `id` for the camera's bounds. The piece's front side is the slab's edge the camera sees."""
-    slab = obj(name, pos, scale=size, layer="Static", comps=[
+def walkable(name, pos, size):
+    """A solid, walkable slab that is not drawn: what is drawn of it are thin pieces on its top."""
+    return obj(name, pos, scale=size, layer="Static", comps=[
         {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "NavWalkable", "size": [1, 1, 1]}])
+
+def walkable_slab(name, pos, size, look_material, look_depth=0.05, id=None):
+    """A walkable slab and its look: one thin tiled piece on its top, `id` for the camera's
+    bounds. The piece's front side is the slab's edge the camera sees."""
+    slab = walkable(name, pos, size)
     top = pos[1] + size[1] / 2
     look = on_ground(box(name + "Look", (pos[0], top - look_depth / 2, pos[2]), (size[0], look_depth, size[2]),
                          look_material, solid=False, nav="none", tiled=True, id=id), FLOORS)
@@ -251,8 +255,7 @@ def floor(material, hole, id_prefix):
     edge the camera sees; the others' sides lie under the walls and the rug, so they are
     thinner still."""
     x0, x1, z0, z1 = hole
-    slab = obj("Floor", (0, -0.5, 0), scale=(14, 1, 16), layer="Static", comps=[
-        {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "NavWalkable", "size": [1, 1, 1]}])
+    slab = walkable("Floor", (0, -0.5, 0), (14, 1, 16))
     def piece(name, cx0, cx1, cz0, cz1, depth, id=None):
         return on_ground(box(name, ((cx0 + cx1) / 2, -depth / 2, (cz0 + cz1) / 2), (cx1 - cx0, depth, cz1 - cz0),
                              material, solid=False, nav="none", tiled=True, id=id), FLOORS)
