@@ -212,6 +212,14 @@ def plant(name, pos, size=1.0):
         m("Leaves3", "Sphere", "Leaves2", (-0.2 * s, 1.3 * s, -0.1 * s), (0.5 * s, 0.5 * s, 0.5 * s)),
     ])
 
+def bush(name, pos, size=1.0):
+    """Two leafy mounds on the lawn: not solid, not walked on."""
+    s = size
+    return obj(name, pos, comps=[{"type": "BlobShadow", "radius": 0.7 * s, "opacity": 0.3}], children=[
+        m("Leaves", "Sphere", "Leaves", (0, 0.45 * s, 0), (1.3 * s, 0.9 * s, 1.2 * s)),
+        m("Leaves2", "Sphere", "Leaves2", (0.35 * s, 0.75 * s, -0.15 * s), (0.8 * s, 0.7 * s, 0.8 * s)),
+    ])
+
 def sign(name, pos, text, board, text_color):
     """A board on the north wall leaning towards the camera, with the room's name."""
     return obj(name, pos, rot=(55, 0, 0), children=[
@@ -220,11 +228,10 @@ def sign(name, pos, text, board, text_color):
         obj("Text", (0, -0.02, -0.08), comps=[{"type": "WorldText", "text": text, "fontSize": 0.75, "color": text_color}]),
     ])
 
-# The ground's layers (grass, then floors and pavements, then rugs) are drawn first, in that
-# order, without a depth test: software GL skips the depth work of most of the screen. Their
-# pieces are thin and lie above the layer below, so that no side shows that the lower layer
-# should hide.
-GRASS, FLOORS, RUGS = 1, 2, 3
+# The ground's layers (floors and pavements, then rugs) are drawn first, in that order, without a
+# depth test: software GL skips the depth work of most of the screen. Their pieces are thin and
+# lie above the layer below, so that no side shows that the lower layer should hide.
+FLOORS, RUGS = 1, 2
 
 def on_ground(o, layer):
     next(c for c in o["components"] if c["type"] == "MeshRenderer")["groundLayer"] = layer
@@ -540,9 +547,12 @@ player = obj("Player", (0, 0, 2.5), id="player", tag="Carrier", layer="Player", 
 CAMERA_PITCH, CAMERA_FOV, CAMERA_RANGE = 55, 30, 48.5
 CAMERA_HEIGHT = round(CAMERA_RANGE * math.sin(math.radians(CAMERA_PITCH)), 2)
 CAMERA_BACK = round(CAMERA_RANGE * math.cos(math.radians(CAMERA_PITCH)), 2)
+# The lawn around the rooms is the colour the frame is cleared with: a lit grass green. A lawn of
+# drawn pieces cost software GL about a sixth of a frame, most of it in reading their picture.
+LAWN = [0.259, 0.622, 0.168, 1]
 camera = obj("MainCamera", (0, CAMERA_HEIGHT, 2.5 - CAMERA_BACK), rot=(CAMERA_PITCH, 0, 0), id="camera", comps=[
     {"type": "Camera", "orthographic": False, "fieldOfView": CAMERA_FOV, "nearClip": 5, "farClip": 200,
-     "orthographicSize": 11, "isMain": True, "backgroundColor": [0.36, 0.56, 0.32, 1]},
+     "orthographicSize": 11, "isMain": True, "backgroundColor": LAWN},
     {"type": "CameraFollow", "distance": CAMERA_BACK, "height": CAMERA_HEIGHT, "smoothness": 0.25, "camTarget": ref("player")},
     {"type": "CameraScript", "rink": ref("rink", "SpriteRenderer")},
 ], children=[
@@ -700,26 +710,14 @@ follow = component(feel_ids["camera"], "CameraFollow")
 follow["boundsObjects"] = [ref(room + "-floor-" + part) for room in ("room1", "room2") for part in ("front", "back")] + [
     ref("room1-pavement"), ref("room2-pavement")]
 follow["screenInsetTop"] = 300
-# The ground is laid around the rooms and their pavements, not under them: software GL would
-# shade every hidden pixel of it. Corners sit on whole units, so the tiled grass runs on across
-# the pieces without a seam. The lowest of the ground's layers, and a sheet: nothing stands on
-# it, and its sides would show over the pieces beside it.
-def ground(x0, x1, z0, z1):
-    return on_ground(box("Outside", ((x0 + x1) / 2, -0.061, (z0 + z1) / 2), (x1 - x0, 0.002, z1 - z0), "Outside",
-                         solid=False, nav="none", tiled=True), GRASS)
+# A few bushes on the lawn, off the paths.
 next(o for o in scene["objects"] if o["name"] == "Services")["children"].extend([
-    ground(-33, -7, -37, 33), ground(21, 47, -37, 33), ground(-7, 21, 8, 33), ground(-7, 21, -37, -13),
-    ground(-7, -6, -13, -8), ground(0, 14, -13, -8), ground(20, 21, -13, -8)])
-# Where room 2 and its pavement will stand, the ground belongs to the room's pad: it goes with
-# the pad when the room is bought, instead of lying hidden under the new floor.
-area_pad = feel_ids["bp-area2"]
-for piece in (ground(7, 21, -8, 8), ground(14, 20, -13, -8)):
-    piece["position"] = [piece["position"][k] - area_pad["position"][k] for k in range(3)]
-    area_pad["children"].append(piece)
-scene["settings"]["materials"]["Outside"] = {"color": [0.55, 0.75, 0.45, 1], "texture": "@grass"}
+    bush("BushW1", (-9.2, 0, -3.5), 1.1), bush("BushW2", (-8.8, 0, 4.5), 0.9), bush("BushS1", (3.5, 0, -11.2), 1.0),
+    bush("BushS2", (10.5, 0, -11.6), 0.9), bush("BushS3", (-8.6, 0, -11.0), 1.0), bush("BushE1", (23.0, 0, -2.5), 1.1),
+    bush("BushE2", (22.6, 0, 5.0), 0.9)])
 # The surfaces' pictures are read texel by texel: under the game's camera a texel is about a
 # pixel, so they look the same, and software GL spends about a tenth less on a frame.
-for surface in ("@checker", "@wood", "@bricks", "@plaster", "@grass", "@tiles", "@carpet"):
+for surface in ("@checker", "@wood", "@bricks", "@plaster", "@tiles", "@carpet"):
     scene["settings"]["textures"].setdefault(surface, {})["filter"] = "Nearest"
 rink = next(c for c in next(ch for ch in next(o for o in scene["objects"] if o["name"] == "Services")["children"]
                             if ch.get("id") == "rink")["components"] if c["type"] == "SpriteRenderer")
