@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TempPath.h"
+
 namespace eng {
 namespace {
 
@@ -49,9 +51,7 @@ bool SdlHasDriver(const char* name) {
     return false;
 }
 
-std::string TempFile(const char* name) {
-    return ::testing::TempDir() + "/" + name + "_" + std::to_string(::getpid()) + ".raw";
-}
+std::string TempFile(const char* name) { return testing_support::TempPath(std::string(name) + ".raw"); }
 
 PlayRequest ToneRequest(uint64_t source, double seconds) {
     PlayRequest r;
