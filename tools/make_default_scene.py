@@ -245,14 +245,17 @@ def walkable(name, pos, size):
     return obj(name, pos, scale=size, layer="Static", comps=[
         {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "NavWalkable", "size": [1, 1, 1]}])
 
+def floor_piece(name, pos, size, material, id=None):
+    """A thin tiled piece of floor or pavement: drawn, neither solid nor walked on itself."""
+    return on_ground(box(name, pos, size, material, solid=False, nav="none", tiled=True, id=id), FLOORS)
+
 def walkable_slab(name, pos, size, look_material, look_depth=0.05, id=None):
     """A walkable slab and its look: one thin tiled piece on its top, `id` for the camera's
     bounds. The piece's front side is the slab's edge the camera sees."""
-    slab = walkable(name, pos, size)
     top = pos[1] + size[1] / 2
-    look = on_ground(box(name + "Look", (pos[0], top - look_depth / 2, pos[2]), (size[0], look_depth, size[2]),
-                         look_material, solid=False, nav="none", tiled=True, id=id), FLOORS)
-    return [slab, look]
+    return [walkable(name, pos, size),
+            floor_piece(name + "Look", (pos[0], top - look_depth / 2, pos[2]), (size[0], look_depth, size[2]),
+                        look_material, id=id)]
 
 def floor(material, hole, id_prefix):
     """A room's floor, x -7..7 and z -8..8 in the room. The slab the room stands on is solid and
@@ -264,8 +267,8 @@ def floor(material, hole, id_prefix):
     x0, x1, z0, z1 = hole
     slab = walkable("Floor", (0, -0.5, 0), (14, 1, 16))
     def piece(name, cx0, cx1, cz0, cz1, depth, id=None):
-        return on_ground(box(name, ((cx0 + cx1) / 2, -depth / 2, (cz0 + cz1) / 2), (cx1 - cx0, depth, cz1 - cz0),
-                             material, solid=False, nav="none", tiled=True, id=id), FLOORS)
+        return floor_piece(name, ((cx0 + cx1) / 2, -depth / 2, (cz0 + cz1) / 2), (cx1 - cx0, depth, cz1 - cz0),
+                           material, id=id)
     return [slab,
             piece("FloorFront", -7, 7, -8, z0, 0.05, id=id_prefix + "-floor-front"),
             piece("FloorBack", -7, 7, z1, 8, 0.002, id=id_prefix + "-floor-back"),
@@ -705,7 +708,7 @@ for pad_id, price in FEEL_PRICES.items():
 # The follow camera keeps its view on the floors of the open rooms.
 follow = component(feel_ids["camera"], "CameraFollow")
 # The view is as wide as a room (the rink), so every pad of the room is on the first screen; the
-# ground outside keeps what lies beyond the rooms from being empty; the view's top edge leaves
+# lawn (the background colour) fills what lies beyond the rooms; the view's top edge leaves
 # the HUD's band out, so the counter and the carried stack stay below the buttons.
 follow["boundsObjects"] = [ref(room + "-floor-" + part) for room in ("room1", "room2") for part in ("front", "back")] + [
     ref("room1-pavement"), ref("room2-pavement")]
