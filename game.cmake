@@ -36,5 +36,5 @@ add_library(game STATIC
 )
 target_include_directories(game PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(game PUBLIC engine_core engine_scene engine_store engine_physics engine_nav engine_tween
-  engine_input engine_audio engine_render engine_ui engine_platform)
+  engine_input engine_audio engine_haptics engine_render engine_ui)
 restaurant_warnings(game)

@@ -15,7 +15,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/ui/RectElement.h"
 #include "engine/ui/UiButton.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 #include "player/PlayerManager.h"
 
 namespace app {

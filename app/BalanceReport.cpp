@@ -13,11 +13,11 @@
 #include "dining/Table.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
-#include "economy/SaveKeys.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/core/Scene.h"
 #include "engine/runtime/Engine.h"
 #include "engine/store/KeyValueStore.h"
+#include "names/SaveKeys.h"
 #include "player/PlayerController.h"
 #include "staff/Waiter.h"
 

@@ -5,7 +5,7 @@
 #include "engine/runtime/EngineComponents.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/GameComponents.h"
-#include "economy/SaveKeys.h"
+#include "names/SaveKeys.h"
 #include "presentation/GameSounds.h"
 
 namespace app {

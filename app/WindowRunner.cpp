@@ -16,7 +16,7 @@
 #include "engine/platform/sdl/SdlWindow.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/ui/UiSystem.h"
-#include "game/DeveloperKeys.h"
+#include "names/DeveloperKeys.h"
 #include "presentation/GamePictures.h"
 
 namespace app {

@@ -14,7 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/SceneLoader.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tweens.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/scene/Reflect.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 
 namespace game {
 

@@ -1,11 +1,11 @@
 #include "economy/GameManager.h"
 
 #include "economy/Money.h"
-#include "economy/SaveKeys.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/DeveloperKeys.h"
+#include "names/DeveloperKeys.h"
+#include "names/SaveKeys.h"
 #include "presentation/CanvasUiManager.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include "economy/BuyPoint.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/SceneDescription.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 
 namespace game {
 

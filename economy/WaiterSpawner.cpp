@@ -4,7 +4,6 @@
 
 #include "economy/GameManager.h"
 #include "economy/Money.h"
-#include "economy/SaveKeys.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -12,8 +11,9 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiText.h"
-#include "game/DeveloperKeys.h"
-#include "game/SceneNames.h"
+#include "names/DeveloperKeys.h"
+#include "names/SaveKeys.h"
+#include "names/SceneNames.h"
 #include "presentation/AudioManager.h"
 #include "staff/Waiter.h"
 

@@ -6,7 +6,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/render/Animator.h"
 #include "engine/tween/Ease.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 #include "player/Joystick.h"
 
 namespace game {

@@ -16,7 +16,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneLoader.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 #include "presentation/AudioManager.h"
 #include "presentation/CanvasUiManager.h"
 

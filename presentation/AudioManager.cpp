@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "economy/SaveKeys.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
+#include "names/SaveKeys.h"
 
 namespace game {
 

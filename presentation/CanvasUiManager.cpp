@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "economy/SaveKeys.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
-#include "game/SceneNames.h"
+#include "names/SaveKeys.h"
+#include "names/SceneNames.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioClips.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 
 namespace game {
 

@@ -12,7 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 #include "player/CameraFollow.h"
 #include "player/PlayerManager.h"
 #include "presentation/NoticePopUp.h"

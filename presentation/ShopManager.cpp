@@ -1,10 +1,10 @@
 #include "presentation/ShopManager.h"
 
-#include "economy/SaveKeys.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/store/KeyValueStore.h"
+#include "names/SaveKeys.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 
 namespace game {
 

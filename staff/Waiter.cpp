@@ -8,7 +8,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Animator.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 #include "staff/GameEvents.h"
 
 namespace game {

@@ -31,7 +31,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/StoreError.h"
 #include "engine/ui/UiSystem.h"
-#include "game/DeveloperKeys.h"
+#include "names/DeveloperKeys.h"
 #include "presentation/GamePictures.h"
 
 namespace {

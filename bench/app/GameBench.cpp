@@ -31,11 +31,10 @@
 #include <nlohmann/json.hpp>
 #include <valgrind/callgrind.h>
 
-#include "dining/CustomerSpawner.h"
 #include "dining/Customer.h"
+#include "dining/CustomerSpawner.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
-#include "economy/SaveKeys.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavBake.h"
@@ -46,6 +45,7 @@
 #include "engine/scene/StateDump.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/GameComponents.h"
+#include "names/SaveKeys.h"
 #include "presentation/GameSounds.h"
 #include "staff/Waiter.h"
 

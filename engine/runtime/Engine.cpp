@@ -6,7 +6,7 @@
 
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/SilentAudioDevice.h"
-#include "engine/platform/Haptics.h"
+#include "engine/haptics/Haptics.h"
 #include "engine/scene/LoadError.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/StateDump.h"
@@ -25,7 +25,7 @@ Engine::Engine(EngineConfig config, AudioDevice* audio, Haptics* haptics)
         audio = ownAudio_.get();
     }
     if (!haptics) {
-        ownHaptics_ = std::make_unique<Haptics>();
+        ownHaptics_ = Haptics::MakeFallback();
         haptics = ownHaptics_.get();
     }
     audio_ = audio;

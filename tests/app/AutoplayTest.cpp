@@ -11,10 +11,10 @@
 
 #include "app/AutoplayBot.h"
 #include "economy/GameManager.h"
-#include "economy/SaveKeys.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/input/Input.h"
 #include "engine/store/KeyValueStore.h"
+#include "names/SaveKeys.h"
 #include "player/PlayerManager.h"
 #include "staff/Waiter.h"
 #include "tests/support/SaveFile.h"

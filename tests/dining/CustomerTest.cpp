@@ -14,7 +14,7 @@
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 
 namespace dining_test {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
-#include "economy/SaveKeys.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
-#include "game/SceneNames.h"
+#include "names/SaveKeys.h"
+#include "names/SceneNames.h"
 #include "tests/support/SaveFile.h"
 #include "tests/support/TestWorld.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "economy/SaveKeys.h"
+#include "names/SaveKeys.h"
 
 namespace {
 

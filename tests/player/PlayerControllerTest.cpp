@@ -6,7 +6,7 @@
 #include "PlayerWorld.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/render/Animator.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 
 namespace player_test {
 namespace {

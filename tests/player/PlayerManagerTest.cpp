@@ -10,14 +10,14 @@
 #include "dining/Food.h"
 #include "dining/Table.h"
 #include "economy/GameManager.h"
-#include "economy/SaveKeys.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/render/Animator.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
-#include "game/SceneNames.h"
+#include "names/SaveKeys.h"
+#include "names/SceneNames.h"
 
 namespace player_test {
 namespace {

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "economy/SaveKeys.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/RectElement.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
-#include "presentation/GameSounds.h"
+#include "names/SaveKeys.h"
 #include "presentation/AudioManager.h"
+#include "presentation/GameSounds.h"
 #include "tests/support/SaveFile.h"
 #include "tests/support/TestWorld.h"
 

@@ -7,7 +7,7 @@
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 #include "presentation/AudioManager.h"
 #include "presentation/GameSounds.h"
 #include "tests/support/TestWorld.h"

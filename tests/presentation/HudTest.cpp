@@ -3,10 +3,10 @@
 #include <climits>
 #include <string>
 
-#include "economy/SaveKeys.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
-#include "game/SceneNames.h"
+#include "names/SaveKeys.h"
+#include "names/SceneNames.h"
 #include "presentation/CanvasUiManager.h"
 #include "presentation/NoticePopUp.h"
 #include "tests/support/TestWorld.h"

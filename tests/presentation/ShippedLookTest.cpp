@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

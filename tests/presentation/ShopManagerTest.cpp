@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "economy/SaveKeys.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/store/KeyValueStore.h"
+#include "names/SaveKeys.h"
 #include "presentation/ShopManager.h"
 #include "tests/support/SaveFile.h"
 #include "tests/support/TestWorld.h"

@@ -10,7 +10,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Reflect.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 #include "presentation/TextureManager.h"
 #include "tests/support/TestWorld.h"
 

@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "economy/SaveKeys.h"
+#include "names/SaveKeys.h"
 
 namespace soak {
 

@@ -27,7 +27,7 @@
 #include "economy/WaiterSpawner.h"
 #include "engine/core/Handle.h"
 #include "engine/nav/NavMeshAgent.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 #include "player/PlayerManager.h"
 #include "staff/Waiter.h"
 #include "tests/soak/SoakSupport.h"

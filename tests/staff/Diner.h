@@ -13,7 +13,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/render/Animator.h"
 #include "engine/scene/SceneLoader.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 #include "staff/Waiter.h"
 #include "tests/support/TestWorld.h"
 

@@ -6,7 +6,7 @@
 #include "dining/Customer.h"
 #include "dining/Food.h"
 #include "dining/Table.h"
-#include "game/SceneNames.h"
+#include "names/SceneNames.h"
 #include "player/PlayerManager.h"
 #include "staff/GameEvents.h"
 #include "staff/Waiter.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/platform/Haptics.h"
+#include "engine/haptics/Haptics.h"
 #include "engine/runtime/Engine.h"
 #include "engine/store/KeyValueStore.h"
 

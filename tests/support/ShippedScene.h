@@ -2,9 +2,9 @@
 // Helpers for tests of the shipped restaurant's saved progress and its objects.
 #include <cstdint>
 
-#include "economy/SaveKeys.h"
 #include "engine/core/Handle.h"
 #include "engine/store/KeyValueStore.h"
+#include "names/SaveKeys.h"
 
 namespace testing_support {
 

@@ -7,7 +7,6 @@
 namespace eng {
 
 SdlHaptics::SdlHaptics() {
-    SetKeepRecords(false);  // a live device; a test asks for records
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return;
     ownsSubsystem_ = true;
     for (int i = 0; i < SDL_NumHaptics() && !haptic_; ++i) {

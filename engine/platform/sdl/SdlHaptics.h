@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/platform/Haptics.h"
+#include "engine/haptics/Haptics.h"
 
 struct _SDL_Haptic;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/platform/Haptics.h"
+#include "engine/haptics/Haptics.h"
 
 namespace eng {
 
@@ -9,7 +9,6 @@ namespace eng {
 /// does nothing. A live device: it keeps no records unless asked to (SetKeepRecords).
 class WebHaptics : public Haptics {
 public:
-    WebHaptics() { SetKeepRecords(false); }
     /// The browser has a vibration motor to ask for.
     static bool Available();
     /// Requests passed to the browser so far.

@@ -9,8 +9,8 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Scene.h"
+#include "engine/haptics/Haptics.h"
 #include "engine/input/Input.h"
-#include "engine/platform/Haptics.h"
 #include "engine/runtime/EngineComponents.h"
 #include "engine/runtime/Spinner.h"
 #include "engine/store/KeyValueStore.h"

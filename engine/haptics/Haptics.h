@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace eng {
@@ -11,12 +12,13 @@ struct VibrationRecord {
 };
 
 /// Vibration of the phone (or controller), a cross-scene service (scene().Service<Haptics>()).
-/// This base drives nothing and records the requests: it is the headless (and test) device.
-/// Backends that drive real hardware override Drive() and keep no records unless asked to, so a
-/// long live play does not grow a list nothing reads.
+/// Requests are recorded only by devices that keep records (the silent device, or any device a
+/// test asks to): a live device keeps none, so a long play does not grow a list nothing reads.
 class Haptics {
 public:
     virtual ~Haptics() = default;
+    /// What an engine without a provided device uses: a silent one.
+    static std::unique_ptr<Haptics> MakeFallback();
 
     /// Vibrates for `milliseconds` at the default strength. A running vibration is not cut
     /// short: it lasts to whichever end comes later. Lengths of 0 or less are recorded and
@@ -32,13 +34,13 @@ public:
     void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
 
 protected:
-    /// Makes the hardware vibrate; the base drives nothing.
-    virtual void Drive(int /*milliseconds*/) {}
+    /// Makes the hardware vibrate for a positive length.
+    virtual void Drive(int milliseconds) = 0;
 
 private:
     std::vector<VibrationRecord> records_;
     std::function<double()> clock_;
-    bool keepRecords_ = true;
+    bool keepRecords_ = false;
 };
 
 }  // namespace eng

@@ -1,4 +1,6 @@
-#include "engine/platform/Haptics.h"
+#include "engine/haptics/Haptics.h"
+
+#include "engine/haptics/SilentHaptics.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@ protected:
 
 TEST(Haptics, RecordsEveryRequestAtTheClockTime) {
     CountingHaptics haptics;
+    haptics.SetKeepRecords(true);
     double now = 0;
     haptics.Vibrate(30);  // before a clock is set
     haptics.SetClock([&now] { return now; });
@@ -35,6 +38,19 @@ TEST(Haptics, RecordsEveryRequestAtTheClockTime) {
     EXPECT_EQ(haptics.driven, (std::vector<int>{30, 40, 40})) << "a zero length drives nothing";
     haptics.ClearRecords();
     EXPECT_TRUE(haptics.Records().empty());
+}
+
+TEST(Haptics, OnlyTheSilentDeviceKeepsRecordsUnasked) {
+    CountingHaptics live;
+    live.Vibrate(30);
+    EXPECT_TRUE(live.Records().empty()) << "a live device keeps no records";
+    EXPECT_EQ(live.driven, (std::vector<int>{30}));
+
+    auto fallback = Haptics::MakeFallback();
+    EXPECT_NE(dynamic_cast<SilentHaptics*>(fallback.get()), nullptr);
+    fallback->Vibrate(30);
+    ASSERT_EQ(fallback->Records().size(), 1u);
+    EXPECT_EQ(fallback->Records()[0].milliseconds, 30);
 }
 
 }  // namespace
