@@ -11,6 +11,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/SmoothDamp.h"
+#include "engine/ui/UiSystem.h"
 
 namespace game {
 
@@ -22,6 +23,7 @@ void CameraFollow::Reflect(eng::Reflector<CameraFollow>& r) {
         .Field("boundsObjects", &CameraFollow::boundsObjects)
         .Field("groundHeight", &CameraFollow::groundHeight)
         .Field("screenInsetTop", &CameraFollow::screenInsetTop)
+        .Field("minViewWidth", &CameraFollow::minViewWidth)
         .State("smoothVelocity", &CameraFollow::smoothVelocity);
 }
 
@@ -33,6 +35,7 @@ void CameraFollow::ShowPoint(eng::Vec3 point, float seconds) {
 void CameraFollow::LateUpdate() {
     eng::GameObject* target = camTarget.Get();
     if (!target || target->IsBeingDestroyed()) return;
+    FitWidth();
     eng::Vec3 t = target->transform.Position();
     if (showTimeLeft > 0) {
         t = shownPoint;
@@ -41,6 +44,30 @@ void CameraFollow::LateUpdate() {
     eng::Vec3 goal = Bounded({t.x, t.y + height, t.z - distance});
     transform().SetPosition(eng::SmoothDamp(transform().Position(), goal, smoothVelocity, smoothness,
                                             std::numeric_limits<float>::infinity(), scene().time.deltaTime));
+}
+
+void CameraFollow::FitWidth() {
+    if (!(minViewWidth > 0)) return;
+    eng::Camera* cam = GetComponent<eng::Camera>();
+    const eng::Input& input = scene().Service<eng::Input>();
+    const int w = input.ScreenWidth(), h = input.ScreenHeight();
+    if (!cam || w <= 0 || h <= 0) return;
+    if (!designTaken_) {
+        designTaken_ = true;
+        designFieldOfView_ = cam->fieldOfView;
+        designOrthographicSize_ = cam->orthographicSize;
+    }
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    if (cam->orthographic) {
+        cam->orthographicSize = std::max(designOrthographicSize_, minViewWidth / (2 * aspect));
+        return;
+    }
+    // The width is taken where the view's centre meets the ground, the depth the follow looks at.
+    const eng::Vec3 forward = cam->transform().Rotation() * eng::Vec3{0, 0, 1};
+    if (forward.y > -1e-4f) return;
+    const float depth = (groundHeight - cam->transform().Position().y) / forward.y;
+    const float needed = 2 * std::atan(minViewWidth / (2 * depth * aspect)) * eng::kRad2Deg;
+    cam->fieldOfView = std::min(std::max(designFieldOfView_, needed), 170.0f);
 }
 
 // Where the ray through a pixel meets the ground, relative to the camera's position: with the
@@ -120,8 +147,10 @@ bool CameraFollow::BoxOfBounds(eng::Vec3& lo, eng::Vec3& hi) const {
 }
 
 bool CameraFollow::ViewOffsets(const eng::Camera& cam, int w, int h, eng::Vec3 out[4]) const {
+    // The band is the HUD's: it grows with the HUD's scale.
+    const float inset = screenInsetTop * scene().System<eng::UiSystem>().ScaleFor(w, h);
     const ViewKey key{cam.transform().Position(), cam.transform().Rotation(), w, h, cam.orthographic,
-                      cam.orthographicSize, cam.fieldOfView, cam.nearClip, groundHeight, screenInsetTop};
+                      cam.orthographicSize, cam.fieldOfView, cam.nearClip, groundHeight, inset};
     if (!viewTaken_ || !key.Same(viewKey_)) {
         viewTaken_ = true;
         viewKey_ = key;
@@ -129,7 +158,7 @@ bool CameraFollow::ViewOffsets(const eng::Camera& cam, int w, int h, eng::Vec3 o
         viewValid_ = GroundOffset(cam, {0, fh / 2}, w, h, groundHeight, viewOffsets_[0]) &&
                      GroundOffset(cam, {fw, fh / 2}, w, h, groundHeight, viewOffsets_[1]) &&
                      GroundOffset(cam, {fw / 2, 0}, w, h, groundHeight, viewOffsets_[2]) &&
-                     GroundOffset(cam, {fw / 2, fh - screenInsetTop}, w, h, groundHeight, viewOffsets_[3]);
+                     GroundOffset(cam, {fw / 2, fh - inset}, w, h, groundHeight, viewOffsets_[3]);
     }
     for (int i = 0; i < 4; ++i) out[i] = viewOffsets_[i];
     return viewValid_;

@@ -17,7 +17,8 @@ namespace game {
 ///
 /// Optional: with `boundsObjects` set, the ground the camera sees is kept inside the box of
 /// those objects that are active (the floors of the open rooms), and centred on it along an
-/// axis where the view is wider than the box; ShowPoint pans to a point for a moment.
+/// axis where the view is wider than the box; ShowPoint pans to a point for a moment. With
+/// `minViewWidth` set, narrow screens widen the view until that much ground fits across.
 class CameraFollow : public eng::Component {
 public:
     float distance = 8;     // units behind the target along world -z
@@ -26,7 +27,11 @@ public:
     eng::Ref<eng::GameObject> camTarget;
     std::vector<eng::Ref<eng::GameObject>> boundsObjects;  // empty: no bounds
     float groundHeight = 0;                                 // y of the ground the view is fitted on
-    float screenInsetTop = 0;  // pixels at the top (under the HUD) that the fitted view leaves out
+    float screenInsetTop = 0;  // HUD pixels at the top (under the HUD) that the fitted view leaves out
+    // Optional: the ground width (units, at the screen's mid height) the view keeps on screens
+    // too narrow for it: a perspective camera widens its field of view, an orthographic one its
+    // size, never below what the scene gave. 0: the view is as the scene gave it.
+    float minViewWidth = 0;
 
     static void Reflect(eng::Reflector<CameraFollow>& r);
     void LateUpdate() override;
@@ -35,6 +40,7 @@ public:
     void ShowPoint(eng::Vec3 point, float seconds);
 
 private:
+    void FitWidth();
     eng::Vec3 Bounded(eng::Vec3 goal) const;
     bool BoxOfBounds(eng::Vec3& lo, eng::Vec3& hi) const;
     bool ViewOffsets(const eng::Camera& cam, int w, int h, eng::Vec3 out[4]) const;
@@ -65,6 +71,10 @@ private:
     mutable bool viewTaken_ = false;
     mutable bool viewValid_ = false;
     mutable eng::Vec3 viewOffsets_[4];
+
+    // The camera's view as the scene gave it, which the width fit widens from.
+    bool designTaken_ = false;
+    float designFieldOfView_ = 0, designOrthographicSize_ = 0;
 
     eng::Vec3 smoothVelocity;
     eng::Vec3 shownPoint;

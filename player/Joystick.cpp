@@ -49,7 +49,7 @@ void Joystick::Update() {
         Place(k, P);
         eng::Vec3 C = PositionOf(c);
         eng::Vec3 v = PositionOf(k) - C;
-        float r = (c ? c->size.x : 0.0f) * range;
+        float r = (c ? c->size.x * c->HudScale() : 0.0f) * range;
         if (v.SqrLength() > r * r) v = v / v.Length() * r;
         Place(k, C + v);
         eng::Vec3 K2 = PositionOf(k);

@@ -23,6 +23,7 @@ void AudioManager::Reflect(eng::Reflector<AudioManager>& r) {
         .Field("maxPitch", &AudioManager::maxPitch)
         .Field("risingWindow", &AudioManager::risingWindow)
         .Field("clickCue", &AudioManager::clickCue)
+        .Ref("clickSource", &AudioManager::clickSource)
         .State("soundOn", &AudioManager::soundOn)
         .Method("SoundToggle", &AudioManager::SoundToggle);
 }
@@ -30,13 +31,27 @@ void AudioManager::Reflect(eng::Reflector<AudioManager>& r) {
 void AudioManager::Awake() {
     if (scene().Service<eng::KeyValueStore>().HasKey(keys::SoundOffKey)) SoundToggle();
     if (!clickCue.empty())
-        clickListener = scene().System<eng::UiSystem>().AddClickListener([this] { Play(clickCue); });
+        clickListener = scene().System<eng::UiSystem>().AddClickListener([this] { PlayClick(); });
 }
 
 void AudioManager::OnDestroy() {
     if (clickListener == 0) return;
     if (auto* ui = scene().FindSystem<eng::UiSystem>()) ui->RemoveClickListener(clickListener);
     clickListener = 0;
+}
+
+// The listener runs after the button's handler: a hire's bell played in that handler would be
+// cut by a click on the same source.
+void AudioManager::PlayClick() {
+    eng::AudioSource* own = clickSource.Get();
+    if (!own) {
+        if (lastCueFrame == scene().time.frameCount + 1) return;
+        Play(clickCue);
+        return;
+    }
+    if (own->Clip() != clickCue) own->SetClip(clickCue);
+    own->SetPitch(1.0f);
+    own->Play();
 }
 
 void AudioManager::Play(const std::string& name) {
@@ -62,6 +77,7 @@ void AudioManager::Play(const std::string& name) {
     }
     source->SetPitch(pitch);
     source->Play();
+    lastCueFrame = scene().time.frameCount + 1;
 }
 
 void AudioManager::SoundToggle() {
@@ -73,11 +89,13 @@ void AudioManager::SoundToggle() {
         if (image) image->SetSprite(audioOff);
         if (auto* s = audioSource.Get()) s->SetMute(true);
         if (auto* s = bgAudioSource.Get()) s->SetMute(true);
+        if (auto* s = clickSource.Get()) s->SetMute(true);
         store.SetString(keys::SoundOffKey, "");
     } else {
         if (image) image->SetSprite(audioOn);
         if (auto* s = audioSource.Get()) s->SetMute(false);
         if (auto* s = bgAudioSource.Get()) s->SetMute(false);
+        if (auto* s = clickSource.Get()) s->SetMute(false);
         store.DeleteKey(keys::SoundOffKey);
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     float risingWindow = 0.6f;  // seconds
     // Optional: the cue every HUD button the pointer clicks plays (none when empty).
     std::string clickCue;
+    // Optional: the source clicks play on, so a click never cuts the cue its button played.
+    // Unset: clicks share the effects source and stay silent in a frame a cue already played on it.
+    eng::Ref<eng::AudioSource> clickSource;
 
     static void Reflect(eng::Reflector<AudioManager>& r);
     void Awake() override;
@@ -40,7 +44,10 @@ public:
     bool SoundOn() const { return soundOn; }
 
 private:
+    void PlayClick();
+
     bool soundOn = true;
+    uint64_t lastCueFrame = 0;  // frame count + 1 of the last cue played on the effects source
     std::string lastRisingCue;
     double lastRisingTime = -1e9;
     float risingPitch = 1.0f;

@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Ease.h"
+#include "engine/ui/RectElement.h"
 #include "player/PlayerManager.h"
 
 namespace game {
@@ -39,7 +40,8 @@ void MoneyFly::Place() const {
     // The bulge is perpendicular to the line, toward the screen's left, largest half way.
     float len = line.Length();
     eng::Vec3 side = len > 1e-3f ? eng::Vec3{-line.y / len, line.x / len, 0} : eng::Vec3{};
-    float bulge = 4 * s * (1 - s) * arcHeight;
+    const eng::RectElement* rect = GetComponent<eng::RectElement>();
+    float bulge = 4 * s * (1 - s) * arcHeight * (rect ? rect->HudScale() : 1.0f);
     transform().SetPosition(from + line * s + side * bulge);
 }
 

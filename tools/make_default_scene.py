@@ -497,14 +497,16 @@ room1 = obj("Room1", id="room1", children=[
     table("Table2", (3.5, 1.5), "north"),  # east would drop its notes by the room's 600 pad
     table("Table3", (-3.5, -3.5), "south"),
     table("Table4", (3.5, -3.5), "east", active=False),
-    table("Table5", (0, -1), "north", active=False),
+    # South of the rug, off the ways between the counter and the tables.
+    table("Table5", (0, -5.6), "south", active=False),
     buy_point("bp-table4", "BuyTable4", (3.5, 0, -3.5), 60, "Table4", "table"),
-    buy_point("bp-table5", "BuyTable5", (0, 0, -1), 120, "Table5", "table"),
+    buy_point("bp-table5", "BuyTable5", (0, 0, -5.6), 120, "Table5", "table"),
     buy_point("bp-waiter1", "BuyWaiter1", (-5.2, 0, 5.8), 200, "room1waiter-spot", "waiter"),
     waiter_spot("Room1", (-5.2, 0, 5.8), 1, "room1-counter", (1.2, 0, -1.2)),
-    # In the doorway to room 2, clear of the serving zones of tables 2 and 4 beside it.
-    buy_point("bp-area2", "BuyRoom2", (6.15, 0, 0), 600, "room2", "area", children=[
-        box("Rope", (0.85, 1, 0), (0.3, 2, 3), "Rope", nav="none")]),
+    # In the corner east of the counter, off the ways to the tables; the rope it takes away
+    # closes the doorway to room 2 (x 7, z -1.5..1.5) until then.
+    buy_point("bp-area2", "BuyRoom2", (5.3, 0, 4.9), 600, "room2", "area", children=[
+        box("Rope", (1.7, 1, -4.9), (0.3, 2, 3), "Rope", nav="none")]),
 ] + walls("Wall", -7, 7, -8, 8, -3, gap_right=(-1.5, 1.5)) + entrance("Room1", -3, -8) + [
     # look: decorations of the burger bar
     sign("Sign", (0, 2.9, 8.1), "BURGER BAR", "SignBoard", [1, 0.92, 0.5, 1]),
@@ -620,8 +622,11 @@ services = obj("Services", children=[
     obj("Audio", id="audio", comps=[{"type": "AudioManager",
         "audioClips": ["BuyPoint", "Unlock", "Pickup", "Serve", "Cash", "Hire", "Click"], "clickCue": "Click",
         "audioSource": ref("sfx", "AudioSource"), "bgAudioSource": ref("music", "AudioSource"),
-        "audioOn": "@speaker", "audioOff": "@muted", "audioBtnImage": ref("sound-icon", "UiImage")}], children=[
+        "audioOn": "@speaker", "audioOff": "@muted", "audioBtnImage": ref("sound-icon", "UiImage"),
+        # Clicks have a voice of their own: the hire's bell, played by its button, is heard whole.
+        "clickSource": ref("clicks", "AudioSource")}], children=[
         obj("Effects", id="sfx", comps=[{"type": "AudioSource", "volume": 0.8}]),
+        obj("Clicks", id="clicks", comps=[{"type": "AudioSource", "volume": 0.8, "playOnAwake": False}]),
         obj("Music", id="music", comps=[{"type": "AudioSource", "clip": "Music", "loop": True, "playOnAwake": True, "volume": 0.35}]),
     ]),
     obj("Shop", id="shop", comps=[{"type": "ShopManager", "playerMaterials": skins,
@@ -713,6 +718,11 @@ follow = component(feel_ids["camera"], "CameraFollow")
 follow["boundsObjects"] = [ref(room + "-floor-" + part) for room in ("room1", "room2") for part in ("front", "back")] + [
     ref("room1-pavement"), ref("room2-pavement")]
 follow["screenInsetTop"] = 300
+# On screens narrower than the designed 720 x 1280 the view widens until the room (and its
+# walls) fits across it again.
+follow["minViewWidth"] = 14.6
+# The HUD is laid out for 720 x 1280 and scaled to fit any screen, so panels stay inside it.
+scene["settings"]["hud"] = {"referenceSize": [720, 1280]}
 # A few bushes on the lawn, off the paths.
 next(o for o in scene["objects"] if o["name"] == "Services")["children"].extend([
     bush("BushW1", (-9.2, 0, -3.5), 1.1), bush("BushW2", (-8.8, 0, 4.5), 0.9), bush("BushS1", (3.5, 0, -11.2), 1.0),
@@ -729,8 +739,7 @@ rink["size"] = [14.6, 10]
 # Prices read on a phone: upright toward the camera, dark on the light pad and floor.
 for pad_id in ("bp-table4", "bp-table5", "bp-waiter1", "bp-area2", "bp-table9", "bp-waiter2"):
     label = next(ch for ch in feel_ids[pad_id]["children"] if ch["name"] == "Price")
-    # The room pad sits in the doorway at the view's right edge: its price leans inward.
-    label["position"] = [-0.75 if pad_id == "bp-area2" else 0, 0.55, -0.2]
+    label["position"] = [0, 0.55, -0.2]
     label["rotation"] = [55, 0, 0]
     component(label, "WorldText").update({"fontSize": 1.3, "color": [0.06, 0.08, 0.18, 1]})
 

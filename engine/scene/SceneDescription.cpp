@@ -202,8 +202,8 @@ void ReadHeader(const Json& doc, SceneDescription& d, SceneInfo& info, LoadConte
         const Json& settings = doc["settings"];
         if (!settings.is_object()) ctx.Expected("/settings", "an object", settings);
         for (auto& [k, v] : settings.items())
-            if (k != "materials" && k != "textures" && k != "navigation" && k != "physicsCellSize")
-                ctx.Fail("/settings/" + k, "unknown setting (expected materials, textures, navigation, physicsCellSize)");
+            if (k != "materials" && k != "textures" && k != "navigation" && k != "physicsCellSize" && k != "hud")
+                ctx.Fail("/settings/" + k, "unknown setting (expected materials, textures, navigation, physicsCellSize, hud)");
         if (settings.contains("physicsCellSize")) {
             float cell = 0;
             FieldCodec<float>::Load(settings["physicsCellSize"], cell, ctx, "/settings/physicsCellSize");

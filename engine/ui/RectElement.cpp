@@ -47,29 +47,37 @@ void RectElement::SetScreenPosition(Vec2 pixels) {
 }
 
 Vec2 RectElement::ScreenPosition(int screenW, int screenH) const {
-    return AnchorPoint(anchor, screenW, screenH) + Offset();
+    return AnchorPoint(anchor, screenW, screenH) + Offset() * scene().System<UiSystem>().ScaleFor(screenW, screenH);
 }
 
 void RectElement::SetScreenPosition(Vec2 pixels, int screenW, int screenH) {
-    position = pixels - AnchorPoint(anchor, screenW, screenH);
+    position = (pixels - AnchorPoint(anchor, screenW, screenH)) / scene().System<UiSystem>().ScaleFor(screenW, screenH);
     // Not laid out yet: Awake will place it from `position`.
     if (IsLaidOut()) Layout(layoutW_, layoutH_);
 }
 
 Vec2 RectElement::Offset() const {
-    return IsLaidOut() ? ScreenPosition() - AnchorPoint(anchor, layoutW_, layoutH_) : position;
+    if (!IsLaidOut()) return position;
+    return (ScreenPosition() - AnchorPoint(anchor, layoutW_, layoutH_)) / HudScale();
 }
 
 void RectElement::Layout(int screenW, int screenH) {
     layoutW_ = screenW;
     layoutH_ = screenH;
-    Vec2 p = AnchorPoint(anchor, screenW, screenH) + position;
+    Vec2 p = AnchorPoint(anchor, screenW, screenH) + position * scene().System<UiSystem>().ScaleFor(screenW, screenH);
     transform().SetPosition({p.x, p.y, transform().Position().z});
 }
 
 Vec2 RectElement::ScaledSize() const {
     Vec3 s = transform().LossyScale();
-    return {size.x * std::fabs(s.x), size.y * std::fabs(s.y)};
+    float hud = HudScale();
+    return {size.x * std::fabs(s.x) * hud, size.y * std::fabs(s.y) * hud};
+}
+
+float RectElement::HudScale() const {
+    int w, h;
+    CurrentScreen(w, h);
+    return scene().System<UiSystem>().ScaleFor(w, h);
 }
 
 bool RectElement::Contains(Vec2 pixel) const {

@@ -14,6 +14,7 @@ class UiSystem;
 /// with transform().SetPosition({x, y, 0}) or SetScreenPosition; tweens may move it too.
 /// `anchor` + `position` (the centre's offset from the anchor point) say where the element goes
 /// when it is laid out: when it awakes, and on every screen resize (UiSystem::SetScreenSize).
+/// `position` and `size` are designed pixels: times HudScale() on screen (1 by default).
 /// A resize keeps the element's current offset from its anchor, so an element moved at run time
 /// stays where it was relative to its anchor.
 class RectElement : public Component {
@@ -46,8 +47,11 @@ public:
     void Layout(int screenW, int screenH);
     bool IsLaidOut() const { return layoutW_ > 0; }
 
-    /// Size times the transform's scale (x, y): what is drawn and hit.
+    /// Size times the transform's scale (x, y) and the HUD's scale: what is drawn and hit.
     Vec2 ScaledSize() const;
+    /// The HUD's scale for the screen this element is laid out on (UiSystem::ScaleFor); 1
+    /// unless the scene gives the HUD a reference size.
+    float HudScale() const;
     /// True when the pixel is inside the drawn rectangle, edges included. Rotation is ignored.
     bool Contains(Vec2 pixel) const;
 

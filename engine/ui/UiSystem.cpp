@@ -1,5 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
+#include <algorithm>
+
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/ui/RectElement.h"
@@ -33,6 +35,11 @@ void UiSystem::SetScreenSize(int screenW, int screenH) {
     // All offsets first: placing a parent moves its children's world positions.
     for (RectElement* e : laidOut) e->position = e->Offset();
     for (RectElement* e : laidOut) e->Layout(screenW, screenH);
+}
+
+float UiSystem::ScaleFor(int screenW, int screenH) const {
+    if (!(referenceSize_.x > 0 && referenceSize_.y > 0) || screenW <= 0 || screenH <= 0) return 1.0f;
+    return std::min(static_cast<float>(screenW) / referenceSize_.x, static_cast<float>(screenH) / referenceSize_.y);
 }
 
 void UiSystem::ProcessPointer(bool down, bool up, Vec2 position) {

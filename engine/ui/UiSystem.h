@@ -35,6 +35,16 @@ public:
     /// Lays every element out again for the new size, each keeping its offset from its anchor.
     void SetScreenSize(int screenW, int screenH);
 
+    /// Optional (settings/hud/referenceSize): the screen the HUD was designed on. With one set,
+    /// offsets from anchors, sizes and text scale by min(w / refW, h / refH), so what lies inside
+    /// the reference screen lies inside any screen; without one (0 x 0) pixels are as given.
+    /// Set before the elements are laid out (the loader does).
+    void SetReferenceSize(Vec2 size) { referenceSize_ = size; }
+    Vec2 ReferenceSize() const { return referenceSize_; }
+    /// HUD pixels per designed pixel on a screen of that size; 1 without a reference size.
+    float ScaleFor(int screenW, int screenH) const;
+    float Scale() const { return ScaleFor(width_, height_); }
+
     /// One frame of pointer state, pixels: went down this frame, came up this frame. Both in one
     /// frame count as a tap (down first).
     void ProcessPointer(bool down, bool up, Vec2 position);
@@ -62,6 +72,7 @@ private:
     Scene& scene_;
     int width_ = 720;
     int height_ = 1280;
+    Vec2 referenceSize_{};
     Ref<UiButton> pressed_;
     Vec2 lastPosition_{};
     std::vector<std::pair<int, std::function<void()>>> clickListeners_;

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "economy/GameManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/RectElement.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "names/SaveKeys.h"
+#include "names/SceneNames.h"
 #include "presentation/AudioManager.h"
 #include "presentation/GameSounds.h"
 #include "tests/support/SaveFile.h"
+#include "tests/support/ShippedScene.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -180,6 +184,50 @@ TEST(Sound, ButtonsThePointerClicksPlayTheClickCue) {
     shopButton->GetComponent<eng::UiButton>()->Press();
     w.Step();
     EXPECT_EQ(clicks(), 1) << "a press from code";
+}
+
+// Hiring with the button plays the bell in the button's handler; the click that follows in the
+// same frame must not cut it, whether clicks have a voice of their own or share the effects one.
+TEST(Sound, TheHireBellPlayedByItsButtonIsNotCutByTheClick) {
+    struct Case {
+        const char* name;
+        bool ownClickVoice;
+    } cases[] = {{"clicks on their own source", true}, {"clicks sharing the effects source", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFile save("hire-bell");
+        save.Seed([](eng::KeyValueStore& s) { testing_support::MarkEverythingPaid(s); });
+        TestWorld w(Source("scenes/default.json"), save.Path());
+        auto* audio = w.scene().FindFirst<AudioManager>();
+        ASSERT_TRUE(audio->clickSource.Get()) << "the shipped scene gives clicks a voice";
+        if (!c.ownClickVoice) audio->clickSource = {};
+        w.Step();
+        auto* ledger = w.scene().FindFirst<game::GameManager>();
+        ledger->collectedMoney = 500;
+        ledger->ShowAndSave();
+        w.ById("player")->transform.SetPosition(w.ById("room1waiter-spot")->transform.Position());
+        eng::GameObject* button = w.ById("room1hire-button");
+        ASSERT_TRUE(w.StepUntil([&] { return button->ActiveInHierarchy(); }, 2));
+        w.Step();
+        const eng::Vec3 at = button->transform.Position();
+        w.Down(at.x, at.y);
+        w.Step();
+        w.Up();
+        w.Step();
+
+        const auto& records = w.engine->Audio().Records();
+        auto hire = std::find_if(records.begin(), records.end(), [](auto& r) { return r.clip == game::names::HireSound; });
+        ASSERT_NE(hire, records.end()) << "the button hired";
+        for (auto r = hire + 1; r != records.end(); ++r)
+            EXPECT_FALSE(r->source == hire->source && r->time == hire->time) << r->clip << " cut the bell";
+        eng::AudioSource& effects = *w.ById("sfx")->GetComponent<eng::AudioSource>();
+        EXPECT_EQ(effects.Clip(), game::names::HireSound);
+        EXPECT_TRUE(effects.IsPlaying());
+        bool clicked = std::any_of(records.begin(), records.end(), [&](auto& r) {
+            return r.clip == game::ClickSound && r.time == hire->time;
+        });
+        EXPECT_EQ(clicked, c.ownClickVoice) << "the click is heard when it has a voice of its own";
+    }
 }
 
 }  // namespace

@@ -537,7 +537,7 @@ void DrawListBuilder::CollectHud(const GameObject& object) {
             HudRect(center, size, Shade(button->color, shade), button->sprite);
         }
         if (const UiText* text = object.GetComponent<UiText>(); text && text->enabled && !text->text.empty()) {
-            float scaleY = std::fabs(object.transform.LossyScale().y);
+            float scaleY = std::fabs(object.transform.LossyScale().y) * rect->HudScale();
             HudText(text->text, center, size, text->fontSize * scaleY, text->color, static_cast<int>(text->alignment));
         }
     }
