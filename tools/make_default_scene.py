@@ -505,8 +505,8 @@ room1 = obj("Room1", id="room1", children=[
     waiter_spot("Room1", (-5.2, 0, 5.8), 1, "room1-counter", (1.2, 0, -1.2)),
     # In the corner east of the counter, off the ways to the tables; the rope it takes away
     # closes the doorway to room 2 (x 7, z -1.5..1.5) until then.
-    buy_point("bp-area2", "BuyRoom2", (5.3, 0, 4.9), 600, "room2", "area", children=[
-        box("Rope", (1.7, 1, -4.9), (0.3, 2, 3), "Rope", nav="none")]),
+    buy_point("bp-area2", "BuyRoom2", (5.5, 0, 5.5), 600, "room2", "area", children=[
+        box("Rope", (1.5, 1, -5.5), (0.3, 2, 3), "Rope", nav="none")]),
 ] + walls("Wall", -7, 7, -8, 8, -3, gap_right=(-1.5, 1.5)) + entrance("Room1", -3, -8) + [
     # look: decorations of the burger bar
     sign("Sign", (0, 2.9, 8.1), "BURGER BAR", "SignBoard", [1, 0.92, 0.5, 1]),
