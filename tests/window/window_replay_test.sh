@@ -8,7 +8,9 @@ binary="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 # Silent like the headless replay: a sound card's own clock would decide when a sound ends.
-SDL_AUDIODRIVER=none "$binary" --save "$work/live.db" --seconds 8 --screen 405x720 --record "$work/run.replay" \
+# The run lasts until the input is done (SIGTERM ends it at a frame's end, saved and dumped), so a
+# slow machine cannot close the window under xdotool; --seconds only bounds a stuck run.
+SDL_AUDIODRIVER=none "$binary" --save "$work/live.db" --seconds 120 --screen 405x720 --record "$work/run.replay" \
   --state-out "$work/live.json" >"$work/game.log" 2>&1 &
 game=$!
 wid="$(xdotool search --sync --onlyvisible --name '^Restaurant$' | head -n 1)"
@@ -29,6 +31,8 @@ xdotool mousemove --window "$wid" 150 600 mousedown 1
 for x in 170 190 210 230; do xdotool mousemove --window "$wid" "$x" 560; sleep 0.02; done
 sleep 0.7
 xdotool mouseup 1
+sleep 0.5
+kill -TERM "$game"
 
 wait "$game" || { echo "the game failed"; cat "$work/game.log"; exit 1; }
 game=""
