@@ -1,5 +1,7 @@
 #include "economy/BuyPoint.h"
 
+#include <algorithm>
+
 #include "dining/CustomerSpawner.h"
 #include "dining/Table.h"
 #include "economy/GameManager.h"
@@ -26,7 +28,8 @@ void BuyPoint::Reflect(eng::Reflector<BuyPoint>& r) {
         .Field("areaBuyPoint", &BuyPoint::areaBuyPoint)
         .Field("waiterSpawnerBuyPoint", &BuyPoint::waiterSpawnerBuyPoint)
         .State("spendDelay", &BuyPoint::spendDelay)
-        .Computed("isPaid", [](const BuyPoint& b) { return b.paid_; });
+        .Computed("isPaid", [](const BuyPoint& b) { return b.paid_; })
+        .Computed("isStoodOn", [](const BuyPoint& b) { return b.standing_; });
 }
 
 static void EnableTableCollider(eng::GameObject* object) {
@@ -53,9 +56,19 @@ void BuyPoint::StartSpend() {
     eng::Log::Debug(gameObject().name, ": start spending, ", purchaseAmount, " to pay");
     if (purchaseAmount > 100) spendDelay = 1.0f;
     InvokeRepeating(&BuyPoint::Spend, spendDelay, kTickSeconds);
+    standing_ = true;
+    standingSince_ = scene().time.time;
 }
 
-void BuyPoint::StopSpend() { CancelInvoke(&BuyPoint::Spend); }
+void BuyPoint::StopSpend() {
+    CancelInvoke(&BuyPoint::Spend);
+    standing_ = false;
+}
+
+float BuyPoint::WaitLeft() const {
+    if (!standing_) return 0;
+    return std::max(0.0f, spendDelay - static_cast<float>(scene().time.time - standingSince_));
+}
 
 void BuyPoint::Spend() {
     eng::Log::Debug(gameObject().name, ": tick");

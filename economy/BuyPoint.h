@@ -33,6 +33,12 @@ public:
     void StopSpend();
     void Spend();
     bool IsPaid() const { return paid_; }
+    /// True from the frame the player steps on until it steps off (between StartSpend and StopSpend).
+    bool IsStoodOn() const { return standing_; }
+    /// Seconds still to wait before the first unit is taken; 0 when not stood on or paying.
+    float WaitLeft() const;
+    /// The wait before the first unit, as of the last StartSpend.
+    float SpendDelay() const { return spendDelay; }
     /// The customer source a table buy point wakes when paid: the first CustomerSpawner under
     /// its parent, else under its grandparent. Null when there is none.
     CustomerSpawner* TableSource(bool includeInactive = false) const;
@@ -48,6 +54,8 @@ private:
     eng::Ref<AudioManager> audioManager;
     eng::Ref<eng::WorldText> priceLabel;
     bool paid_ = false;
+    bool standing_ = false;
+    double standingSince_ = 0;  // game time of the last StartSpend
 };
 
 }  // namespace game

@@ -388,10 +388,15 @@ def table(prefix, pos, chair_side, active=True):
         obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.85, 0.2, 1], "count": 30, "duration": 1.2, "onScreen": True}]),
     ])
 
+PAD_RING, PLAYER_RADIUS = 1.25, 0.45
+
 def buy_point(id, name, pos, amount, guards, kind, children=None):
     comp = {"type": "BuyPoint", "srNo": 0, "purchaseAmount": amount, "objectToUnlock": ref(guards),
             "tableBuyPoint": kind == "table", "areaBuyPoint": kind == "area", "waiterSpawnerBuyPoint": kind == "waiter"}
-    return obj(name, pos, id=id, tag="BuyPoint", layer="Zone", active=False, comps=[comp, trigger((1.8, 1, 1.8), (0, 0.5, 0))],
+    # The player is on the pad while its feet are inside the ring (radius PAD_RING): the
+    # trigger is that circle less the player's radius.
+    zone = {"type": "CapsuleCollider", "radius": PAD_RING - PLAYER_RADIUS, "height": 1.8, "center": [0, 0.9, 0], "isTrigger": True}
+    return obj(name, pos, id=id, tag="BuyPoint", layer="Zone", active=False, comps=[comp, zone],
                children=[
                    obj("Pad", (0, 0.03, 0), scale=(1.8, 0.06, 1.8), comps=mesh("Cube", "BuyPad")),
                    obj("Price", (0, 0.2, 0), rot=(90, 0, 0), comps=[{"type": "WorldText", "text": str(amount), "fontSize": 0.7}]),
@@ -537,7 +542,7 @@ room2 = obj("Room2", (14, 0, 0), id="room2", active=False, children=[
 ])
 
 player = obj("Player", (0, 0, 2.5), id="player", tag="Carrier", layer="Player", comps=[
-    {"type": "CharacterController", "radius": 0.45, "height": 1.8, "center": [0, 0.9, 0], "stepOffset": 0.3},
+    {"type": "CharacterController", "radius": PLAYER_RADIUS, "height": 1.8, "center": [0, 0.9, 0], "stepOffset": 0.3},
     {"type": "PlayerController", "joystick": ref("hud", "Joystick"), "controller": ref("player", "CharacterController"),
      "anim": ref("player", "Animator"), "speed": 5.5, "gravity": 20, "fallResetDepth": 3},
     {"type": "PlayerManager", "moneySprite": {"template": "MoneyIcon"}, "moneyUiPos": ref("money-ui-pos"), "stackCapacity": 5},
@@ -769,10 +774,12 @@ for pad_id in ("bp-table4", "bp-table5", "bp-waiter1", "bp-area2", "bp-table9", 
     for i in range(RING):
         a = 2 * math.pi * i / RING  # from north, clockwise seen from above
         seg_id = "%s-ring%d" % (pad_id, i)
-        segs.append(obj("Ring%d" % i, (round(1.25 * math.sin(a), 4), 0.05, round(1.25 * math.cos(a), 4)),
+        segs.append(obj("Ring%d" % i, (round(PAD_RING * math.sin(a), 4), 0.05, round(PAD_RING * math.cos(a), 4)),
                         rot=(0, round(math.degrees(a), 3), 0), scale=(0.3, 0.06, 0.14), id=seg_id, comps=mesh("Cube", "PadRing")))
     pad["children"].append(obj("Ring", children=segs))
+    # The ring lights up under the player and pulses through the wait before the first payment.
     pad["components"].append({"type": "PadProgress", "pad": ref(pad_id, "BuyPoint"), "price": bp["purchaseAmount"],
+                              "standingColor": [1, 0.85, 0.3, 1], "pulseSeconds": 0.5,
                               "segments": [ref("%s-ring%d" % (pad_id, i), "MeshRenderer") for i in range(RING)]})
 scene["settings"]["materials"]["PadRing"] = {"color": [0.2, 0.24, 0.32, 1]}
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "economy/BuyPoint.h"
@@ -80,11 +82,81 @@ TEST(PadProgress, TheRingFillsWithTheShareOfThePricePaidAndKeepsItAfterARestart)
         EXPECT_EQ(p->Filled(), 10);
         EXPECT_EQ(paidSegments(*p), 10);
         EXPECT_EQ(*p->segments[9]->color, p->paidColor) << "they fill in order";
+        EXPECT_EQ(*p->segments[10]->color, p->standingColor) << "the rest is lit while the player stands on it";
+        w.ById("player")->transform.SetPosition({0, 0, 2.5});
+        w.Step(2);
         EXPECT_EQ(*p->segments[10]->color, p->unpaidColor);
     }
     TestWorld w(kShipped, save.Path());
     w.Step();
     EXPECT_EQ(ring(w)->Filled(), 10);
+}
+
+// The ring drawn round a pad is where the pad starts: the player is on it exactly while its
+// feet are inside the ring, whichever way it comes.
+TEST(PadProgress, ThePlayerIsOnAPadExactlyWhileItsFeetAreInsideTheRing) {
+    TestWorld w(kShipped);
+    w.Step();
+    eng::GameObject* padObject = w.ById("bp-table4");
+    ASSERT_TRUE(padObject && padObject->ActiveInHierarchy());
+    auto* pad = padObject->GetComponent<game::BuyPoint>();
+    const eng::Vec3 c = padObject->transform.Position();
+    const eng::Vec3 seg = w.ById("bp-table4-ring0")->transform.Position();
+    const float ring = std::hypot(seg.x - c.x, seg.z - c.z);
+    ASSERT_GT(ring, 1.0f);
+    eng::GameObject* player = w.ById("player");
+    for (int i = 0; i < 16; ++i) {
+        const float a = 2 * eng::kPi * static_cast<float>(i) / 16;
+        for (float r : {ring - 0.05f, ring + 0.05f}) {
+            SCOPED_TRACE("direction " + std::to_string(i) + ", distance " + std::to_string(r));
+            player->transform.SetPosition({0, 0, 2.5});
+            w.Step(2);
+            ASSERT_FALSE(pad->IsStoodOn());
+            player->transform.SetPosition({c.x + r * std::sin(a), 0, c.z + r * std::cos(a)});
+            w.Step(3);  // a physics step or two
+            EXPECT_EQ(pad->IsStoodOn(), r < ring);
+        }
+    }
+}
+
+// A pad the player steps on lights up that frame, and a pad that waits before taking money
+// shows the wait by pulsing until the first unit goes.
+TEST(PadProgress, APadIsLitFromTheFirstFrameOnItAndPulsesThroughTheWait) {
+    struct Case {
+        const char* pad;
+        float wait;  // seconds before the first payment
+    } cases[] = {{"bp-table4", 0.1f}, {"bp-table5", 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pad);
+        TestWorld w(kShipped);
+        w.Step();
+        auto* ledger = w.scene().FindFirst<game::GameManager>();
+        ledger->collectedMoney = 10;
+        ledger->ShowAndSave();
+        auto* p = w.ById(c.pad)->GetComponent<game::PadProgress>();
+        ASSERT_TRUE(p);
+        ASSERT_GT(p->standingColor.a, 0) << "the shipped pads light up";
+        auto ringColor = [&] { return *p->segments.back()->color; };
+        EXPECT_EQ(ringColor(), p->unpaidColor);
+        w.ById("player")->transform.SetPosition(w.ById(c.pad)->transform.Position());
+        w.Step();
+        ASSERT_TRUE(p->pad->IsStoodOn());
+        EXPECT_EQ(ringColor(), p->standingColor) << "lit the first frame";
+        // How close to the unlit colour the ring came during the wait (0: all the way).
+        float dimmest = 1;
+        const double steppedOn = w.Time();
+        while (ledger->collectedMoney == 10 && w.Time() < 5) {
+            w.Step();
+            dimmest = std::min(dimmest, std::fabs(ringColor().r - p->unpaidColor.r));
+        }
+        EXPECT_LT(ledger->collectedMoney, 10) << "it took money in the end";
+        EXPECT_NEAR(w.Time() - steppedOn, c.wait, 0.05);
+        if (c.wait >= p->pulseSeconds) {
+            EXPECT_LT(dimmest, 0.05f) << "the long wait pulses";
+        }
+        w.Step(3);
+        EXPECT_EQ(ringColor(), p->standingColor) << "steady while paying";
+    }
 }
 
 // The doorways let customers through but not the player, who would walk off the pavement.
