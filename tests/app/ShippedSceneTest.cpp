@@ -10,6 +10,7 @@
 #include "dining/Table.h"
 #include "economy/BuyPoint.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/store/KeyValueStore.h"
@@ -35,9 +36,9 @@ float FootprintGap(const eng::Aabb& a, const eng::Aabb& b) {
 }
 
 eng::Aabb TriggerOf(eng::GameObject& o) {
-    auto* box = o.GetComponent<eng::BoxCollider>();
-    EXPECT_NE(box, nullptr) << o.Path();
-    return box ? box->Shape().Bounds() : eng::Aabb{};
+    auto* zone = o.GetComponent<eng::Collider>();
+    EXPECT_NE(zone, nullptr) << o.Path();
+    return zone ? zone->Shape().Bounds() : eng::Aabb{};
 }
 
 /// Every room and table shown, as after buying everything.
