@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/DevOverlay.h"
 #include "app/HeadlessRunner.h"
+#include "app/LiveFrame.h"
 #include "app/LogicalScreen.h"
 #include "app/RunInput.h"
 #include "app/RunSetup.h"
@@ -15,8 +15,6 @@
 #include "engine/platform/sdl/SdlHaptics.h"
 #include "engine/platform/sdl/SdlWindow.h"
 #include "engine/render/gl/GlRenderer.h"
-#include "engine/ui/UiSystem.h"
-#include "names/DeveloperKeys.h"
 #include "presentation/GamePictures.h"
 
 namespace app {
@@ -33,15 +31,12 @@ bool SaveScreenshot(const eng::SdlWindow& window, const std::string& path) {
     return false;
 }
 
-// Shows the frame last handed to GL.
-void Present(eng::SdlWindow& window, bool& announced) {
-    window.Swap();
-    if (!announced) {
-        // Said once the first frame is on screen (the slow one: shaders, meshes, textures), so
-        // a script driving the window knows its input now counts.
-        std::fprintf(stderr, "restaurant: playing in a window (video driver %s)\n", window.VideoDriver().c_str());
-        announced = true;
-    }
+// Said once the first frame is on screen (the slow one: shaders, meshes, textures), so a script
+// driving the window knows its input now counts.
+void Announce(const eng::SdlWindow& window, bool& announced) {
+    if (announced) return;
+    std::fprintf(stderr, "restaurant: playing in a window (video driver %s)\n", window.VideoDriver().c_str());
+    announced = true;
 }
 
 }  // namespace
@@ -71,73 +66,40 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
     if (!audio) std::fprintf(stderr, "restaurant: no sound: %s\n", audioError.c_str());
     eng::SdlHaptics haptics;
     Options opts = options;
-    LogicalScreen screen = ScreenFor(window.DrawableWidth(), window.DrawableHeight());
+    const LogicalScreen screen = ScreenFor(window.DrawableWidth(), window.DrawableHeight());
     opts.screenWidth = screen.width;
     opts.screenHeight = screen.height;
     auto engine = MakeEngine(opts, scene, assets, audio.get(), &haptics);
-    ApplyScreen(*engine, screen);
-
     eng::GlRenderer renderer;
+    RunInput input;
+    LivePlay play{options, window, *engine, renderer, input};
+    FitScreen(play);
+
     renderer.Init(assets);
     game::AddGamePictures(renderer.Pictures());
-
-    RunInput input;
     std::string recordError;
     if (!input.Open(options, recordError)) {
         std::fprintf(stderr, "restaurant: --record: %s\n", recordError.c_str());
         return 2;
     }
 
-    bool overlay = false;
     bool announced = false;
-    bool submitted = false;  // a frame handed to GL and not yet shown
     auto last = std::chrono::steady_clock::now();
     int code = 0;
     while (!g_stopRequested) {
         auto now = std::chrono::steady_clock::now();
-        // Real time drives the window build; a long stall is not replayed as one huge step.
-        float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+        double dt = LiveFrameSeconds(std::chrono::duration<double>(now - last).count());
         last = now;
-        if (dt <= 0) dt = 1e-4f;
-        double due = engine->GameTime() + dt;
-
-        std::vector<eng::InputEvent> events;
-        for (auto e : window.PollEvents()) {
-            // A player's stray key must never wipe their progress: developer keys need --dev-keys.
-            if (e.kind == eng::InputEventKind::Key && game::IsDeveloperKey(e.key) && !options.devKeys) continue;
-            if (e.kind == eng::InputEventKind::Key && e.key == 'f') {
-                overlay = !overlay;
-                continue;
-            }
-            e.time = due;
-            e.x *= screen.scaleX;
-            e.y *= screen.scaleY;
-            events.push_back(e);
+        LiveFrameResult frame = StepLiveFrame(play, dt);
+        if (frame.quit) break;
+        if (frame.presented) Announce(window, announced);
+        if (frame.finished) {
+            // The frame just handed to GL is still the back buffer's.
+            if (!options.screenshot.empty() && !SaveScreenshot(window, options.screenshot)) code = 1;
+            break;
         }
-        if (window.QuitRequested()) break;
-        if (window.WasResized()) {
-            screen = ScreenFor(window.DrawableWidth(), window.DrawableHeight());
-            ApplyScreen(*engine, screen);
-        }
-        input.Gather(*engine, due, events);
-
-        int reloads = engine->ReloadCount();
-        ShowDeveloperOverlay(*engine, screen, overlay, dt);
-        engine->BeginFrame(events, dt);
-        input.RecordFrame(engine->GameTime(), dt);
-        // This frame is listed while GL still draws the last one, which is shown only then: on
-        // software GL the update and the list no longer wait for the drawing, nor it for them.
-        renderer.Prepare(engine->GetScene(), window.DrawableWidth(), window.DrawableHeight());
-        if (submitted) Present(window, announced);
-        renderer.Submit();
-        submitted = true;
-        bool finished = options.seconds && engine->GameTime() >= *options.seconds;
-        if (finished && !options.screenshot.empty() && !SaveScreenshot(window, options.screenshot)) code = 1;
-        engine->EndFrame();
-        if (engine->ReloadCount() != reloads) ApplyScreen(*engine, screen);
-        if (finished) break;
     }
-    if (submitted) Present(window, announced);
+    if (PresentLast(play)) Announce(window, announced);
     renderer.Release();
     return FinishRun(options, *engine, code);
 }

@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/DevOverlay.h"
 #include "app/HeadlessRunner.h"
+#include "app/LiveFrame.h"
 #include "app/LogicalScreen.h"
 #include "app/Options.h"
 #include "app/RunInput.h"
@@ -30,20 +30,14 @@
 #include "engine/scene/LoadError.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/StoreError.h"
-#include "engine/ui/UiSystem.h"
-#include "names/DeveloperKeys.h"
 #include "presentation/GamePictures.h"
 
 namespace {
 
 using app::ApplyScreenSize;
-using app::LogicalScreen;
-using app::ScreenFor;
 
 constexpr const char* kScene = "/scenes/default.json";
 constexpr const char* kAssets = "/assets";
-// Real time drives live play; a long stall is not replayed as one huge step.
-constexpr double kMaxFrameSeconds = 0.1;
 // Fixed frames of a --headless run per page frame, within this much real time (drawing on a
 // software renderer costs far more than a frame of logic).
 constexpr double kHeadlessBudgetMs = 100.0;
@@ -56,8 +50,7 @@ struct WebGame {
     std::unique_ptr<eng::Engine> engine;
     eng::GlRenderer renderer;
     app::RunInput input;
-    LogicalScreen screen;
-    bool overlay = false;
+    std::unique_ptr<app::LivePlay> play;  // live runs
     bool hidden = false;
     bool finished = false;
     double lastNow = 0;  // ms, performance.now()
@@ -82,33 +75,30 @@ void Fail(const std::string& message) {
     std::fprintf(stderr, "restaurant: %s\n", message.c_str());
 }
 
-void ApplyScreen(WebGame& g) {
-    int w = g.options.headless ? g.options.screenWidth : g.screen.width;
-    int h = g.options.headless ? g.options.screenHeight : g.screen.height;
-    ApplyScreenSize(*g.engine, w, h);
+// A --headless run keeps the screen size of its options, whatever the canvas's.
+void ApplyHeadlessScreen(WebGame& g) { ApplyScreenSize(*g.engine, g.options.screenWidth, g.options.screenHeight); }
+
+// Saved progress the store wrote to its file is copied to IndexedDB.
+void ProgressWritten(WebGame& g) {
+    if (g.engine->Store().Path() != eng::KeyValueStore::kInMemory) eng::WebSaveSync::Request();
 }
 
-// Ends a frame: the store writes what is due, and a write is followed by a sync to IndexedDB.
+// Ends a headless frame: a write of saved progress is followed by a sync.
 void EndFrame(WebGame& g) {
-    eng::KeyValueStore& store = g.engine->Store();
-    bool pending = store.HasPendingChanges();
     int reloads = g.engine->ReloadCount();
-    g.engine->EndFrame();
-    bool wrote = pending && (!store.HasPendingChanges() || g.engine->ReloadCount() != reloads);
-    if (wrote && store.Path() != eng::KeyValueStore::kInMemory) eng::WebSaveSync::Request();
-    if (g.engine->ReloadCount() != reloads) ApplyScreen(g);
+    if (app::EndFrameWritingProgress(*g.engine)) ProgressWritten(g);
+    if (g.engine->ReloadCount() != reloads) ApplyHeadlessScreen(g);
 }
 
 void SaveNow(WebGame& g) {
     g.engine->FlushStore();
-    if (g.engine->Store().Path() != eng::KeyValueStore::kInMemory) eng::WebSaveSync::Request();
+    ProgressWritten(g);
 }
 
-void Draw(WebGame& g) {
-    double t0 = emscripten_get_now();
-    g.renderer.Draw(g.engine->GetScene(), g.canvas.DrawableWidth(), g.canvas.DrawableHeight());
+// The page's figures of a frame drawn in `drawMs`.
+void CountDrawn(WebGame& g, double drawMs) {
     double now = emscripten_get_now();
-    g.drawMs = now - t0;
+    g.drawMs = drawMs;
     ++g.drawn;
     if (g.firstFrameMs < 0) g.firstFrameMs = now;
     ++g.fpsFrames;
@@ -126,31 +116,12 @@ void Finish(WebGame& g) {
 }
 
 void LiveFrame(WebGame& g, double now) {
-    double dt = std::min(kMaxFrameSeconds, (now - g.lastNow) / 1000.0);
+    double dt = app::LiveFrameSeconds((now - g.lastNow) / 1000.0);
     g.lastNow = now;
-    if (dt <= 0) dt = 1e-4;
-    double due = g.engine->GameTime() + dt;
-
-    std::vector<eng::InputEvent> events;
-    for (auto e : g.canvas.TakeEvents()) {
-        // A player's stray key must never wipe their progress: developer keys need --dev-keys.
-        if (e.kind == eng::InputEventKind::Key && game::IsDeveloperKey(e.key) && !g.options.devKeys) continue;
-        if (e.kind == eng::InputEventKind::Key && e.key == 'f') {
-            g.overlay = !g.overlay;
-            continue;
-        }
-        e.time = due;
-        e.x *= g.screen.scaleX;
-        e.y *= g.screen.scaleY;
-        events.push_back(e);
-    }
-    g.input.Gather(*g.engine, due, events);
-
-    ShowDeveloperOverlay(*g.engine, g.screen, g.overlay, dt);
-    g.engine->BeginFrame(events, static_cast<float>(dt));
-    Draw(g);
-    EndFrame(g);
-    if (g.options.seconds && g.engine->GameTime() >= *g.options.seconds) Finish(g);
+    app::LiveFrameResult frame = app::StepLiveFrame(*g.play, dt);
+    CountDrawn(g, frame.drawSeconds * 1000.0);
+    if (frame.progressWritten) ProgressWritten(g);
+    if (frame.finished) Finish(g);
 }
 
 // --headless: the native headless runner's frames (fixed time, the replay's events), as many as
@@ -160,6 +131,7 @@ void HeadlessFrames(WebGame& g) {
     long frames = std::lround(seconds * g.options.fps);
     float dt = g.engine->Config().frameTime;
     double start = emscripten_get_now();
+    if (g.canvas.UpdateSize()) ApplyHeadlessScreen(g);
     g.canvas.TakeEvents();  // the page's own input plays no part
     while (static_cast<long>(g.engine->FrameCount()) < frames && emscripten_get_now() - start < kHeadlessBudgetMs) {
         std::vector<eng::InputEvent> events;
@@ -167,17 +139,15 @@ void HeadlessFrames(WebGame& g) {
         g.engine->BeginFrame(events, dt);
         EndFrame(g);
     }
-    Draw(g);
+    double t0 = emscripten_get_now();
+    g.renderer.Draw(g.engine->GetScene(), g.canvas.DrawableWidth(), g.canvas.DrawableHeight());
+    CountDrawn(g, emscripten_get_now() - t0);
     if (static_cast<long>(g.engine->FrameCount()) >= frames) Finish(g);
 }
 
 void Tick() {
     WebGame& g = *g_game;
     if (g.hidden || g.finished) return;
-    if (g.canvas.UpdateSize()) {
-        g.screen = ScreenFor(g.canvas.DrawableWidth(), g.canvas.DrawableHeight());
-        ApplyScreen(g);
-    }
     double now = emscripten_get_now();
     if (g.options.headless) HeadlessFrames(g);
     else LiveFrame(g, now);
@@ -244,15 +214,20 @@ int Start(int argc, char** argv) {
         std::string audioError;
         g.audio = eng::WebAudioDevice::Open(&audioError);
         if (!g.audio) std::fprintf(stderr, "restaurant: no sound: %s\n", audioError.c_str());
-        g.screen = ScreenFor(g.canvas.DrawableWidth(), g.canvas.DrawableHeight());
         app::Options opts = g.options;
         if (!g.options.headless) {
-            opts.screenWidth = g.screen.width;
-            opts.screenHeight = g.screen.height;
+            app::LogicalScreen screen = app::ScreenFor(g.canvas.DrawableWidth(), g.canvas.DrawableHeight());
+            opts.screenWidth = screen.width;
+            opts.screenHeight = screen.height;
         }
         double t0 = emscripten_get_now();
         g.engine = app::MakeEngine(opts, scene, kAssets, g.audio.get(), &g.haptics);
-        ApplyScreen(g);
+        if (g.options.headless) {
+            ApplyHeadlessScreen(g);
+        } else {
+            g.play.reset(new app::LivePlay{g.options, g.canvas, *g.engine, g.renderer, g.input});
+            app::FitScreen(*g.play);
+        }
         double t1 = emscripten_get_now();
         g.renderer.Init(kAssets);
         game::AddGamePictures(g.renderer.Pictures());

@@ -131,7 +131,7 @@ float SdlWindow::ToPixelsY(float windowY) const {
     return static_cast<float>(drawableHeight_) - windowY * scale;
 }
 
-std::vector<InputEvent> SdlWindow::PollEvents() {
+std::vector<InputEvent> SdlWindow::TakeEvents() {
     std::vector<InputEvent> out;
     resized_ = false;
     if (!window_) return out;
@@ -204,7 +204,7 @@ void SdlWindow::SetSize(int width, int height) {
     if (window_ && width > 0 && height > 0) SDL_SetWindowSize(window_, width, height);
 }
 
-void SdlWindow::Swap() {
+void SdlWindow::Present() {
     if (window_) SDL_GL_SwapWindow(window_);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/input/InputEvent.h"
+#include "engine/runtime/LivePlatform.h"
 
 struct SDL_Window;
 
@@ -24,12 +25,13 @@ struct WindowOptions {
 };
 
 /// The desktop window with its OpenGL 3.3 core context, and the pump that turns SDL's events
-/// into our pointer and key events. One at a time: SDL's video state is global. The first Open
-/// of the process picks the video driver, which then stays up to the end of the process.
-class SdlWindow {
+/// into our pointer and key events: the desktop's platform for the live frame. One at a time:
+/// SDL's video state is global. The first Open of the process picks the video driver, which
+/// then stays up to the end of the process.
+class SdlWindow : public LivePlatform {
 public:
     SdlWindow() = default;
-    ~SdlWindow();
+    ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
@@ -50,24 +52,25 @@ public:
     /// dropped). Positions are drawable pixels with the origin at the bottom left:
     /// x = windowX * scale, y = drawableHeight - windowY * scale. Keys: lowercase ASCII codes,
     /// auto-repeats dropped. Also records quit requests and size changes.
-    std::vector<InputEvent> PollEvents();
+    std::vector<InputEvent> TakeEvents() override;
     /// The window was closed or the process asked to quit.
-    bool QuitRequested() const { return quit_; }
-    /// The drawable size changed during the last PollEvents.
+    bool QuitRequested() const override { return quit_; }
+    /// The drawable size changed during the last TakeEvents.
     bool WasResized() const { return resized_; }
+    bool UpdateSize() override { return resized_; }
 
-    /// Resizes the window (screen points); the new size shows after the next PollEvents.
+    /// Resizes the window (screen points); the new size shows after the next TakeEvents.
     void SetSize(int width, int height);
 
     /// Size of the GL framebuffer in pixels (the screen size the HUD and pointer use).
-    int DrawableWidth() const { return drawableWidth_; }
-    int DrawableHeight() const { return drawableHeight_; }
+    int DrawableWidth() const override { return drawableWidth_; }
+    int DrawableHeight() const override { return drawableHeight_; }
 
-    /// Presents the frame.
-    void Swap();
-    /// The current back buffer as RGBA, rows top-down, alpha forced opaque. Call before Swap.
+    /// Presents the frame (swaps the buffers).
+    void Present() override;
+    /// The current back buffer as RGBA, rows top-down, alpha forced opaque. Call before Present.
     std::vector<std::uint8_t> ReadPixels() const;
-    /// Writes the current back buffer to a PNG file. Call before Swap. Returns false (and says
+    /// Writes the current back buffer to a PNG file. Call before Present. Returns false (and says
     /// why in `error`) if the file cannot be written.
     bool SavePng(const std::string& path, std::string* error = nullptr) const;
 

@@ -4,7 +4,6 @@ find_package(SDL2 REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 add_library(engine_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/SdlWindow.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SdlInputSource.cpp
 )
 target_include_directories(engine_window PUBLIC ${PROJECT_SOURCE_DIR})
 target_include_directories(engine_window SYSTEM PRIVATE /usr/include/stb)

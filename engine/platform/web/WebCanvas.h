@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/input/InputEvent.h"
+#include "engine/runtime/LivePlatform.h"
 
 namespace eng {
 
@@ -14,13 +15,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// The page's canvas with its WebGL2 context, and the touch, mouse and key events on it, the
-/// browser's counterpart of SdlWindow. The canvas's pixel size follows its CSS size times the
+/// The page's canvas with its WebGL2 context, and the touch, mouse and key events on it: the
+/// browser's platform for the live frame. The canvas's pixel size follows its CSS size times the
 /// device pixel ratio (resizes, rotation, zoom). Events queue between two frames in order.
-class WebCanvas {
+class WebCanvas : public LivePlatform {
 public:
     WebCanvas() = default;
-    ~WebCanvas();
+    ~WebCanvas() override;
     WebCanvas(const WebCanvas&) = delete;
     WebCanvas& operator=(const WebCanvas&) = delete;
 
@@ -30,16 +31,18 @@ public:
 
     /// Matches the canvas's pixels to its CSS size at the device pixel ratio; true when the
     /// drawable size changed. Call once a frame, before drawing.
-    bool UpdateSize();
-    int DrawableWidth() const { return drawableWidth_; }
-    int DrawableHeight() const { return drawableHeight_; }
+    bool UpdateSize() override;
+    int DrawableWidth() const override { return drawableWidth_; }
+    int DrawableHeight() const override { return drawableHeight_; }
     double PixelRatio() const { return pixelRatio_; }
 
     /// The pointer and key events queued since the last call (time 0: the caller stamps them).
     /// Pointer: the left mouse button, or the first finger while it is down; a second finger is
     /// ignored, and a cancelled touch is an up. Positions are drawable pixels with the origin
     /// at the bottom left. Keys: lowercase ASCII, auto-repeats dropped.
-    std::vector<InputEvent> TakeEvents();
+    std::vector<InputEvent> TakeEvents() override;
+    /// The browser shows what was drawn when the frame's callback returns.
+    void Present() override {}
     /// Lets go of a held pointer (the page is being hidden: its release would never come).
     void ReleasePointer();
 

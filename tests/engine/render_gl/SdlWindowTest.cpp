@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         window_ = test::SharedWindow();
         if (!window_) GTEST_SKIP() << "no window: " << test::WindowProblem();
-        window_->PollEvents();  // whatever the driver queued on its own
+        window_->TakeEvents();  // whatever the driver queued on its own
         w_ = static_cast<float>(window_->DrawableWidth());
         h_ = static_cast<float>(window_->DrawableHeight());
     }
@@ -63,7 +63,7 @@ TEST_F(SdlWindowTest, MousePressAndReleaseInOneFrameBothArriveInOrderWithYFlippe
     Push(Button(SDL_MOUSEBUTTONDOWN, 10, 20));
     Push(Motion(30, 40));
     Push(Button(SDL_MOUSEBUTTONUP, 30, 40));
-    std::vector<InputEvent> events = window_->PollEvents();
+    std::vector<InputEvent> events = window_->TakeEvents();
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0], InputEvent::Move(0, 10, h_ - 20));
     EXPECT_EQ(events[1], InputEvent::Down(0, 10, h_ - 20));
@@ -80,7 +80,7 @@ TEST_F(SdlWindowTest, OnlyTheLeftButtonAndRealMouseEventsCount) {
     Push(Button(SDL_MOUSEBUTTONUP, 6, 6, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));
     // A release without a press of ours is not passed on.
     Push(Button(SDL_MOUSEBUTTONUP, 7, 7));
-    EXPECT_TRUE(window_->PollEvents().empty());
+    EXPECT_TRUE(window_->TakeEvents().empty());
 }
 
 TEST_F(SdlWindowTest, FirstFingerIsThePointerOtherFingersAreIgnored) {
@@ -91,7 +91,7 @@ TEST_F(SdlWindowTest, FirstFingerIsThePointerOtherFingersAreIgnored) {
     Push(Finger(SDL_FINGERUP, 8, 0.8f, 0.8f));
     Push(Finger(SDL_FINGERUP, 7, 0.25f, 0.5f));
     Push(Finger(SDL_FINGERDOWN, 9, 0.1f, 0.1f, SDL_MOUSE_TOUCHID));  // touch made up from the mouse
-    std::vector<InputEvent> events = window_->PollEvents();
+    std::vector<InputEvent> events = window_->TakeEvents();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0], InputEvent::Down(0, 0.5f * w_, 0.75f * h_));
     EXPECT_EQ(events[1], InputEvent::Move(0, 0.25f * w_, 0.5f * h_));
@@ -112,7 +112,7 @@ TEST_F(SdlWindowTest, KeysArriveAsLowercaseAsciiWithoutRepeats) {
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetKeyName(c.sym));
         Push(KeyDown(c.sym, c.repeat));
-        std::vector<InputEvent> events = window_->PollEvents();
+        std::vector<InputEvent> events = window_->TakeEvents();
         if (c.expected == 0) {
             EXPECT_TRUE(events.empty());
         } else {
@@ -144,21 +144,21 @@ TEST_F(SdlWindowTest, ReleaseIsMadeUpWhenFocusGoesWhilePressed) {
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     Push(focus);
     Push(focus);  // a second loss has nothing left to release
-    std::vector<InputEvent> events = window_->PollEvents();
+    std::vector<InputEvent> events = window_->TakeEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1], InputEvent::Up(0));
 }
 
 TEST_F(SdlWindowTest, ResizeShowsInTheDrawableSize) {
     window_->SetSize(test::kWidth / 2, test::kHeight / 2);
-    window_->PollEvents();
+    window_->TakeEvents();
     EXPECT_TRUE(window_->WasResized());
     EXPECT_EQ(window_->DrawableWidth(), test::kWidth / 2);
     EXPECT_EQ(window_->DrawableHeight(), test::kHeight / 2);
-    window_->PollEvents();
+    window_->TakeEvents();
     EXPECT_FALSE(window_->WasResized()) << "only the poll that saw the change reports it";
     window_->SetSize(test::kWidth, test::kHeight);
-    window_->PollEvents();
+    window_->TakeEvents();
     EXPECT_EQ(window_->DrawableWidth(), test::kWidth);
 }
 
@@ -167,7 +167,7 @@ TEST_F(SdlWindowTest, QuitEventSetsTheQuitFlag) {
     SDL_Event e{};
     e.type = SDL_QUIT;
     Push(e);
-    window_->PollEvents();
+    window_->TakeEvents();
     EXPECT_TRUE(window_->QuitRequested());
 }
 
