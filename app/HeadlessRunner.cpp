@@ -67,8 +67,14 @@ int RunHeadless(const Options& options, eng::Engine& engine) {
     const std::vector<eng::ReplayFrame>& recorded = input.Frames();
     std::unique_ptr<BalanceReport> report;
     if (!options.report.empty()) report = std::make_unique<BalanceReport>();
-    // Long runs say how far they are, once a minute of game time.
-    const long progressEvery = frames > std::lround(120 * options.fps) ? std::lround(60 * options.fps) : 0;
+    // Long runs say how far they are, once a minute of game time. A recorded run steps its own
+    // frame times and ends with its recording unless --seconds says otherwise.
+    double total = seconds;
+    if (!recorded.empty() && !options.seconds) {
+        total = 0;
+        for (const eng::ReplayFrame& frame : recorded) total += frame.seconds;
+    }
+    double nextProgress = total > 120 ? 60 : -1;
     std::vector<double> game, bot;
     if (options.bench) {
         game.reserve(static_cast<size_t>(frames));
@@ -100,8 +106,10 @@ int RunHeadless(const Options& options, eng::Engine& engine) {
             game.push_back(t2 - t1);
         }
         if (report) report->Observe(engine);
-        if (progressEvery && (f + 1) % progressEvery == 0)
-            std::fprintf(stderr, "restaurant: %.0f of %.0f s of game time\n", (f + 1) / options.fps, seconds);
+        if (nextProgress > 0 && engine.GameTime() >= nextProgress) {
+            std::fprintf(stderr, "restaurant: %.0f of %.0f s of game time\n", nextProgress, total);
+            nextProgress += 60;
+        }
     }
     if (options.bench && !game.empty()) {
         const Spread g = SpreadOf(game), b = SpreadOf(bot);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <string>
 
@@ -304,6 +305,28 @@ TEST(CommandLineTest, SameSeedAndInputGiveTheSameStateByteForByte) {
     EXPECT_GT(sa.size(), 1000u);
     EXPECT_EQ(sa, Slurp(b));
     EXPECT_NE(sa.find("\"store\""), std::string::npos);
+}
+
+// A long run's progress line counts game time, also when a recording steps frames shorter than
+// the fixed one, and names the run's real length.
+TEST(CommandLineTest, TheProgressLineCountsGameTimeUpToTheRunsLength) {
+    std::string frames = Temp("short_frames.replay");
+    {
+        std::ofstream out(frames);
+        out << std::fixed << std::setprecision(5);
+        for (int i = 1; i <= 20800; ++i) out << i * 0.00625 << " frame 0.00625\n";  // 130 s at 160 a second
+    }
+    const std::string said = "restaurant: 60 of 130 s of game time\nrestaurant: 120 of 130 s of game time\n";
+    const std::string cases[] = {
+        "--seconds 130",
+        "--seconds 130 --input '" + frames + "'",
+        "--input '" + frames + "'",  // the recording's own length
+    };
+    for (const std::string& args : cases) {
+        Outcome r = Restaurant("--headless --save :memory: " + args);
+        EXPECT_EQ(r.code, 0) << args << ": " << r.err;
+        EXPECT_EQ(r.err, said) << args;
+    }
 }
 
 // The recording of a run is the run: replayed, it gives the same state byte for byte.
