@@ -171,8 +171,9 @@ std::vector<BalanceReport::Phase> BalanceReport::Phases() const {
 }
 
 bool BalanceReport::Write(const std::string& dir, std::string& error) const {
+    // The report's own folder is made; its parent must exist, like any output's folder.
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    std::filesystem::create_directory(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) {
         error = "cannot make the folder " + dir;
         return false;

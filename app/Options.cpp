@@ -120,16 +120,18 @@ Usage: restaurant [options]
                        phone held upright, 1280 high); headless: the screen size in pixels
                        (default 720x1280)
   --input FILE         replay of pointer and key events by game time (see README)
-  --record FILE        write the live input of a window run as such a replay
+  --record FILE        write the input of the run (live, replayed or the bot's) as such a
+                       replay
   --state-out FILE     write a JSON dump of every object, its fields and the store at the end
   --screenshot FILE    write a PNG of the last frame (window, or offscreen when headless)
   --autoplay           a bot plays through the same joystick a person drags
   --dev-keys           in a window, enable the developer keys (P wipe progress, R reload,
                        M +50000 money, S hire); always on headless. F shows the frame time.
-  --bench              headless: print the thread CPU time of a frame in microseconds (mean,
-                       median, 95th percentile, worst), the autoplay bot apart; combine with
-                       --autoplay and --seconds
-  --report DIR         headless: write the balancing report (timeline.json, money.svg) to DIR
+  --bench              implies --headless: print the thread CPU time of a frame in
+                       microseconds (mean, median, 95th percentile, worst), the autoplay bot
+                       apart; combine with --autoplay and --seconds
+  --report DIR         implies --headless: write the balancing report (timeline.json,
+                       money.svg) to DIR, made if missing in a folder that exists
   --log FILE           write the debug log to FILE ("-" for standard error)
   --prepare-scene IN --out OUT
                        number, name and hide the scene's buy points as its set-up does, and

@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
         std::string missing = MissingFolder(option, *path);
         if (!missing.empty()) return Fail(2, missing);
     }
+    // --report names a folder it makes: the folder it goes in must be there already.
+    std::string reportDir = options.report;
+    while (reportDir.size() > 1 && reportDir.back() == '/') reportDir.pop_back();
+    if (std::string missing = MissingFolder("--report", reportDir); !missing.empty()) return Fail(2, missing);
     if (!options.prepareScene.empty()) return app::PrepareScene(options);
 
     app::DataPaths data = app::FindDataPaths();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -92,9 +93,28 @@ TEST(BalanceReportTest, FiguresAgreeWithTheRunsStateDump) {
     EXPECT_EQ(lines, 10u) << err;
 }
 
-TEST(BalanceReportTest, AFolderThatCannotBeMadeIsOneLineAndExit1) {
+// Like every other output, the report refuses a folder whose parent is missing, and makes none.
+TEST(BalanceReportTest, AMissingParentFolderIsRefusedBeforePlayAndNotMade) {
+    const std::string root = testing_support::TempPath("report_parent");
+    ASSERT_EQ(std::system(("rm -rf '" + root + "' && mkdir '" + root + "'").c_str()), 0);
     std::string err;
-    EXPECT_EQ(RunGame("--seconds 1 --save :memory: --report /dev/null/report", &err), 1);
+    EXPECT_EQ(RunGame("--seconds 1 --save :memory: --report '" + root + "/a/b'", &err), 2);
+    EXPECT_EQ(err, "restaurant: --report: the folder " + root + "/a does not exist (it is not created for you)\n");
+    struct stat st;
+    EXPECT_NE(stat((root + "/a").c_str(), &st), 0) << "no folder was made";
+
+    EXPECT_EQ(RunGame("--seconds 1 --save :memory: --report '" + root + "/b/'", &err), 0) << err;
+    EXPECT_EQ(stat((root + "/b/money.svg").c_str(), &st), 0) << "the report's own folder is made";
+    EXPECT_EQ(RunGame("--seconds 1 --save :memory: --report /dev/null/report", &err), 2);
+    EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
+}
+
+TEST(BalanceReportTest, AFolderThatCannotBeMadeIsOneLineAndExit1) {
+    // A file of that name is where the folder would go.
+    const std::string file = testing_support::TempPath("report_is_a_file");
+    std::ofstream(file) << "x";
+    std::string err;
+    EXPECT_EQ(RunGame("--seconds 1 --save :memory: --report '" + file + "'", &err), 1);
     EXPECT_NE(err.find("--report"), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
 }

@@ -60,6 +60,18 @@ TEST(CommandLineTest, HelpAndVersion) {
     EXPECT_EQ(version.out.rfind("restaurant ", 0), 0u);
 }
 
+// The help says what an option really does: these run headless even without --headless, and a
+// recording is made of any run.
+TEST(CommandLineTest, HelpSaysWhatRunsHeadlessAndWhatIsRecorded) {
+    const std::string help = Restaurant("--help").out;
+    const char* lines[] = {
+        "  --bench              implies --headless",
+        "  --report DIR         implies --headless",
+        "  --record FILE        write the input of the run (live, replayed or the bot's)",
+    };
+    for (const char* line : lines) EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
+}
+
 #ifdef RESTAURANT_HAS_WINDOW
 // A newcomer's first commands: the help names the window's real size, and with no display the
 // game says so in one line.
