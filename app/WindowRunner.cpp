@@ -84,6 +84,7 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
     }
 
     bool announced = false;
+    bool shot = false;  // the --screenshot written
     auto last = std::chrono::steady_clock::now();
     int code = 0;
     while (!g_stopRequested) {
@@ -94,11 +95,14 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         if (frame.quit) break;
         if (frame.presented) Announce(window, announced);
         if (frame.finished) {
+            shot = true;
             // The frame just handed to GL is still the back buffer's.
             if (!options.screenshot.empty() && !SaveScreenshot(window, options.screenshot)) code = 1;
             break;
         }
     }
+    // Stopped by a signal or by closing the window: the last frame drawn is the screenshot.
+    if (!shot && play.submitted && !options.screenshot.empty() && !SaveScreenshot(window, options.screenshot)) code = 1;
     if (PresentLast(play)) Announce(window, announced);
     renderer.Release();
     return FinishRun(options, *engine, code);
