@@ -61,7 +61,10 @@ void BalanceReport::Attach(eng::Engine& engine, eng::Scene& scene) {
     points_ = std::move(points);
     std::vector<SpotWatch> spots;
     for (game::WaiterSpawner* s : scene.FindAll<game::WaiterSpawner>(true)) {
+        // The new spot restores its hires at its Start, a frame later: they are not new hires.
         SpotWatch w{eng::Ref<game::WaiterSpawner>(s), s->gameObject().name, s->HiredCount()};
+        for (const SpotWatch& old : spots_)
+            if (old.name == w.name) w.hired = std::max(w.hired, old.hired);
         spots.push_back(w);
     }
     spots_ = std::move(spots);

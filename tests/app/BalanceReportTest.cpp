@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -91,6 +92,25 @@ TEST(BalanceReportTest, FiguresAgreeWithTheRunsStateDump) {
     size_t lines = 0;
     for (char c : err) lines += c == '\n';
     EXPECT_EQ(lines, 10u) << err;
+}
+
+// A reload rebuilds the scene with the waiters already hired: the report logs each hire once.
+TEST(BalanceReportTest, AReloadLogsNoHireAgain) {
+    const std::string dir = testing_support::TempPath("report_reload"), keys = testing_support::TempPath("reload.replay");
+    std::ofstream(keys) << "0.5 key m\n90 key r\n";  // money for the bot to buy and hire all, then a reload
+    std::string err;
+    ASSERT_EQ(RunGame("--headless --autoplay --seconds 100 --save :memory: --input '" + keys + "' --report '" + dir + "'", &err), 0)
+        << err;
+    const auto report = nlohmann::json::parse(Slurp(dir + "/timeline.json"));
+    std::vector<std::string> hires;
+    for (const auto& e : report["events"])
+        if (e["kind"] == "hire") hires.push_back(e["label"].get<std::string>() + " at " + e["t"].dump());
+    ASSERT_FALSE(hires.empty()) << "the bot hired before the reload";
+    for (size_t i = 0; i < hires.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(hires[i].substr(0, hires[i].find(" at ")), hires[j].substr(0, hires[j].find(" at ")))
+                << hires[j] << " and " << hires[i];
+    EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 // Like every other output, the report refuses a folder whose parent is missing, and makes none.
