@@ -72,12 +72,14 @@ void BalanceReport::Attach(eng::Engine& engine, eng::Scene& scene) {
 
 void BalanceReport::Observe(eng::Engine& engine) {
     eng::Scene& scene = engine.GetScene();
-    if (&scene != scene_) Attach(engine, scene);
+    // A reloaded scene's ledger restores the money at its Start, in the next frame.
+    const bool reloaded = &scene != scene_;
+    if (reloaded) Attach(engine, scene);
     const double dt = engine.GameTime() - t_;
     t_ = engine.GameTime();
 
     int money = money_;
-    if (auto* g = ledger_.Get()) money = g->collectedMoney;
+    if (auto* g = ledger_.Get(); g && !(reloaded && haveMoney_)) money = g->collectedMoney;
     if (!haveMoney_) {
         haveMoney_ = true;
         money_ = money;
@@ -221,18 +223,55 @@ bool BalanceReport::Write(const std::string& dir, std::string& error) const {
         }
     }
 
-    // The plot: money over time, a marker and a label at every unlock and hire.
-    const double W = 960, H = 480, left = 70, right = 20, top = 30, bottom = 50;
+    // The plot: money over time and a numbered marker at every unlock and hire. The numbers sit
+    // in lanes above the plot, each led to its marker by a line, and a table under the plot says
+    // what each number was: labels of events close in time never overprint.
+    const double W = 960, left = 70, right = 20, plotHeight = 380, bottom = 40, font = 11;
+    const double charWidth = 0.62 * font, lane = 14, rowHeight = 15;
     int maxMoney = 1;
     for (auto [t, m] : samples_) maxMoney = std::max(maxMoney, m);
     const double span = std::max(t_, 1.0);
     auto X = [&](double t) { return left + (W - left - right) * t / span; };
-    auto Y = [&](double m) { return H - bottom - (H - top - bottom) * m / maxMoney; };
+    struct Tag {
+        double x, width;
+        size_t lane;
+    };
+    std::vector<Tag> tags;
+    std::vector<double> laneEnd;  // where the last number of each lane ends
+    for (size_t i = 0; i < events_.size(); ++i) {
+        const double width = charWidth * static_cast<double>(std::to_string(i + 1).size());
+        const double want = std::min(X(events_[i].t) - width / 2, W - right - width);
+        size_t l = 0;
+        while (l < laneEnd.size() && laneEnd[l] + 3 > want + 30) ++l;  // a lane lets it slide right a little
+        if (l == laneEnd.size()) laneEnd.push_back(-1e9);
+        const double x = std::min(std::max(want, laneEnd[l] + 3), W - right - width);
+        laneEnd[l] = x + width;
+        tags.push_back({x, width, l});
+    }
+    const double top = 34 + lane * static_cast<double>(std::max<size_t>(laneEnd.size(), 1));
+    auto Y = [&](double m) { return top + plotHeight - plotHeight * m / maxMoney; };
+    // The table's rows, in as many columns (up to three) as its longest row leaves room for.
+    std::vector<std::string> table;
+    size_t longest = 1;
+    for (size_t i = 0; i < events_.size(); ++i) {
+        std::ostringstream row;
+        row.setf(std::ios::fixed);
+        row.precision(1);
+        row << i + 1 << ". " << events_[i].kind << ' ' << events_[i].label << " (" << Round(events_[i].t, 0.1) << " s)";
+        table.push_back(row.str());
+        longest = std::max(longest, table.back().size());
+    }
+    const size_t maxChars = static_cast<size_t>((W - left - right) / charWidth);
+    const size_t columns = std::clamp<size_t>(static_cast<size_t>((W - left - right) / (charWidth * static_cast<double>(longest) + 12)), 1, 3);
+    const double columnWidth = (W - left - right) / static_cast<double>(columns);
+    const size_t rows = (events_.size() + columns - 1) / columns;
+    const double tableTop = top + plotHeight + bottom;
+    const double H = tableTop + rowHeight * static_cast<double>(rows) + 10;
     std::ostringstream svg;
     svg.setf(std::ios::fixed);
     svg.precision(1);
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << W << "\" height=\"" << H << "\" viewBox=\"0 0 " << W
-        << ' ' << H << "\" font-family=\"sans-serif\" font-size=\"11\">\n";
+        << ' ' << H << "\" font-family=\"sans-serif\" font-size=\"" << font << "\">\n";
     svg << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     svg << "<text x=\"" << left << "\" y=\"18\" font-size=\"14\">Money over " << Round(t_, 1) << " s of play</text>\n";
     svg << "<line x1=\"" << left << "\" y1=\"" << Y(0) << "\" x2=\"" << W - right << "\" y2=\"" << Y(0)
@@ -242,21 +281,27 @@ bool BalanceReport::Write(const std::string& dir, std::string& error) const {
         double m = maxMoney * k / 4.0, t = span * k / 4.0;
         svg << "<text x=\"" << left - 6 << "\" y=\"" << Y(m) + 4 << "\" text-anchor=\"end\">" << static_cast<int>(m)
             << "</text>\n";
-        svg << "<text x=\"" << X(t) << "\" y=\"" << H - bottom + 16 << "\" text-anchor=\"middle\">"
-            << static_cast<int>(t) << " s</text>\n";
+        svg << "<text x=\"" << X(t) << "\" y=\"" << Y(0) + 16 << "\" text-anchor=\"middle\">" << static_cast<int>(t)
+            << " s</text>\n";
     }
     svg << "<polyline fill=\"none\" stroke=\"#2a7\" stroke-width=\"1.5\" points=\"";
     for (auto [t, m] : samples_) svg << X(t) << ',' << Y(m) << ' ';
     svg << "\"/>\n";
     for (size_t i = 0; i < events_.size(); ++i) {
         const Event& e = events_[i];
+        const Tag& tag = tags[i];
         const double x = X(e.t), y = Y(e.money);
+        const double baseline = 30 + lane * static_cast<double>(tag.lane + 1) - 3;
         const char* colour = e.kind == "unlock" ? "#d52" : "#25d";
+        svg << "<line x1=\"" << tag.x + tag.width / 2 << "\" y1=\"" << baseline + 2 << "\" x2=\"" << x << "\" y2=\"" << y
+            << "\" stroke=\"" << colour << "\" stroke-opacity=\"0.35\" stroke-width=\"0.8\"/>\n";
         svg << "<circle cx=\"" << x << "\" cy=\"" << y << "\" r=\"4\" fill=\"" << colour << "\"/>\n";
-        // Labels climb in a small staircase so neighbours do not overprint.
-        const double ly = std::max(top + 12.0, y - 10 - 12.0 * static_cast<double>(i % 4));
-        svg << "<text x=\"" << x + 5 << "\" y=\"" << ly << "\" fill=\"" << colour << "\">" << Escape(e.kind + " " + e.label)
-            << " (" << Round(e.t, 1) << " s)</text>\n";
+        svg << "<text x=\"" << tag.x << "\" y=\"" << baseline << "\" fill=\"" << colour << "\">" << i + 1 << "</text>\n";
+        std::string text = table[i];
+        if (text.size() > maxChars) text = text.substr(0, maxChars - 3) + "...";
+        const double rx = left + columnWidth * static_cast<double>(i / rows);
+        const double ry = tableTop + rowHeight * static_cast<double>(i % rows) + font;
+        svg << "<text x=\"" << rx << "\" y=\"" << ry << "\" fill=\"" << colour << "\">" << Escape(text) << "</text>\n";
     }
     svg << "</svg>\n";
     std::ofstream out(svgPath, std::ios::binary | std::ios::trunc);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,7 +95,60 @@ TEST(BalanceReportTest, FiguresAgreeWithTheRunsStateDump) {
     EXPECT_EQ(lines, 10u) << err;
 }
 
-// A reload rebuilds the scene with the waiters already hired: the report logs each hire once.
+struct TextBox {
+    double x0, x1, y0, y1;
+    std::string text;
+};
+
+// Every <text> of the plot as the box it covers, its width taken at 0.6 of the font size a
+// character (sans-serif runs narrower).
+std::vector<TextBox> TextBoxes(const std::string& svg, double* width) {
+    const std::regex root("<svg[^>]* width=\"([0-9.]+)\"[^>]* font-size=\"([0-9.]+)\"");
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(svg, m, root));
+    *width = std::stod(m[1]);
+    const double font = std::stod(m[2]);
+    std::vector<TextBox> boxes;
+    const std::regex text("<text x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"([^>]*)>([^<]*)</text>");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator(); ++it) {
+        const std::string attrs = (*it)[3];
+        std::smatch size;
+        const double f = std::regex_search(attrs, size, std::regex("font-size=\"([0-9.]+)\"")) ? std::stod(size[1]) : font;
+        const double w = 0.6 * f * static_cast<double>((*it)[4].length()), x = std::stod((*it)[1]), y = std::stod((*it)[2]);
+        double x0 = x;
+        if (attrs.find("text-anchor=\"end\"") != std::string::npos) x0 = x - w;
+        if (attrs.find("text-anchor=\"middle\"") != std::string::npos) x0 = x - w / 2;
+        boxes.push_back({x0, x0 + w, y - f, y, (*it)[4]});
+    }
+    return boxes;
+}
+
+// Many events in a few seconds (the bot given money for everything): every label of the plot
+// is inside it and clear of every other.
+TEST(BalanceReportTest, EveryLabelOfThePlotCanBeRead) {
+    const std::string dir = testing_support::TempPath("report_labels"), keys = testing_support::TempPath("money.replay");
+    std::ofstream(keys) << "0.5 key m\n";
+    std::string err;
+    ASSERT_EQ(RunGame("--headless --autoplay --seconds 90 --save :memory: --input '" + keys + "' --report '" + dir + "'", &err), 0)
+        << err;
+    const auto report = nlohmann::json::parse(Slurp(dir + "/timeline.json"));
+    ASSERT_GE(report["events"].size(), 8u) << "events close together";
+    double width = 0;
+    const std::vector<TextBox> boxes = TextBoxes(Slurp(dir + "/money.svg"), &width);
+    ASSERT_GT(boxes.size(), report["events"].size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const TextBox& a = boxes[i];
+        EXPECT_TRUE(a.x0 >= 0 && a.x1 <= width && a.y0 >= 0) << a.text << " runs off the plot";
+        for (size_t j = 0; j < i; ++j) {
+            const TextBox& b = boxes[j];
+            EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) << a.text << " covers " << b.text;
+        }
+    }
+    EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// A reload rebuilds the scene with the waiters already hired: the report logs each hire once,
+// and the money it samples never drops to the new scene's zero before its ledger restores it.
 TEST(BalanceReportTest, AReloadLogsNoHireAgain) {
     const std::string dir = testing_support::TempPath("report_reload"), keys = testing_support::TempPath("reload.replay");
     std::ofstream(keys) << "0.5 key m\n90 key r\n";  // money for the bot to buy and hire all, then a reload
@@ -106,6 +160,10 @@ TEST(BalanceReportTest, AReloadLogsNoHireAgain) {
     for (const auto& e : report["events"])
         if (e["kind"] == "hire") hires.push_back(e["label"].get<std::string>() + " at " + e["t"].dump());
     ASSERT_FALSE(hires.empty()) << "the bot hired before the reload";
+    for (const auto& sample : report["money"]) {
+        if (sample[0].get<double>() <= 1) continue;
+        EXPECT_GT(sample[1].get<int>(), 0) << "at " << sample[0];
+    }
     for (size_t i = 0; i < hires.size(); ++i)
         for (size_t j = 0; j < i; ++j)
             EXPECT_NE(hires[i].substr(0, hires[i].find(" at ")), hires[j].substr(0, hires[j].find(" at ")))
