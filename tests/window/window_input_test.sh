@@ -10,9 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 "$binary" --save "$work/progress.db" --seconds 14 --state-out "$work/state.json" --screen 405x720 \
   >"$work/game.log" 2>&1 &
 game=$!
-wid="$(xdotool search --sync --onlyvisible --name '^Restaurant$' | head -n 1)"
-xdotool windowfocus --sync "$wid" || true
-wait_first_frame "$work/game.log"
+wid="$(game_window "$work/game.log")"
 
 # Drag from the lower middle upward: the player walks toward the counter.
 xdotool mousemove --window "$wid" 200 560
@@ -40,6 +38,8 @@ sleep 0.3
 wait "$game" || { echo "the game failed"; cat "$work/game.log"; exit 1; }
 game=""
 grep -q "playing in a window" "$work/game.log" || { echo "did not say it runs in a window"; cat "$work/game.log"; exit 1; }
+# The sound library's complaints without a sound card go to the debug log, not the terminal.
+if grep -q "ALSA lib" "$work/game.log"; then echo "the sound library spoke on the terminal"; cat "$work/game.log"; exit 1; fi
 
 python3 - "$work/state.json" <<'PY'
 import json, sys

@@ -10,8 +10,7 @@ for signal in TERM INT; do
   SDL_AUDIODRIVER=none "$binary" --save "$work/progress.db" --screen 300x500 --screenshot "$work/last.png" \
     >"$work/game.log" 2>&1 &
   game=$!
-  xdotool search --sync --onlyvisible --name '^Restaurant$' >/dev/null
-  wait_first_frame "$work/game.log"
+  game_window "$work/game.log" >/dev/null
   kill "-$signal" "$game"
   code=0
   wait "$game" || code=$?

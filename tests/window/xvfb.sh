@@ -23,3 +23,18 @@ wait_first_frame() {
   for _ in $(seq 300); do grep -q "playing in a window" "$1" && break; sleep 0.1; done
   sleep 0.5
 }
+# The game's window once its first frame is up (the window SDL shows first may be replaced while
+# its GL context is made): prints its id, focused.
+game_window() {
+  wait_first_frame "$1"
+  local id=""
+  for _ in $(seq 50); do
+    id="$(xdotool search --onlyvisible --name '^Restaurant$' 2>/dev/null | tail -n 1 || true)"
+    [ -n "$id" ] && xdotool getwindowgeometry "$id" >/dev/null 2>&1 && break
+    id=""
+    sleep 0.1
+  done
+  [ -n "$id" ] || { echo "no game window" >&2; return 1; }
+  xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
+  echo "$id"
+}

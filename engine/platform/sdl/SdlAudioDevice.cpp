@@ -1,8 +1,12 @@
 #include "engine/platform/sdl/SdlAudioDevice.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+
+#include "engine/core/Log.h"
 
 namespace eng {
 
@@ -20,6 +24,42 @@ private:
     uint32_t device_;
 };
 
+// Sound libraries print their complaints to standard error while SDL probes them (ALSA with
+// no sound card, eight lines): for the scope, standard error goes to a scratch file, whose
+// lines then go to the debug log instead of the player's terminal.
+class StderrToLog {
+public:
+    StderrToLog() {
+        std::fflush(stderr);
+        scratch_ = std::tmpfile();
+        saved_ = scratch_ ? dup(STDERR_FILENO) : -1;
+        if (saved_ >= 0 && dup2(fileno(scratch_), STDERR_FILENO) < 0) {
+            close(saved_);
+            saved_ = -1;
+        }
+    }
+    ~StderrToLog() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            std::rewind(scratch_);
+            char line[512];
+            while (std::fgets(line, sizeof line, scratch_)) {
+                line[std::strcspn(line, "\n")] = 0;
+                Log::Debug("audio: ", line);
+            }
+        }
+        if (scratch_) std::fclose(scratch_);
+    }
+    StderrToLog(const StderrToLog&) = delete;
+    StderrToLog& operator=(const StderrToLog&) = delete;
+
+private:
+    std::FILE* scratch_ = nullptr;
+    int saved_ = -1;
+};
+
 std::string CurrentDriver() {
     const char* name = SDL_GetCurrentAudioDriver();
     return name ? name : "";
@@ -29,6 +69,7 @@ std::string CurrentDriver() {
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string* error, const SdlAudioOptions& options) {
     std::unique_ptr<SdlAudioDevice> self(new SdlAudioDevice());
+    StderrToLog quiet;
     std::string firstError;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         self->ownsSubsystem_ = true;
