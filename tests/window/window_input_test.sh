@@ -7,7 +7,7 @@ binary="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 # A 405x720 window shows the 720x1280 phone HUD at 0.5625 scale.
-"$binary" --save "$work/progress.db" --seconds 14 --state-out "$work/state.json" --screen 405x720 \
+"$binary" --save "$work/progress.db" --seconds 300 --state-out "$work/state.json" --screen 405x720 \
   >"$work/game.log" 2>&1 &
 game=$!
 wid="$(game_window "$work/game.log")"
@@ -35,6 +35,9 @@ sleep 0.4
 xdotool mousemove --window "$wid" 363 42 click 1
 sleep 0.3
 
+# The script, not the game's clock, ends the run: a loaded machine may run the steps slowly.
+sleep 0.3
+kill -TERM "$game"
 wait "$game" || { echo "the game failed"; cat "$work/game.log"; exit 1; }
 game=""
 grep -q "playing in a window" "$work/game.log" || { echo "did not say it runs in a window"; cat "$work/game.log"; exit 1; }

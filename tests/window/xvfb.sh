@@ -8,6 +8,17 @@ Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp 3>"$work/display" >"$work/
 xvfb=$!
 game=""
 cleanup() {
+  local code=$?
+  # A failing step (xdotool ends the script on a vanished window) shows what the game said.
+  if [ "$code" != 0 ] && [ -s "$work/game.log" ]; then
+    echo "exit $code; the game's output:"
+    tail -n 30 "$work/game.log"
+    if [ -n "$game" ] && ! kill -0 "$game" 2>/dev/null; then
+      local ended=0
+      wait "$game" || ended=$?
+      echo "(the game had already ended, exit $ended)"
+    fi
+  fi
   [ -n "$game" ] && kill "$game" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
