@@ -13,9 +13,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 SDL_AUDIODRIVER=none "$binary" --save "$work/live.db" --seconds 120 --screen 405x720 --record "$work/run.replay" \
   --state-out "$work/live.json" >"$work/game.log" 2>&1 &
 game=$!
-wid="$(xdotool search --sync --onlyvisible --name '^Restaurant$' | head -n 1)"
-xdotool windowfocus --sync "$wid" || true
-wait_first_frame "$work/game.log"
+wid="$(game_window "$work/game.log")"
 
 # A drag that walks the player, a quick tap, the shop opened and closed, a second drag.
 xdotool mousemove --window "$wid" 200 560 mousedown 1
