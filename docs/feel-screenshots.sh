@@ -1,6 +1,7 @@
 #!/bin/sh
-# Takes the docs/feel-*.png pictures of the shipped restaurant at 720x1280, headless, and the
-# README's first row (start, carrying, room 2, unlock, shop).
+# Takes the docs/feel-*.png pictures of the shipped restaurant at 720x1280, headless, the
+# README's first row (start, carrying, room 2, unlock, shop), and docs/phone-*.png at a phone's
+# 1170x2532 and on its side.
 # Run from the repository root after a build: sh docs/feel-screenshots.sh
 set -e
 GAME=build/app/restaurant
@@ -27,6 +28,12 @@ $GAME --headless --seconds 40 --save "$TMP/later.db" --input "$TMP/walk.txt" --s
 # The shop over the dimmed game.
 printf '0.5 down 75 1205\n0.55 up 75 1205\n' > "$TMP/shop.txt"
 $GAME --headless --seconds 2 --save :memory: --input "$TMP/shop.txt" --screenshot docs/feel-shop.png
+# A phone's own screen (1170x2532): the whole first room across it, and the shop inside it.
+$GAME --headless --screen 1170x2532 --seconds 2 --save :memory: --screenshot docs/phone-start.png
+printf '0.5 down 122 2410\n0.55 up 122 2410\n' > "$TMP/phone-shop.txt"
+$GAME --headless --screen 1170x2532 --seconds 2 --save :memory: --input "$TMP/phone-shop.txt" --screenshot docs/phone-shop.png
+# On its side (2532x1170).
+$GAME --headless --screen 2532x1170 --seconds 2 --save :memory: --screenshot docs/phone-landscape.png
 cp docs/feel-start.png docs/start.png
 cp docs/feel-stack.png docs/carrying.png
 cp docs/feel-unlock.png docs/unlock.png
