@@ -27,6 +27,7 @@ void BuyPoint::Reflect(eng::Reflector<BuyPoint>& r) {
         .Field("tableBuyPoint", &BuyPoint::tableBuyPoint)
         .Field("areaBuyPoint", &BuyPoint::areaBuyPoint)
         .Field("waiterSpawnerBuyPoint", &BuyPoint::waiterSpawnerBuyPoint)
+        .Field("pricePrefix", &BuyPoint::pricePrefix)
         .State("spendDelay", &BuyPoint::spendDelay)
         .Computed("isPaid", [](const BuyPoint& b) { return b.paid_; })
         .Computed("isStoodOn", [](const BuyPoint& b) { return b.standing_; });
@@ -120,7 +121,7 @@ CustomerSpawner* BuyPoint::TableSource(bool includeInactive) const {
 }
 
 void BuyPoint::ShowRemaining() {
-    if (auto* label = priceLabel.Get()) label->SetText(std::to_string(purchaseAmount));
+    if (auto* label = priceLabel.Get()) label->SetText(pricePrefix + std::to_string(purchaseAmount));
 }
 
 void BuyPoint::UnlockAndRemove() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/scene/Reflect.h"
 
@@ -23,6 +25,8 @@ public:
     bool tableBuyPoint = false;
     bool areaBuyPoint = false;
     bool waiterSpawnerBuyPoint = false;
+    /// Optional: put before the price's digits on its label ("$"); empty: digits only.
+    std::string pricePrefix;
 
     static constexpr float kTickSeconds = 0.01f;
 

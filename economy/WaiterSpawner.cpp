@@ -15,6 +15,7 @@
 #include "names/SaveKeys.h"
 #include "names/SceneNames.h"
 #include "presentation/AudioManager.h"
+#include "presentation/NoticePopUp.h"
 #include "staff/Waiter.h"
 
 namespace game {
@@ -28,10 +29,13 @@ void WaiterSpawner::Reflect(eng::Reflector<WaiterSpawner>& r) {
         .Ref("buyWaiterAmount", &WaiterSpawner::buyWaiterAmount)
         .Ref("buyButton", &WaiterSpawner::buyButton)
         .Field("maxWaiters", &WaiterSpawner::maxWaiters)
+        .Field("pricePrefix", &WaiterSpawner::pricePrefix)
+        .Field("notEnoughMoneyText", &WaiterSpawner::notEnoughMoneyText)
         .State("waiterPrice", &WaiterSpawner::waiterPrice)
         .State("hiredCount", &WaiterSpawner::hiredCount)
         .State("spawnedCount", &WaiterSpawner::spawnedCount)
-        .Method("SpawnWaiter", &WaiterSpawner::SpawnWaiter);
+        .Method("SpawnWaiter", &WaiterSpawner::SpawnWaiter)
+        .Method("NotEnoughMoney", &WaiterSpawner::NotEnoughMoney);
 }
 
 void WaiterSpawner::Start() {
@@ -95,7 +99,13 @@ void WaiterSpawner::CheckButtonActive() {
 }
 
 void WaiterSpawner::ShowPrice() {
-    if (auto* t = buyWaiterAmount.Get()) t->SetText(std::to_string(waiterPrice));
+    if (auto* t = buyWaiterAmount.Get()) t->SetText(pricePrefix + std::to_string(waiterPrice));
+}
+
+void WaiterSpawner::NotEnoughMoney() {
+    const GameManager* ledger = gameManager.Get();
+    if (!ledger || ledger->collectedMoney >= waiterPrice || notEnoughMoneyText.empty()) return;
+    if (NoticePopUp* notice = NoticePopUp::Instance.Get()) notice->ShowMessage(notEnoughMoneyText);
 }
 
 }  // namespace game

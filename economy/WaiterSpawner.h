@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Reflect.h"
@@ -26,6 +28,10 @@ public:
     eng::Ref<eng::UiButton> buyButton;
     /// Most waiters this spot hires (0: no cap). Waiters hired before are all brought back.
     int maxWaiters = 0;
+    /// Optional: put before the price's digits ("$ "); empty: digits only.
+    std::string pricePrefix;
+    /// What NotEnoughMoney says in the notice pop-up.
+    std::string notEnoughMoneyText = "Not enough money";
 
     static void Reflect(eng::Reflector<WaiterSpawner>& r);
     void Start() override;
@@ -33,6 +39,8 @@ public:
 
     void SpawnWaiter();
     void CheckButtonActive();
+    /// For the buy button's refused click: says `notEnoughMoneyText` when the money is short.
+    void NotEnoughMoney();
     int WaiterPrice() const { return waiterPrice; }
     int HiredCount() const { return hiredCount; }
     int SpawnedCount() const { return spawnedCount; }

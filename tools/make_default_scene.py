@@ -391,7 +391,7 @@ def table(prefix, pos, chair_side, active=True):
 PAD_RING, PLAYER_RADIUS = 1.25, 0.45
 
 def buy_point(id, name, pos, amount, guards, kind, children=None):
-    comp = {"type": "BuyPoint", "srNo": 0, "purchaseAmount": amount, "objectToUnlock": ref(guards),
+    comp = {"type": "BuyPoint", "srNo": 0, "purchaseAmount": amount, "objectToUnlock": ref(guards), "pricePrefix": "$",
             "tableBuyPoint": kind == "table", "areaBuyPoint": kind == "area", "waiterSpawnerBuyPoint": kind == "waiter"}
     # The player is on the pad while its feet are inside the ring (radius PAD_RING): the
     # trigger is that circle less the player's radius.
@@ -469,8 +469,10 @@ def hire_menu(prefix, spot_id):
                             {"type": "UiText", "text": "Hire a waiter", "fontSize": 34, "color": [0.2, 0.15, 0.1, 1]}]),
         obj("Button", id=prefix.lower() + "hire-button", comps=[
             {"type": "RectElement", "anchor": "Bottom", "position": [0, 300], "size": [260, 90]},
+            # Without the money it greys out, and a tap says why.
             {"type": "UiButton", "onClick": {"target": ref(spot_id), "component": "WaiterSpawner", "method": "SpawnWaiter"},
-             "sprite": "@button", "color": [0.3, 0.75, 0.35, 1]}], children=[
+             "onRefusedClick": {"target": ref(spot_id), "component": "WaiterSpawner", "method": "NotEnoughMoney"},
+             "sprite": "@button", "color": [0.3, 0.75, 0.35, 1], "disabledColor": [0.62, 0.62, 0.62, 1]}], children=[
             obj("Price", id=prefix.lower() + "hire-price", comps=[
                 {"type": "RectElement", "anchor": "Bottom", "position": [0, 300], "size": [240, 80]},
                 {"type": "UiText", "text": "50", "fontSize": 40}]),
@@ -483,7 +485,7 @@ def waiter_spot(prefix, pos, srno, counter_id, spawn_pos):
         {"type": "WaiterSpawner", "waiterPrefab": {"template": "Waiter"}, "spawnPos": ref(prefix.lower() + "waiter-spawn"),
          "_FoodSpawner": ref(counter_id, "FoodSpawner"), "srNo": srno, "buyWaiterMenu": ref(prefix.lower() + "hire-menu"),
          "buyWaiterAmount": ref(prefix.lower() + "hire-price", "UiText"), "buyButton": ref(prefix.lower() + "hire-button", "UiButton"),
-         "maxWaiters": 3},
+         "maxWaiters": 3, "pricePrefix": "$ "},
         trigger((1.8, 1, 1.8), (0, 0.5, 0)),
     ], children=[
         obj("Pad", (0, 0.03, 0), scale=(1.8, 0.06, 1.8), comps=mesh("Cube", "WaiterPad")),

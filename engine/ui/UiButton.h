@@ -19,12 +19,19 @@ public:
     /// Optional look of the button itself (a UiImage on the same object is the usual way).
     std::string sprite;
     Color color = Color::White();
+    /// Optional: the look while not interactable (alpha 0: the button's own colour, dimmed).
+    Color disabledColor{0, 0, 0, 0};
+    /// Optional: called when the pointer clicks the button while it is not interactable (to
+    /// say why); no click listener hears it. Unset: such a click does nothing.
+    MethodBinding onRefusedClick;
 
     static void Reflect(Reflector<UiButton>& r) {
         r.Field("interactable", &UiButton::interactable)
             .Field("onClick", &UiButton::onClick)
             .Picture("sprite", &UiButton::sprite)
-            .Field("color", &UiButton::color);
+            .Field("color", &UiButton::color)
+            .Field("disabledColor", &UiButton::disabledColor)
+            .Field("onRefusedClick", &UiButton::onRefusedClick);
     }
 
     /// Calls onClick, then the listeners in the order added; only while interactable and active

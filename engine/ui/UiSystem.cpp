@@ -82,13 +82,18 @@ UiButton* UiSystem::PressedButton() const { return pressed_.Get(); }
 
 void UiSystem::PointerDown(Vec2 position) {
     UiButton* b = ButtonAt(position);
-    pressed_ = b && b->interactable ? b : nullptr;
+    pressed_ = b && (b->interactable || b->onRefusedClick.IsSet()) ? b : nullptr;
 }
 
 void UiSystem::PointerUp(Vec2 position) {
     UiButton* b = pressed_.Get();
     pressed_.Reset();
-    if (!b || ButtonAt(position) != b || !b->Press()) return;
+    if (!b || ButtonAt(position) != b) return;
+    if (!b->interactable) {
+        b->onRefusedClick.Invoke();
+        return;
+    }
+    if (!b->Press()) return;
     // Copied: a listener may add or remove listeners.
     auto listeners = clickListeners_;
     for (auto& entry : listeners) entry.second();

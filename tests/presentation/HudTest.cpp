@@ -3,12 +3,17 @@
 #include <climits>
 #include <string>
 
+#include "economy/GameManager.h"
+#include "economy/WaiterSpawner.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/UiButton.h"
 #include "engine/ui/UiText.h"
 #include "names/SaveKeys.h"
 #include "names/SceneNames.h"
 #include "presentation/CanvasUiManager.h"
 #include "presentation/NoticePopUp.h"
+#include "tests/support/SaveFile.h"
+#include "tests/support/ShippedScene.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -119,6 +124,37 @@ TEST(NoticePopUp, ASecondPopUpGivesUpAndMessagesGoToTheFirst) {
     NoticePopUp::Instance->ShowMessage("Hello");
     EXPECT_TRUE(w.ById("notice-panel")->ActiveSelf());
     EXPECT_FALSE(w.ById("other-panel")->ActiveSelf());
+}
+
+// In the shipped game a hire button without the money greys out and a tap on it says why,
+// hiring nobody; the price shows its currency.
+TEST(Hud, AHireButtonWithoutTheMoneyIsGreyAndATapSaysNotEnoughMoney) {
+    testing_support::SaveFile save("hire-refused");
+    save.Seed([](eng::KeyValueStore& s) { testing_support::MarkEverythingPaid(s); });
+    TestWorld w(testing_support::Source("scenes/default.json"), save.Path());
+    w.Step();
+    auto* ledger = w.scene().FindFirst<game::GameManager>();
+    ledger->collectedMoney = 30;
+    ledger->ShowAndSave();
+    w.ById("player")->transform.SetPosition(w.ById("room1waiter-spot")->transform.Position());
+    eng::GameObject* button = w.ById("room1hire-button");
+    ASSERT_TRUE(w.StepUntil([&] { return button->ActiveInHierarchy(); }, 2));
+    auto* ui = button->GetComponent<eng::UiButton>();
+    EXPECT_FALSE(ui->interactable);
+    EXPECT_GT(ui->disabledColor.a, 0) << "drawn in its own grey";
+    EXPECT_EQ(w.ById("room1hire-price")->GetComponent<eng::UiText>()->text, "$ 50");
+    auto notice = [&] { return w.ById("notice-text")->GetComponent<eng::UiText>()->text; };
+    EXPECT_NE(notice(), "Not enough money");
+
+    const eng::Vec3 at = button->transform.Position();
+    w.Down(at.x, at.y);
+    w.Step();
+    w.Up();
+    w.Step();
+    EXPECT_EQ(notice(), "Not enough money");
+    EXPECT_TRUE(w.ById("notice-panel")->ActiveSelf());
+    EXPECT_EQ(ledger->collectedMoney, 30);
+    EXPECT_EQ(w.ById("room1waiter-spot")->GetComponent<game::WaiterSpawner>()->HiredCount(), 0);
 }
 
 }  // namespace

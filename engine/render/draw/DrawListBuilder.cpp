@@ -531,10 +531,11 @@ void DrawListBuilder::CollectHud(const GameObject& object) {
         if (button && !button->interactable) shade = 0.6f;
         else if (button && static_cast<const void*>(button) == pressedButton_) shade = 0.82f;
         const UiImage* image = object.GetComponent<UiImage>();
+        const bool disabledLook = button && !button->interactable && button->disabledColor.a > 0;
         if (image && image->enabled) {
-            HudRect(center, size, Shade(image->color, shade), image->sprite);
+            HudRect(center, size, disabledLook ? button->disabledColor : Shade(image->color, shade), image->sprite);
         } else if (button && !button->sprite.empty()) {
-            HudRect(center, size, Shade(button->color, shade), button->sprite);
+            HudRect(center, size, disabledLook ? button->disabledColor : Shade(button->color, shade), button->sprite);
         }
         if (const UiText* text = object.GetComponent<UiText>(); text && text->enabled && !text->text.empty()) {
             float scaleY = std::fabs(object.transform.LossyScale().y) * rect->HudScale();
