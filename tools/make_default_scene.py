@@ -314,7 +314,8 @@ PLAYER_MOTIONS = {"PlayerWalk": "Walk"}
 def dish(name, food, color, index):
     return obj(name, (0, 0, 0), tag="ServeTrigger", layer="Dish", comps=[
         {"type": "Food", "foodName": food, "foodIndex": index, "paySpeed": 0.3, "jumpPower": 1.6},
-        trigger((1.2, 1.2, 1.6), (0, 0.3, -0.3)),
+        # Wide enough that the player standing at the middle of the counter reaches a dish.
+        trigger((1.8, 1.2, 1.6), (0, 0.3, -0.3)),
     ], children=[dish_model(food)])
 
 def character(body_material, skinned=False):

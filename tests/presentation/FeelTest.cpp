@@ -159,6 +159,17 @@ TEST(PadProgress, APadIsLitFromTheFirstFrameOnItAndPulsesThroughTheWait) {
     }
 }
 
+// Walking up to the counter anywhere along its front takes a dish, its middle too.
+TEST(ShippedScene, StandingAtTheMiddleOfTheCounterTakesADish) {
+    TestWorld w(kShipped);
+    w.StepSeconds(1);
+    auto* manager = w.ById("player")->GetComponent<game::PlayerManager>();
+    const eng::Vec3 counter = w.ById("room1-counter")->transform.Position();
+    const eng::Vec3 take = w.ById("room1-counter-take0")->transform.Position();
+    w.ById("player")->transform.SetPosition({counter.x, 0, take.z});
+    EXPECT_TRUE(w.StepUntil([&] { return !manager->collectedFood.empty(); }, 1));
+}
+
 // The doorways let customers through but not the player, who would walk off the pavement.
 TEST(ShippedScene, ThePlayerCannotWalkOutOfTheDoor) {
     TestWorld w(kShipped);
