@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Scene.h"
 #include "engine/runtime/Engine.h"
@@ -49,6 +50,31 @@ void Instantiate(benchmark::State& state, const char* templateName) {
 void BM_InstantiateDish(benchmark::State& state) { Instantiate(state, "Burger"); }
 void BM_InstantiateCustomer(benchmark::State& state) { Instantiate(state, "Customer"); }
 void BM_InstantiateMoney(benchmark::State& state) { Instantiate(state, "Money"); }
+
+// Loading a file of n plain objects, all at the top level (range(1) 0) or all children of one
+// object (1): the hierarchy order of n siblings is what the load sorts by.
+void BM_LoadObjects(benchmark::State& state) {
+    const auto n = static_cast<size_t>(state.range(0));
+    nlohmann::json objects = nlohmann::json::array();
+    const size_t made = state.range(1) == 0 ? n : n - 1;  // n in all, the parent counted
+    for (size_t i = 0; i < made; ++i) objects.push_back({{"name", "O" + std::to_string(i)}});
+    nlohmann::json doc;
+    if (state.range(1) == 0) doc["objects"] = std::move(objects);
+    else doc["objects"] = nlohmann::json::array({{{"name", "Parent"}, {"children", std::move(objects)}}});
+    for (auto _ : state) {
+        eng::Scene scene;
+        eng::LoadSceneJson(scene, doc, "bench.json");
+        benchmark::DoNotOptimize(scene.ObjectCount());
+        state.PauseTiming();  // freeing the scene is not what is measured
+        scene.Clear();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = static_cast<double>(n);
+}
+BENCHMARK(BM_LoadObjects)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_InstantiateDish);
 BENCHMARK(BM_InstantiateCustomer);

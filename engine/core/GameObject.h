@@ -130,6 +130,10 @@ private:
     bool batchMark_ = false;  // touched by the running creation batch
     bool doomed_ = false;     // being freed
     size_t slot_ = 0;         // index in the scene's object list
+    // Place among its siblings, so ordering two of them costs no scan of the list. Renumbered
+    // when the list it is in is marked stale (a sibling before it left).
+    mutable size_t siblingAt_ = 0;
+    mutable bool childOrderStale_ = false;  // of this object's children
     uint32_t componentsVersion_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

@@ -34,6 +34,7 @@ void Scene::Clear() {
     bucketList_.clear();
     queries_.clear();
     roots_.clear();
+    rootOrderStale_ = false;
     objects_.clear();
     liveObjects_ = 0;
     routines_.clear();
@@ -59,9 +60,23 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     ++liveObjects_;
     raw->parent_ = parent;
     raw->activeInHierarchy_ = !parent || parent->activeInHierarchy_;
-    (parent ? parent->children_ : roots_).push_back(raw);
+    AppendSibling(*raw);
     if (batchDepth_ > 0) NoteBatched(*raw);
     return raw;
+}
+
+void Scene::AppendSibling(GameObject& object) {
+    auto& list = SiblingsOf(object.parent_);
+    object.siblingAt_ = list.size();  // right even in a stale list: nothing follows it
+    list.push_back(&object);
+}
+
+void Scene::RenumberSiblings(const GameObject* parent) const {
+    bool& stale = parent ? parent->childOrderStale_ : rootOrderStale_;
+    if (!stale) return;
+    const auto& list = parent ? parent->children_ : roots_;
+    for (size_t i = 0; i < list.size(); ++i) list[i]->siblingAt_ = i;
+    stale = false;
 }
 
 Component* Scene::AttachComponent(GameObject& object, std::unique_ptr<Component> component) {
@@ -114,12 +129,15 @@ void Scene::SetActive(GameObject& object, bool active) {
 bool Scene::Reparent(GameObject& object, GameObject* parent) {
     ENG_ASSERT(!parent || &parent->GetScene() == this, "parent belongs to another scene");
     const bool was = object.activeInHierarchy_;
-    auto& from = object.parent_ ? object.parent_->children_ : roots_;
+    auto& from = SiblingsOf(object.parent_);
     auto it = std::find(from.begin(), from.end(), &object);
     ENG_ASSERT(it != from.end(), "object is missing from its parent's children");
-    if (it != from.end()) from.erase(it);
+    if (it != from.end()) {
+        if (it + 1 != from.end()) (object.parent_ ? object.parent_->childOrderStale_ : rootOrderStale_) = true;
+        from.erase(it);
+    }
     object.parent_ = parent;
-    (parent ? parent->children_ : roots_).push_back(&object);
+    AppendSibling(object);
     object.transform.Changed();
     object.RefreshActiveInHierarchy();
     return !was && object.activeInHierarchy_;
@@ -264,10 +282,24 @@ void Scene::RemoveTrees(const std::vector<GameObject*>& roots) {
     for (auto* o : order)
         for (auto& c : o->components_)
             if (c->awoken_) c->OnDestroy();
+    // Each list that loses objects is swept once (many siblings may go in one frame).
+    std::vector<GameObject*> parents;
+    bool fromTop = false;
     for (auto* o : order) {
         if (o->parent_ && o->parent_->doomed_) continue;
-        auto& from = o->parent_ ? o->parent_->children_ : roots_;
-        from.erase(std::remove(from.begin(), from.end(), o), from.end());
+        if (!o->parent_) fromTop = true;
+        else parents.push_back(o->parent_);
+    }
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    const auto doomed = [](const GameObject* x) { return x->doomed_; };
+    for (GameObject* p : parents) {
+        p->children_.erase(std::remove_if(p->children_.begin(), p->children_.end(), doomed), p->children_.end());
+        p->childOrderStale_ = true;
+    }
+    if (fromTop) {
+        roots_.erase(std::remove_if(roots_.begin(), roots_.end(), doomed), roots_.end());
+        rootOrderStale_ = true;
     }
     for (auto* o : order) FreeObject(*o);
     // Freed slots are compacted once they are many, keeping creation order.
@@ -370,12 +402,8 @@ bool Scene::ComesBefore(const GameObject& a, const GameObject& b) const {
         const GameObject* x = at(ca, la, na, d);
         const GameObject* y = at(cb, lb, nb, d);
         if (x == y) continue;
-        const auto& siblings = x->parent_ ? x->parent_->children_ : roots_;
-        for (const GameObject* s : siblings) {
-            if (s == x) return true;
-            if (s == y) return false;
-        }
-        return x < y;  // not reached in a consistent hierarchy
+        RenumberSiblings(x->parent_);
+        return x->siblingAt_ < y->siblingAt_;
     }
 }
 

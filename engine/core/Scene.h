@@ -215,6 +215,11 @@ private:
     /// Hierarchy order: depth first, children in order, components in their object's order.
     bool ComesBefore(const Component& a, const Component& b) const;
     bool ComesBefore(const GameObject& a, const GameObject& b) const;
+    /// The list `object` is (or goes) in: its parent's children, or the top level.
+    std::vector<GameObject*>& SiblingsOf(GameObject* parent) { return parent ? parent->children_ : roots_; }
+    void AppendSibling(GameObject& object);
+    /// Renumbers a sibling list whose places went stale (top level for nullptr).
+    void RenumberSiblings(const GameObject* parent) const;
     void AddToIndex(Component& c);
     void RemoveFromIndex(Component& c);
 
@@ -239,6 +244,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null where freed
     size_t liveObjects_ = 0;
     std::vector<GameObject*> roots_;
+    mutable bool rootOrderStale_ = false;
 
     // Phase lists, each sorted by (ExecutionOrder, creation). Components added meanwhile wait
     // in `arrivals_` and join at the start of the next pass of that phase; entries whose

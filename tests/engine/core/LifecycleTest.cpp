@@ -241,3 +241,45 @@ TEST_F(LifecycleTest, ReparentKeepsWorldPlacement) {
 }
 
 }  // namespace
+
+// The scene keeps each object's place among its siblings; moves and removals in the middle of
+// a list must leave every answer in the order a walk of the hierarchy gives.
+TEST_F(LifecycleTest, HierarchyOrderHoldsThroughMovesAndRemovals) {
+    Random random(11);
+    std::vector<Ref<GameObject>> objects;
+    auto pick = [&]() -> GameObject* {
+        for (int tries = 0; tries < 20; ++tries)
+            if (GameObject* o = objects[static_cast<size_t>(random.Range(0, static_cast<int>(objects.size())))].Get())
+                if (!o->IsBeingDestroyed()) return o;
+        return nullptr;
+    };
+    auto inOrder = [&] {
+        std::vector<Marker*> walked;
+        scene.ForEachObject([&](GameObject& o) {
+            for (auto& c : o.Components())
+                if (auto* m = dynamic_cast<Marker*>(c.get())) walked.push_back(m);
+        });
+        return walked;
+    };
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < 10; ++i) {
+            GameObject* parent = objects.empty() || random.Range(0, 3) == 0 ? nullptr : pick();
+            GameObject* o = scene.CreateObject("O", parent);
+            o->AddComponent<Marker>();
+            objects.emplace_back(o);
+        }
+        for (int i = 0; i < 3; ++i) {
+            GameObject* o = pick();
+            GameObject* to = random.Range(0, 4) == 0 ? nullptr : pick();
+            bool cycle = false;
+            for (GameObject* p = to; p && !cycle; p = p->Parent()) cycle = p == o;
+            if (o && !cycle) o->SetParent(to);
+        }
+        if (GameObject* o = pick()) scene.DestroyImmediate(o);
+        if (GameObject* o = pick()) scene.Destroy(o);
+        ASSERT_EQ(scene.FindAll<Marker>(true), inOrder()) << "round " << round << ", before the end of the frame";
+        scene.EndFrame();
+        ASSERT_EQ(scene.FindAll<Marker>(true), inOrder()) << "round " << round;
+        ASSERT_EQ(scene.FindFirst<Marker>(), inOrder().empty() ? nullptr : inOrder().front()) << "round " << round;
+    }
+}
