@@ -217,7 +217,8 @@ bool BalanceReport::Write(const std::string& dir, std::string& error) const {
     {
         std::ofstream out(jsonPath, std::ios::binary | std::ios::trunc);
         out << j.dump(1) << '\n';
-        if (!out) {
+        out.close();  // what is buffered may fail only now (a full disk)
+        if (out.fail()) {
             error = "cannot write " + jsonPath;
             return false;
         }
@@ -306,7 +307,8 @@ bool BalanceReport::Write(const std::string& dir, std::string& error) const {
     svg << "</svg>\n";
     std::ofstream out(svgPath, std::ios::binary | std::ios::trunc);
     out << svg.str();
-    if (!out) {
+    out.close();
+    if (out.fail()) {
         error = "cannot write " + svgPath;
         return false;
     }

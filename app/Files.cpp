@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/core/FileAccess.h"
+
 namespace app {
 
 bool IsDir(const std::string& path) {
@@ -13,6 +15,7 @@ bool IsDir(const std::string& path) {
 }
 
 bool WriteFileReplacing(const std::string& path, const std::string& text) {
+    if (!eng::ReplaceableTarget(path).empty()) return false;
     const std::string tmp = path + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);

@@ -140,6 +140,13 @@ Usage: restaurant [options]
   --version            print the version
   --help               print this help
 
+Files: --scene, --input and --prepare-scene read regular files only (no devices or pipes).
+Limits: a scene file 64 MB and 1000000 objects (templates' included), a replay 64 MB, a
+baked mesh 256 MB, a picture 4096 x 4096 pixels, a sound (assets/sounds/*.wav) 300 s.
+--state-out and --out (and the baked mesh) replace their target: a device or a pipe in its
+place is refused, and so is the input scene as --out; --record, --log and --screenshot write
+into what they name, a device or a pipe too.
+
 Exit codes: 0 success, 2 bad arguments or a bad scene file, 1 anything else.
 )";
 }

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +9,7 @@
 #include "app/Files.h"
 #include "app/RunSetup.h"
 #include "economy/NavMeshBakeEditor.h"
+#include "engine/core/FileAccess.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavBake.h"
 #include "engine/nav/NavWorld.h"
@@ -19,6 +19,7 @@
 #include "engine/scene/LoadError.h"
 #include "engine/scene/SceneDescription.h"
 #include "engine/scene/SceneInfo.h"
+#include "engine/scene/SceneLoader.h"
 #include "game/GameComponents.h"
 
 namespace app {
@@ -28,6 +29,14 @@ namespace {
 int Refuse(int code, const std::string& message) {
     std::fprintf(stderr, "restaurant: %s\n", eng::EscapeControlBytes(message).c_str());
     return code;
+}
+
+// Empty when `target` may be written: not the input (by any name or link), not a device or a
+// pipe. Else why not.
+std::string OverwritesInput(const std::string& input, const std::string& target) {
+    if (eng::SameFile(input, target)) return target + " is the input scene " + input + "; it is not replaced";
+    if (std::string why = eng::ReplaceableTarget(target); !why.empty()) return target + " " + why;
+    return {};
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
@@ -40,11 +49,10 @@ bool WriteText(const std::string& path, const std::string& text) {
 
 int PrepareScene(const Options& options) {
     const std::string& path = options.prepareScene;
-    if (IsDir(path)) return Refuse(2, path + ": is a folder, not a file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Refuse(2, path + ": cannot be read");
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (std::string why = eng::ReadRegularFile(path, eng::kMaxSceneFileBytes, text); !why.empty())
+        return Refuse(2, path + ": " + why);
+    if (std::string why = OverwritesInput(path, options.out); !why.empty()) return Refuse(2, "--out: " + why);
     const std::string assets = FindDataPaths().assets;
     std::string prepared;
     int count = -1;
@@ -53,7 +61,7 @@ int PrepareScene(const Options& options) {
         // does; the result is written back through the same field codecs.
         eng::RegisterEngineComponents();
         game::RegisterGameComponents();
-        nlohmann::json doc = eng::ParseJsonText(text.str(), path);
+        nlohmann::json doc = eng::ParseJsonText(text, path);
         eng::Scene scratch;
         eng::SceneInfo& info = scratch.Data<eng::SceneInfo>();
         info.assetsDir = assets;
@@ -74,6 +82,7 @@ int PrepareScene(const Options& options) {
         return Refuse(1, path + ": " + e.what());
     }
     std::string tmp = options.out + ".tmp";
+    if (eng::SameFile(path, tmp)) return Refuse(2, "--out: " + tmp + " (written first, then renamed) is the input scene");
     if (!WriteText(tmp, prepared)) {
         std::remove(tmp.c_str());
         return Refuse(1, "--out: cannot write " + options.out);
@@ -99,6 +108,15 @@ int PrepareScene(const Options& options) {
     // not match, and a load bakes instead.
     eng::Scene& scene = loaded->GetScene();
     const std::string baked = eng::NavBakedMeshPath(scene, scene.System<eng::NavWorld>().BakeSettings());
+    if (!baked.empty()) {
+        // Named beside OUT by the scene itself: it must not be the input, nor OUT.
+        std::string why = OverwritesInput(path, baked);
+        if (why.empty() && baked == options.out) why = "the navigation mesh " + baked + " would be written over OUT";
+        if (!why.empty()) {
+            std::remove(tmp.c_str());
+            return Refuse(2, path + ": settings.navigation.bakedMesh: " + why);
+        }
+    }
     if (!baked.empty()) {
         std::string error;
         const eng::NavBakeWrite written = eng::WriteNavBakedMesh(scene, baked, &error);

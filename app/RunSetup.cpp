@@ -3,6 +3,8 @@
 #include "app/Files.h"
 #include "engine/audio/AudioClips.h"
 #include "engine/runtime/EngineComponents.h"
+#include "engine/scene/AssetRef.h"
+#include "engine/scene/LoadError.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/GameComponents.h"
 #include "names/SaveKeys.h"
@@ -44,7 +46,11 @@ std::unique_ptr<eng::Engine> MakeEngine(const Options& options, const std::strin
     config.screenWidth = options.screenWidth;
     config.screenHeight = options.screenHeight;
     auto engine = std::make_unique<eng::Engine>(config, audio, haptics);
-    if (!assets.empty() && IsDir(assets + "/sounds")) engine->Clips().AddWavFolder(assets + "/sounds");
+    if (!assets.empty() && IsDir(assets + "/sounds")) {
+        if (!eng::InsideFolder(assets, "sounds"))
+            throw eng::LoadError(assets + "/sounds: leads out of the assets folder through a link");
+        engine->Clips().AddWavFolder(assets + "/sounds");
+    }
     game::AddGameSounds(engine->Clips());
     engine->LoadScene();
     return engine;

@@ -10,10 +10,12 @@
 #include "app/RunSetup.h"
 #include "app/WindowRunner.h"
 #include "engine/audio/AudioError.h"
+#include "engine/core/FileAccess.h"
 #include "engine/core/Log.h"
 #include "engine/input/ReplayError.h"
 #include "engine/nav/NavBakeSettings.h"
 #include "engine/scene/JsonText.h"
+#include "engine/scene/LoadContext.h"
 #include "engine/scene/LoadError.h"
 #include "engine/store/StoreError.h"
 
@@ -64,6 +66,16 @@ int main(int argc, char** argv) {
     std::string reportDir = options.report;
     while (reportDir.size() > 1 && reportDir.back() == '/') reportDir.pop_back();
     if (std::string missing = MissingFolder("--report", reportDir); !missing.empty()) return Fail(2, missing);
+    // These two are written beside the target and renamed over it: a device or a pipe in its
+    // place would be replaced by a plain file. The streams (--record, --log, --screenshot) write
+    // into what they are given, so a device or a pipe there receives the output as asked.
+    for (auto& [option, path] : {written[1], written[5]}) {
+        if (path->empty()) continue;
+        std::string why = eng::ReplaceableTarget(*path);
+        if (!why.empty()) return Fail(2, std::string(option) + ": " + *path + " " + why);
+    }
+    if (!options.report.empty() && eng::PathExists(options.report) && !app::IsDir(options.report))
+        return Fail(2, "--report: " + options.report + " is not a folder");
     if (!options.prepareScene.empty()) return app::PrepareScene(options);
 
     app::DataPaths data = app::FindDataPaths();
@@ -83,6 +95,7 @@ int main(int argc, char** argv) {
 
     app::InstallStopSignals();
     eng::SetNavBakeCancelFlag(&app::g_stopRequested);
+    eng::SetLoadStopFlag(&app::g_stopRequested);
     int code = 0;
     try {
 #ifdef RESTAURANT_HAS_WINDOW
@@ -99,6 +112,8 @@ int main(int argc, char** argv) {
         }
     } catch (const eng::LoadError& e) {
         code = Fail(2, e.what());
+    } catch (const eng::LoadStopped& e) {
+        code = Fail(1, e.what());
     } catch (const eng::ReplayError& e) {
         code = Fail(2, std::string("--input: ") + e.what());
     } catch (const eng::StoreError& e) {

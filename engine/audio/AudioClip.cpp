@@ -1,11 +1,10 @@
 #include "engine/audio/AudioClip.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "engine/audio/AudioError.h"
 #include "engine/audio/WavReader.h"
+#include "engine/core/FileAccess.h"
 
 namespace eng {
 
@@ -38,10 +37,10 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
 }
 
 AudioClip AudioClip::FromWav(const std::string& path, std::string name) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw AudioError(path + ": cannot be read");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) throw AudioError(path + ": cannot be read");
+    std::string text;
+    if (std::string why = ReadRegularFile(path, kMaxWavFileBytes, text); !why.empty()) throw AudioError(path + ": " + why);
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    text = {};
     return FromWavBytes(bytes, path, name.empty() ? StemOf(path) : std::move(name));
 }
 

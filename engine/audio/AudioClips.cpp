@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "engine/audio/AudioError.h"
+#include "engine/scene/AssetRef.h"
+#include "engine/scene/LoadError.h"
 
 namespace eng {
 
@@ -27,7 +29,16 @@ void AudioClips::AddWavFolder(const std::string& folder) {
     }
     if (ec) throw AudioError(folder + ": cannot list the sound folder (" + ec.message() + ")");
     std::sort(files.begin(), files.end());  // the same order (and the same clash message) everywhere
-    for (const auto& f : files) Add(AudioClip::FromWav(f.string(), f.stem().string()));
+    // A file here is part of the scene's data: a fault in it is the scene's (exit 2), named.
+    for (const auto& f : files) {
+        if (!InsideFolder(folder, f.filename().string()))
+            throw LoadError(f.string() + ": leads out of the sound folder " + folder + " through a link");
+        try {
+            Add(AudioClip::FromWav(f.string(), f.stem().string()));
+        } catch (const AudioError& e) {
+            throw LoadError(e.what());
+        }
+    }
 }
 
 std::shared_ptr<const AudioClip> AudioClips::Find(const std::string& name) const {

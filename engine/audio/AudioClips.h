@@ -16,7 +16,8 @@ public:
     /// Adds a clip; a second clip of the same name is an AudioError.
     std::shared_ptr<const AudioClip> Add(AudioClip clip);
     /// Loads every .wav file of `folder` (not its subfolders), named by file name without
-    /// extension. Throws AudioError for a folder that cannot be listed or a bad file.
+    /// extension. Throws AudioError for a folder that cannot be listed; LoadError naming the
+    /// file for a bad file, a clash of names or a link that leads out of the folder.
     void AddWavFolder(const std::string& folder);
     /// The clip, or nullptr for an unknown or empty name.
     std::shared_ptr<const AudioClip> Find(const std::string& name) const;

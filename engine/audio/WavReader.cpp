@@ -68,6 +68,10 @@ WavData DecodeWav(const uint8_t* data, size_t size, const std::string& label) {
             if (chunkSize % frameBytes != 0)
                 Fail(label, "the data chunk (" + std::to_string(chunkSize) + " bytes) is not a whole number of frames");
             if (chunkSize == 0) Fail(label, "the data chunk has no samples");
+            const double seconds = static_cast<double>(chunkSize / frameBytes) / out.sampleRate;
+            if (seconds > kMaxWavSeconds)
+                Fail(label, "the sound lasts " + std::to_string(static_cast<long long>(seconds)) + " s; at most " +
+                                std::to_string(static_cast<int>(kMaxWavSeconds)) + " s of sound is read");
             size_t count = chunkSize / 2;
             out.samples.resize(count);
             const uint8_t* s = data + body;

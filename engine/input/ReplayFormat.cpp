@@ -1,14 +1,12 @@
 #include "engine/input/ReplayFormat.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
+#include "engine/core/FileAccess.h"
 #include "engine/input/KeyNames.h"
 #include "engine/input/ReplayError.h"
 
@@ -179,14 +177,10 @@ std::vector<InputEvent> ParseReplay(const std::string& text, const std::string& 
 std::vector<InputEvent> LoadReplayFile(const std::string& path) { return LoadReplay(path).events; }
 
 Replay LoadReplay(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw ReplayError(path + ": is a folder, not a file");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw ReplayError(path + ": cannot be read");
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) throw ReplayError(path + ": cannot be read");
-    return ParseReplayText(text.str(), path);
+    std::string text;
+    const std::string why = ReadRegularFile(path, kMaxReplayFileBytes, text);
+    if (!why.empty()) throw ReplayError(path + ": " + why);
+    return ParseReplayText(text, path);
 }
 
 std::string FormatReplayLine(const InputEvent& e) {

@@ -9,6 +9,7 @@
 // Times are game seconds from the start and never go back; positions are screen pixels with
 // the origin at the bottom left, kept as written even when off screen. Numbers are plain
 // decimals (no exponent); positions must be finite floats.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,10 @@ struct Replay {
 
 /// Parses a whole replay. Throws ReplayError "LABEL:LINE: expected ..." on the first bad line.
 Replay ParseReplayText(const std::string& text, const std::string& label);
-/// Reads and parses a replay file; an unreadable file (or a folder) is a ReplayError too.
+/// Largest replay file read.
+constexpr uint64_t kMaxReplayFileBytes = uint64_t{64} << 20;
+/// Reads and parses a replay file; an unreadable file (a folder, a device, a pipe, one larger
+/// than kMaxReplayFileBytes) is a ReplayError too.
 Replay LoadReplay(const std::string& path);
 
 /// The events of a replay (its frames left out).

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/core/FileAccess.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavBakeFile.h"
 #include "engine/nav/NavMeshBuilder.h"
@@ -30,6 +31,10 @@ NavBakeWrite WriteNavBakedMesh(Scene& scene, const std::string& path, std::strin
         return NavBakeWrite::BakeFailed;
     }
     const std::string bytes = EncodeNavBake(mesh.get(), builder.InputKey());
+    if (std::string why = ReplaceableTarget(path); !why.empty()) {
+        *error = path + " " + why;
+        return NavBakeWrite::CannotWrite;
+    }
     // Two writers of one file (tests preparing the shipped scene side by side) each have their own.
     const std::string tmp = path + ".tmp" + std::to_string(getpid());
     {

@@ -73,9 +73,9 @@ void CheckNavigation(Scene& scene, LoadContext& ctx) {
     // The bake runs in play, on the first frame that needs it: refuse now what it cannot do.
     double cells = NavBakeCells(walkables, settings);
     if (!(cells <= kMaxNavBakeCells)) {
-        char text[160];
-        std::snprintf(text, sizeof text, "the walkable area needs %.3g navigation cells, over the %.3g a bake may have "
-                      "(smaller floors, or a larger settings/navigation/cellSize)", cells, kMaxNavBakeCells);
+        char text[320];
+        std::snprintf(text, sizeof text, "the walkable floors need %.3g navigation cells (each floor counted, stacked ones "
+                      "too), over the %.3g a bake may have (fewer or smaller floors, or a larger settings/navigation/cellSize)", cells, kMaxNavBakeCells);
         ctx.Fail(widest ? ctx.PathOf(widest) : std::string("/settings/navigation"), text);
     }
 }

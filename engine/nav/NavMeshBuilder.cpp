@@ -19,6 +19,7 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include "engine/core/FileAccess.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavBakeFile.h"
@@ -45,7 +46,7 @@ constexpr int kMaxTileBits = 12;
 // --prepare-scene writes them again.
 constexpr uint32_t kBakeRevision = 1;
 // Larger than any mesh a bake of kMaxNavBakeCells makes: a bigger file is not read.
-constexpr std::streamoff kMaxBakedFileBytes = 256 << 20;
+constexpr uint64_t kMaxBakedFileBytes = uint64_t{256} << 20;
 
 class BuildContext : public rcContext {
 public:
@@ -139,25 +140,42 @@ uint64_t NavMeshBuilder::InputKey() const {
     return h.Value();
 }
 
+namespace {
+
+// Columns of the grid under one box's corners, and that grid's bounds grown by them.
+double BoxCells(const NavBox& b, float cellSize, double& minX, double& maxX, double& minZ, double& maxZ) {
+    double bx0 = INFINITY, bx1 = -INFINITY, bz0 = INFINITY, bz1 = -INFINITY;
+    for (int corner = 0; corner < 8; ++corner) {
+        Vec3 local{(corner & 1) ? b.halfExtents.x : -b.halfExtents.x, (corner & 2) ? b.halfExtents.y : -b.halfExtents.y,
+                   (corner & 4) ? b.halfExtents.z : -b.halfExtents.z};
+        Vec3 p = b.center + b.rotation * local;
+        if (!std::isfinite(p.x) || !std::isfinite(p.z)) return INFINITY;
+        bx0 = std::min<double>(bx0, p.x);
+        bx1 = std::max<double>(bx1, p.x);
+        bz0 = std::min<double>(bz0, p.z);
+        bz1 = std::max<double>(bz1, p.z);
+    }
+    minX = std::min(minX, bx0);
+    maxX = std::max(maxX, bx1);
+    minZ = std::min(minZ, bz0);
+    maxZ = std::max(maxZ, bz1);
+    return CellsOfBounds(bx0, bx1, bz0, bz1, cellSize);
+}
+
+}  // namespace
+
 double NavBakeCells(const std::vector<NavBox>& walkables, const NavBakeSettings& settings) {
     if (walkables.empty()) return 0;
-    double minX = INFINITY, maxX = -INFINITY, minZ = INFINITY, maxZ = -INFINITY;
-    for (const NavBox& b : walkables) {
-        for (int corner = 0; corner < 8; ++corner) {
-            Vec3 local{(corner & 1) ? b.halfExtents.x : -b.halfExtents.x, (corner & 2) ? b.halfExtents.y : -b.halfExtents.y,
-                       (corner & 4) ? b.halfExtents.z : -b.halfExtents.z};
-            Vec3 p = b.center + b.rotation * local;
-            if (!std::isfinite(p.x) || !std::isfinite(p.z)) return INFINITY;
-            minX = std::min<double>(minX, p.x);
-            maxX = std::max<double>(maxX, p.x);
-            minZ = std::min<double>(minZ, p.z);
-            maxZ = std::max<double>(maxZ, p.z);
-        }
-    }
-    return CellsOfBounds(minX, maxX, minZ, maxZ, settings.cellSize);
+    // The bake's work grows with the grid it lays out and with every floor it rasterizes into
+    // it: floors stacked on one another each count whole.
+    double minX = INFINITY, maxX = -INFINITY, minZ = INFINITY, maxZ = -INFINITY, floors = 0;
+    for (const NavBox& b : walkables) floors += BoxCells(b, settings.cellSize, minX, maxX, minZ, maxZ);
+    return std::max(floors, CellsOfBounds(minX, maxX, minZ, maxZ, settings.cellSize));
 }
 
 void NavMeshBuilder::AddWalkable(const NavBox& box) {
+    double minX = INFINITY, maxX = -INFINITY, minZ = INFINITY, maxZ = -INFINITY;
+    floorCells_ += BoxCells(box, settings_.cellSize, minX, maxX, minZ, maxZ);
     const Vec3 axes[3] = {box.rotation * Vec3{1, 0, 0}, box.rotation * Vec3{0, 1, 0}, box.rotation * Vec3{0, 0, 1}};
     const float half[3] = {std::fabs(box.halfExtents.x), std::fabs(box.halfExtents.y), std::fabs(box.halfExtents.z)};
     int up = 0;
@@ -409,8 +427,9 @@ private:
     std::unique_ptr<rcPolyMeshDetail, DetailFree> detail_;
 };
 
-// The grid over the walkable markup's bounds; false when it has more cells than a bake may.
-bool PlanGrid(const std::vector<float>& verts, const NavBakeSettings& s, TileGrid* grid, NavMeshStats* out) {
+// The grid over the walkable markup's bounds; false when it, or the floors rasterized into it
+// (`floorCells`), have more cells than a bake may.
+bool PlanGrid(const std::vector<float>& verts, double floorCells, const NavBakeSettings& s, TileGrid* grid, NavMeshStats* out) {
     const float cs = s.cellSize, ch = s.cellHeight;
     rcCalcBounds(verts.data(), static_cast<int>(verts.size() / 3), grid->bmin, grid->bmax);
     out->boundsMin = {grid->bmin[0], grid->bmin[1], grid->bmin[2]};
@@ -420,9 +439,9 @@ bool PlanGrid(const std::vector<float>& verts, const NavBakeSettings& s, TileGri
     grid->bmin[1] -= (std::ceil(1.0f / ch) - 0.01f) * ch;
     grid->bmax[1] += s.agentHeight + 1.0f;
     // Scenes are checked at load; markup moved in play since then is checked here.
-    const double cells = CellsOfBounds(grid->bmin[0], grid->bmax[0], grid->bmin[2], grid->bmax[2], cs);
+    const double cells = std::max(floorCells, CellsOfBounds(grid->bmin[0], grid->bmax[0], grid->bmin[2], grid->bmax[2], cs));
     if (!(cells <= kMaxNavBakeCells)) {
-        Log::Debug("navmesh bake: the walkable area needs ", cells, " cells, over the ", kMaxNavBakeCells, " allowed");
+        Log::Debug("navmesh bake: the walkable floors need ", cells, " cells, over the ", kMaxNavBakeCells, " allowed");
         return false;
     }
     int gw = 0, gh = 0;
@@ -540,7 +559,7 @@ NavMeshPtr NavMeshBuilder::Build(NavMeshStats* stats) const {
     if (tris_.empty()) return finish(nullptr);
 
     TileGrid grid{};
-    if (!PlanGrid(verts_, settings_, &grid, &out)) return fail(NavBakeStage::Grid, "");
+    if (!PlanGrid(verts_, floorCells_, settings_, &grid, &out)) return fail(NavBakeStage::Grid, "");
     dtNavMeshParams params{};
     NavMeshPtr mesh = MakeMesh(grid, &params);
     if (!mesh) return fail(NavBakeStage::MeshSetup, "");
@@ -646,7 +665,7 @@ NavMeshPtr NavMeshBuilder::Load(const std::string& bytes, NavMeshStats* stats, s
     if (tris_.empty()) return finish(nullptr, "the scene has nothing walkable");
     // The grid is planned from the markup, as a bake plans it: the file holds only tiles.
     TileGrid grid{};
-    if (!PlanGrid(verts_, settings_, &grid, &out)) return finish(nullptr, "the walkable area has too many cells");
+    if (!PlanGrid(verts_, floorCells_, settings_, &grid, &out)) return finish(nullptr, "the walkable area has too many cells");
     dtNavMeshParams params{};
     NavMeshPtr mesh = MakeMesh(grid, &params);
     if (!mesh) return finish(nullptr, "Detour cannot set up the mesh");
@@ -672,24 +691,13 @@ NavMeshPtr NavMeshBuilder::Load(const std::string& bytes, NavMeshStats* stats, s
 
 NavMeshPtr NavMeshBuilder::LoadOrBuild(const std::string& path, NavMeshStats* stats) const {
     if (path.empty() || tris_.empty()) return Build(stats);
-    std::string why;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (!in || size < 0) {
-        why = "cannot be read";
-    } else if (size > kMaxBakedFileBytes) {
-        why = "is larger than any baked mesh";
-    } else {
-        std::string bytes(static_cast<size_t>(size), '\0');
-        in.seekg(0);
-        if (!in.read(bytes.data(), size)) {
-            why = "cannot be read";
-        } else {
-            NavMeshPtr mesh = Load(bytes, stats, &why);
-            if (mesh || why.empty()) {
-                Log::Debug("navigation: the mesh is the one baked in ", path);
-                return mesh;
-            }
+    std::string bytes;
+    std::string why = ReadRegularFile(path, kMaxBakedFileBytes, bytes);
+    if (why.empty()) {
+        NavMeshPtr mesh = Load(bytes, stats, &why);
+        if (mesh || why.empty()) {
+            Log::Debug("navigation: the mesh is the one baked in ", path);
+            return mesh;
         }
     }
     Log::Debug("navigation: ", path, ": ", why, "; baked instead");

@@ -27,8 +27,9 @@ struct NavMeshDeleter {
 };
 using NavMeshPtr = std::unique_ptr<dtNavMesh, NavMeshDeleter>;
 
-/// Grid columns a bake of these walkable boxes covers at `settings`' cell size (compare with
-/// kMaxNavBakeCells); infinite for a box beyond float range.
+/// The work of a bake of these walkable boxes at `settings`' cell size, in grid columns (compare
+/// with kMaxNavBakeCells): the columns under each box summed (stacked floors each count), or
+/// the whole grid's when that is more; infinite for a box beyond float range.
 double NavBakeCells(const std::vector<NavBox>& walkables, const NavBakeSettings& settings);
 
 /// The named steps of a bake, in order; a failed bake names the one that failed.
@@ -88,6 +89,7 @@ private:
     std::vector<float> verts_;   // x, y, z
     std::vector<int> tris_;      // 3 vertex indices each
     std::vector<Obstacle> obstacles_;
+    double floorCells_ = 0;  // grid columns under each walkable box, summed
 };
 
 }  // namespace eng

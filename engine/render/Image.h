@@ -19,8 +19,13 @@ struct Image {
         return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
     }
 
+    /// Most pixels a picture file may hold (4096 x 4096): a larger one is refused, not read.
+    static constexpr int64_t kMaxPixels = int64_t{4096} * 4096;
+    /// Reads a picture file's header only. Empty when it is a picture within kMaxPixels, else
+    /// why not, to follow the file's name in a message.
+    static std::string CheckFile(const std::string& path);
     /// Reads a PNG (or any format stb_image knows) as RGBA. False, with `error` set, when the
-    /// file is missing or unreadable.
+    /// file is missing, unreadable or larger than kMaxPixels.
     static bool LoadFile(const std::string& path, Image& out, std::string* error = nullptr);
     /// Writes a PNG; false when the file cannot be written.
     bool SavePng(const std::string& path) const;

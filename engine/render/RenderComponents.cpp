@@ -4,6 +4,8 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/Animator.h"
+#include "engine/render/Image.h"
+#include "engine/scene/AssetRef.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/BodyPart.h"
 #include "engine/render/LookVariant.h"
@@ -61,6 +63,7 @@ void RegisterRenderComponents() {
     static bool done = false;
     if (done) return;
     done = true;
+    SetPictureCheck(&Image::CheckFile);
     Registry& r = Registry::Instance();
     r.Register<Camera>("Camera");
     r.Register<MeshFilter>("MeshFilter");

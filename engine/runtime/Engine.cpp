@@ -87,6 +87,10 @@ void Engine::Reload() {
         std::fprintf(stderr, "restaurant: reload refused, the running scene goes on: %s\n", e.what());
         scene_->CancelReload();
         return;
+    } catch (const LoadStopped&) {
+        // Asked to stop: the running scene ends the run as it would have without the reload.
+        scene_->CancelReload();
+        return;
     }
     // The old scene is freed before the new one's first frame, as a fresh start would.
     scene_ = std::move(next);

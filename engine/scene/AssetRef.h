@@ -13,5 +13,14 @@ struct AssetRef {
 
 /// True when `path` is relative, names no parent folder and stays inside its root.
 bool IsSafeAssetPath(const std::string& path);
+/// Looks into a picture file at load (its header: what it is, how large). Empty when it may be
+/// drawn, else why not. Set by the renderer's registration; while unset, only the file's
+/// presence is checked.
+using PictureCheck = std::string (*)(const std::string& file);
+void SetPictureCheck(PictureCheck check);
+
+/// True when `folder`/`path` exists and its real place (every link resolved) is inside the
+/// real place of `folder`.
+bool InsideFolder(const std::string& folder, const std::string& path);
 
 }  // namespace eng

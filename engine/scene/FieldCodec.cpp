@@ -114,6 +114,26 @@ void FieldCodec<Prefab>::Load(const Json& j, Prefab& v, LoadContext& ctx, const 
         ctx.Fail(p + "/template", "no template is named \"" + v.name + "\"");
 }
 
+namespace {
+PictureCheck g_pictureCheck = nullptr;
+}
+
+void SetPictureCheck(PictureCheck check) { g_pictureCheck = check; }
+
+bool InsideFolder(const std::string& folder, const std::string& path) {
+    char* root = realpath(folder.c_str(), nullptr);
+    char* real = realpath((folder + "/" + path).c_str(), nullptr);
+    bool inside = false;
+    if (root && real) {
+        std::string r(root), f(real);
+        if (r.back() != '/') r += '/';
+        inside = f.compare(0, r.size(), r) == 0;
+    }
+    std::free(root);
+    std::free(real);
+    return inside;
+}
+
 bool IsSafeAssetPath(const std::string& path) {
     if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos ||
         path.find(':') != std::string::npos || path.find('\0') != std::string::npos)
@@ -142,6 +162,9 @@ void FieldCodec<AssetRef>::Load(const Json& j, AssetRef& v, LoadContext& ctx, co
         struct stat st;
         if (stat((ctx.assetsDir + "/" + path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             ctx.Fail(p, "no asset file \"" + path + "\" in " + ctx.assetsDir);
+        // The name stays inside; a link on the way must not lead out either.
+        if (!InsideFolder(ctx.assetsDir, path))
+            ctx.Fail(p, "the asset \"" + path + "\" leads out of the assets folder " + ctx.assetsDir + " through a link");
     }
     v.path = path;
 }
@@ -156,6 +179,9 @@ void LoadPictureName(const Json& j, std::string& v, LoadContext& ctx, const std:
     }
     AssetRef asset;
     FieldCodec<AssetRef>::Load(j, asset, ctx, p);
+    if (asset.IsSet() && !ctx.assetsDir.empty() && g_pictureCheck)
+        if (std::string why = g_pictureCheck(ctx.assetsDir + "/" + asset.path); !why.empty())
+            ctx.Fail(p, "the picture \"" + asset.path + "\" " + why);
     v = asset.path;
 }
 

@@ -7,6 +7,25 @@
 
 namespace eng {
 
+namespace {
+const std::atomic<bool>* g_stopLoads = nullptr;
+}
+
+void SetLoadStopFlag(const std::atomic<bool>* flag) { g_stopLoads = flag; }
+
+void ThrowIfLoadStopped(const std::string& file) {
+    if (g_stopLoads && g_stopLoads->load(std::memory_order_relaxed))
+        throw LoadStopped(EscapeControlBytes(file + ": loading stopped by a signal"));
+}
+
+void LoadContext::CountObject(const std::string& jsonPath) {
+    if (!objectsSoFar) return;
+    if (++*objectsSoFar > kMaxSceneObjects)
+        Fail(jsonPath, "the scene holds more than " + std::to_string(kMaxSceneObjects) +
+                           " objects (its objects and its templates' together)");
+    if (*objectsSoFar % 1024 == 0) ThrowIfLoadStopped(file_);
+}
+
 void LoadContext::Fail(const std::string& jsonPath, const std::string& what) const {
     throw LoadError(EscapeControlBytes(file_ + ": " + (jsonPath.empty() ? "/" : jsonPath) + ": " + what));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
@@ -27,6 +28,14 @@ struct DescribedObject {
 /// State of one decoding of JSON into a description (the file's objects, or one template), and of
 /// the checked build of it at load: where errors point, the ids seen so far and the reference
 /// fix-ups to run once every object is known.
+/// Most objects one scene file may hold, its objects and its templates' together.
+constexpr int kMaxSceneObjects = 1000000;
+
+/// Loads look at `flag` as they go and give up with LoadStopped once it is set (null: never).
+void SetLoadStopFlag(const std::atomic<bool>* flag);
+/// Throws LoadStopped (naming `file`) when the stop flag is set.
+void ThrowIfLoadStopped(const std::string& file);
+
 class LoadContext {
 public:
     LoadContext(Scene& scene, std::string file) : scene_(scene), file_(std::move(file)) {}
@@ -58,6 +67,11 @@ public:
         auto it = componentPaths_.find(c);
         return it == componentPaths_.end() ? std::string() : it->second;
     }
+
+    /// Counts one more object decoded, against kMaxSceneObjects over the whole file (shared by
+    /// the contexts of its objects and its templates); now and then looks at the stop flag.
+    void CountObject(const std::string& jsonPath);
+    int* objectsSoFar = nullptr;
 
     /// Folder that asset paths resolve inside; empty when assets are not checked on disk.
     std::string assetsDir;

@@ -104,6 +104,7 @@ void DescribeObject(ObjectDescription& obj, const Json& j, LoadContext& ctx, con
     if (!j.is_object()) ctx.Expected(p, "an object {\"name\": ..., ...}", j);
     if (depth > kMaxChildDepth)
         ctx.Fail(p, "objects nest deeper than " + std::to_string(kMaxChildDepth) + " levels through children");
+    ctx.CountObject(p);
     CheckKeys(j, ctx, p);
     obj.path = p;
     const int index = count++;
@@ -240,6 +241,8 @@ std::unique_ptr<SceneDescription> DescribeScene(Scene& scene, SceneInfo& info, c
     if (!doc.contains("objects") || !doc["objects"].is_array())
         ctx.Fail("/objects", "expected the list of the scene's objects");
     const Json& objects = doc["objects"];
+    int objectsSoFar = 0;
+    ctx.objectsSoFar = &objectsSoFar;
     d->objects.roots.resize(objects.size());
     for (size_t i = 0; i < objects.size(); ++i)
         DescribeObject(d->objects.roots[i], objects[i], ctx, info, "/objects/" + std::to_string(i),
@@ -252,6 +255,7 @@ std::unique_ptr<SceneDescription> DescribeScene(Scene& scene, SceneInfo& info, c
         tctx.assetsDir = info.assetsDir;
         tctx.templateNames = &templateNames;
         tctx.SetOuterIds(&ctx.Ids());
+        tctx.objectsSoFar = &objectsSoFar;
         tree.roots.resize(1);
         DescribeObject(tree.roots[0], doc["templates"][name], tctx, info, "/templates/" + name, tree.objectCount, 1);
         tctx.RunFixups();

@@ -1,11 +1,8 @@
 #include "engine/scene/SceneLoader.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
-#include <sstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileAccess.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/JsonText.h"
@@ -53,6 +50,7 @@ struct Build {
 GameObject* MakeObject(Build& b, const ObjectDescription& d, GameObject* parent) {
     GameObject* obj = b.scene.CreateObject(d.name, parent);
     b.objects.push_back(obj);
+    if (b.checked && b.objects.size() % 1024 == 0) ThrowIfLoadStopped(b.checked->File());
     b.described.push_back(&d);
     if (b.keepIds && !d.id.empty()) obj->sceneId = d.id;
     obj->tag = d.tag;
@@ -137,6 +135,9 @@ void LoadSceneJson(Scene& scene, const Json& doc, const std::string& fileLabel, 
     } catch (const LoadError&) {
         scene.Clear();
         throw;
+    } catch (const LoadStopped&) {
+        scene.Clear();
+        throw;
     } catch (const std::exception& e) {
         scene.Clear();
         throw LoadError(EscapeControlBytes(fileLabel + ": " + e.what()));
@@ -145,13 +146,9 @@ void LoadSceneJson(Scene& scene, const Json& doc, const std::string& fileLabel, 
 }
 
 void LoadSceneFile(Scene& scene, const std::string& path, const LoadOptions& options) {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw LoadError(EscapeControlBytes(path + ": is a folder, not a file"));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LoadError(EscapeControlBytes(path + ": cannot be read (no such file, or no permission)"));
-    std::stringstream buf;
-    buf << in.rdbuf();
-    std::string text = buf.str();
+    std::string text;
+    const std::string why = ReadRegularFile(path, kMaxSceneFileBytes, text);
+    if (!why.empty()) throw LoadError(EscapeControlBytes(path + ": " + why));
     Json doc = ParseJsonText(text, path);
     LoadSceneJson(scene, doc, path, options);
 }

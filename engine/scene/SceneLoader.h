@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,8 @@ class Scene;
 
 /// Deepest nesting of objects through "children" (a top-level object is at depth 1).
 constexpr int kMaxChildDepth = 24;
+/// Largest scene file read.
+constexpr uint64_t kMaxSceneFileBytes = uint64_t{64} << 20;
 
 struct LoadOptions {
     /// Asset paths must name files inside this folder; empty skips the check on disk.

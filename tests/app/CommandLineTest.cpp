@@ -149,6 +149,12 @@ TEST(CommandLineTest, BadScenesAreRefusedBeforePlayWithExit2) {
     for (int i = 0; i < 100000; ++i) deep += "]";
     std::string deepChildren = R"({"name": "Leaf"})";
     for (int i = 0; i < 10000; ++i) deepChildren = R"({"name": "A", "children": [)" + deepChildren + "]}";
+    // 40 floors of 200 m by 200 m, 3 m apart: each alone is a bake the bound allows.
+    std::string stacked = R"({"objects": [)";
+    for (int i = 0; i < 40; ++i)
+        stacked += std::string(i ? "," : "") + R"({"name": "Floor", "position": [0, )" + std::to_string(3 * i) +
+                   R"(, 0], "scale": [200, 1, 200], "components": [{"type": "NavWalkable", "size": [1, 0.1, 1]}]})";
+    stacked += "]}";
     struct Case {
         const char* name;
         std::string json;
@@ -156,7 +162,9 @@ TEST(CommandLineTest, BadScenesAreRefusedBeforePlayWithExit2) {
     } cases[] = {
         {"a floor too wide to bake", R"({"objects": [{"name": "Floor", "scale": [100000, 1, 100000],
             "components": [{"type": "NavWalkable", "size": [1, 0.1, 1]}]}]})",
-         ": /objects/0/components/0: the walkable area needs 1e+12 navigation cells"},
+         ": /objects/0/components/0: the walkable floors need 1e+12 navigation cells"},
+        {"floors each within the bound, stacked beyond it", stacked,
+         ": /objects/0/components/0: the walkable floors need 1.6e+08 navigation cells (each floor counted"},
         {"lists nested 100000 deep", "{\"objects\": " + deep + "}", ": line 1, column 76: lists and objects nest deeper"},
         {"objects nested 10000 deep", "{\"objects\": [" + deepChildren + "]}", ": line 1, column 851: lists and objects nest deeper"},
         {"HUD picture outside the assets", object(R"({"type": "UiImage", "sprite": "../../../../etc/passwd"})"),

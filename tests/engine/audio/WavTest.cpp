@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioClips.h"
 #include "engine/audio/AudioError.h"
+#include "engine/scene/LoadError.h"
 
 namespace eng {
 namespace {
@@ -142,6 +144,8 @@ TEST(Wav, RefusesFilesItCannotUseWithAMessage) {
         {"data without format", MakeWav(layout([](WavLayout& s) { s.withFormat = false; }), pcm), "the data chunk comes before the format chunk"},
         {"half frame", MakeWav(layout([](WavLayout& s) { s.channels = 2; }), {1, 2, 3}), "not a whole number of frames"},
         {"no samples", MakeWav({}, {}), "no samples"},
+        {"longer than the bound", MakeWav(layout([](WavLayout& s) { s.rate = 8000; }), std::vector<int16_t>(8000 * 301)),
+         "the sound lasts 301 s; at most 300 s of sound is read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +183,7 @@ TEST_F(WavFiles, LoadsFromDiskNamedAfterTheFile) {
         AudioClip::FromWav(dir + "/missing.wav");
         ADD_FAILURE() << "loaded";
     } catch (const AudioError& e) {
-        EXPECT_EQ(std::string(e.what()), dir + "/missing.wav: cannot be read");
+        EXPECT_EQ(std::string(e.what()), dir + "/missing.wav: cannot be read (no such file, or no permission)");
     }
 }
 
@@ -194,8 +198,38 @@ TEST_F(WavFiles, AFolderOfWavFilesFillsTheLibrary) {
 
     Write("broken.wav", {'R', 'I', 'F', 'F'});
     AudioClips again;
-    EXPECT_THROW(again.AddWavFolder(dir), AudioError);
+    EXPECT_THROW(again.AddWavFolder(dir), LoadError);
     EXPECT_THROW(again.AddWavFolder(dir + "/nope"), AudioError);
+}
+
+// A file of the sound folder that cannot be used is a fault of the game's data: the message
+// names the file, and the run exits as for a bad scene.
+TEST_F(WavFiles, AFolderRefusesWhatItCannotUseNamingTheFile) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string& file)> make;
+        const char* says;
+    } cases[] = {
+        {"not a WAV", [](const std::string& f) { std::ofstream(f) << "ID3 an mp3 with a wav name"; }, "not a WAV file"},
+        {"a link out of the folder", [](const std::string& f) { ASSERT_EQ(symlink("/etc/passwd", f.c_str()), 0); },
+         "leads out of the sound folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Write("coin.wav", MakeWav({}, {100, 200}));
+        c.make(dir + "/odd.wav");
+        AudioClips clips;
+        try {
+            clips.AddWavFolder(dir);
+            ADD_FAILURE() << "accepted";
+        } catch (const LoadError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind(dir + "/odd.wav: ", 0), 0u) << message;
+            EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        }
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -176,6 +177,35 @@ TEST(Replay, LoadingAMissingFileIsAReplayError) {
         EXPECT_EQ(std::string(e.what()).rfind(path + ":2: expected ", 0), 0u) << e.what();
     }
     std::remove(path.c_str());
+}
+
+// Only a regular file of a bounded size is read: a device would be read without end, a pipe
+// would wait for a writer.
+TEST(Replay, OnlyRegularFilesOfBoundedSizeAreRead) {
+    const std::string fifo = TempPath("replay_fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = TempPath("big_replay");
+    std::ofstream(big, std::ios::binary | std::ios::trunc) << "#";
+    ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(kMaxReplayFileBytes) + 1), 0);  // sparse
+    const struct {
+        std::string path;
+        std::string says;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero: is not a regular file (a device, a pipe or a socket)"},
+        {fifo, fifo + ": is not a regular file"},
+        {big, big + ": is larger than 64 MB"},
+    };
+    for (const auto& c : cases) {
+        try {
+            LoadReplay(c.path);
+            ADD_FAILURE() << c.path << ": was accepted";
+        } catch (const ReplayError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+    std::remove(fifo.c_str());
+    std::remove(big.c_str());
 }
 
 TEST(Replay, RecordedEventsReadBackUnchanged) {

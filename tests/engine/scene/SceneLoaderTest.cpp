@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Scene.h"
+#include "engine/scene/LoadContext.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneDescription.h"
 #include "engine/scene/SceneInfo.h"
@@ -224,6 +228,14 @@ TEST_F(SceneLoaderTest, BadTextsAreRefusedNamingFileAndPlace) {
     const std::string assets = testing_support::TempPath("loader_assets");
     mkdir(assets.c_str(), 0755);
     std::ofstream(assets + "/real.png") << "png";
+    // Names inside the folder that lead out of it.
+    ASSERT_EQ(symlink("/etc/passwd", (assets + "/out.png").c_str()), 0);
+    ASSERT_EQ(symlink("/", (assets + "/root").c_str()), 0);
+    std::string manyObjects, manyChildren;
+    for (int i = 0; i < kMaxSceneObjects; ++i) manyObjects += "{},";
+    manyChildren = manyObjects;
+    manyChildren.pop_back();
+    manyObjects += "{}";
     struct Case {
         const char* name;
         std::string json;
@@ -261,6 +273,15 @@ TEST_F(SceneLoaderTest, BadTextsAreRefusedNamingFileAndPlace) {
          "/objects/0/components/0/picture: no asset file \"gone.png\""},
         {"generated picture without a name", R"({"objects": [{"name": "A", "components": [{"type": "Part", "picture": "@"}]}]})",
          "needs a name after"},
+        {"a picture linked out of the assets", R"({"objects": [{"name": "A", "components": [{"type": "Part", "picture": "out.png"}]}]})",
+         "/objects/0/components/0/picture: the asset \"out.png\" leads out of the assets folder"},
+        {"a folder linked out of the assets", R"({"objects": [{"name": "A", "components": [{"type": "Part", "picture": "root/etc/passwd"}]}]})",
+         "the asset \"root/etc/passwd\" leads out of the assets folder"},
+        {"more objects than a scene may hold", "{\"objects\": [" + manyObjects + "]}",
+         "/objects/1000000: the scene holds more than 1000000 objects (its objects and its templates' together)"},
+        {"objects and templates beyond the bound together",
+         "{\"templates\": {\"T\": {\"children\": [" + manyChildren + "]}}, \"objects\": [{}]}",
+         "/templates/T/children/999998: the scene holds more than 1000000 objects"},
         {"control bytes in a name", "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"No\\u0007pe\\u001b[2J\"}]}]}",
          "no component class is named \"No\\x07pe\\x1b[2J\""},
     };
@@ -299,6 +320,50 @@ TEST_F(SceneLoaderTest, BadTextsAreRefusedNamingFileAndPlace) {
     } catch (const LoadError& e) {
         EXPECT_NE(std::string(e.what()).find(assets + ": is a folder, not a file"), std::string::npos) << e.what();
     }
+}
+
+// A scene file must be a regular file of a bounded size: a device would be read without end,
+// a pipe would wait for a writer.
+TEST_F(SceneLoaderTest, OnlyRegularFilesOfBoundedSizeAreRead) {
+    const std::string fifo = testing_support::TempPath("scene.fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = testing_support::TempPath("big_scene.json");
+    std::ofstream(big, std::ios::binary | std::ios::trunc) << "{";
+    ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(kMaxSceneFileBytes) + 1), 0);  // sparse
+    const struct {
+        std::string path;
+        std::string says;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero: is not a regular file (a device, a pipe or a socket)"},
+        {fifo, fifo + ": is not a regular file"},
+        {big, big + ": is larger than 64 MB"},
+        {testing_support::TempPath("no_such_scene.json"), "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        Scene s;
+        try {
+            LoadSceneFile(s, c.path);
+            ADD_FAILURE() << c.path << ": was accepted";
+        } catch (const LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
+// A stop asked for (a signal's flag) ends a long load soon, leaving the scene empty.
+TEST_F(SceneLoaderTest, AStopRequestEndsALoad) {
+    Json doc;
+    doc["objects"] = Json::array();
+    for (int i = 0; i < 5000; ++i) doc["objects"].push_back({{"name", "O"}, {"components", {{{"type", "Part"}}}}});
+    std::atomic<bool> stop{true};
+    SetLoadStopFlag(&stop);
+    EXPECT_THROW(LoadSceneJson(scene, doc, "long.json"), LoadStopped);
+    SetLoadStopFlag(nullptr);
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+    EXPECT_EQ(g_awakes, 0);
+    LoadSceneJson(scene, doc, "long.json");
+    EXPECT_EQ(scene.ObjectCount(), 5000u);
 }
 
 TEST_F(SceneLoaderTest, AssetPathsStayInsideTheAssetsFolder) {
