@@ -693,6 +693,7 @@ NavMeshPtr NavMeshBuilder::LoadOrBuild(const std::string& path, NavMeshStats* st
     if (path.empty() || tris_.empty()) return Build(stats);
     std::string bytes;
     std::string why = ReadRegularFile(path, kMaxBakedFileBytes, bytes);
+    if (why.rfind("cannot be read", 0) == 0) why = "cannot be read";  // a missing mesh is usual: no more said
     if (why.empty()) {
         NavMeshPtr mesh = Load(bytes, stats, &why);
         if (mesh || why.empty()) {
