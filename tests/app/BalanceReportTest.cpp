@@ -187,12 +187,12 @@ TEST(BalanceReportTest, AMissingParentFolderIsRefusedBeforePlayAndNotMade) {
     EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 }
 
-TEST(BalanceReportTest, AFolderThatCannotBeMadeIsOneLineAndExit1) {
-    // A file of that name is where the folder would go.
+TEST(BalanceReportTest, AFileInTheFoldersPlaceIsOneLineAndExit2BeforePlay) {
+    // A file of that name is where the folder would go: refused before a long play, not after.
     const std::string file = testing_support::TempPath("report_is_a_file");
     std::ofstream(file) << "x";
     std::string err;
-    EXPECT_EQ(RunGame("--seconds 1 --save :memory: --report '" + file + "'", &err), 1);
+    EXPECT_EQ(RunGame("--seconds 1200 --save :memory: --report '" + file + "'", &err), 2);
     EXPECT_NE(err.find("--report"), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
 }
