@@ -8,12 +8,28 @@ var Module = typeof Module !== "undefined" ? Module : {};
   var args = [];
   var replayUrl = null;
   params.forEach(function (value, key) {
-    if (key === "input") { replayUrl = value; args.push("--input", "/input/replay.txt"); return; }
+    if (key === "input" && value !== "") {
+      replayUrl = value;
+      Module["restaurantInput"] = { url: value, error: "" };
+      args.push("--input", "/input/replay.txt");
+      return;
+    }
     args.push("--" + key);
     if (value !== "") args.push(value);
   });
   Module["arguments"] = args;
   Module["canvas"] = document.getElementById("canvas");
+  // ?screen=WxH: the canvas gets that size in CSS pixels (a window's points), centred on the
+  // page, as a window of that size would be; the game refuses a malformed one itself.
+  var screen = /^(\d+)x(\d+)$/.exec(params.get("screen") || "");
+  if (screen && Module["canvas"]) {
+    var style = Module["canvas"].style;
+    style.width = screen[1] + "px";
+    style.height = screen[2] + "px";
+    style.left = "50%";
+    style.top = "50%";
+    style.transform = "translate(-50%, -50%)";
+  }
   // The game's one-line messages (a save it refuses, a scene that does not load) show on the page.
   Module["printErr"] = function (line) {
     console.error(line);
@@ -68,7 +84,8 @@ var Module = typeof Module !== "undefined" ? Module : {};
         FS.mkdir("/input");
         FS.writeFile("/input/replay.txt", text);
       }).catch(function (e) {
-        console.error("restaurant: --input: cannot fetch " + replayUrl + ": " + e);
+        // The game says so (naming the address) and stops.
+        Module["restaurantInput"].error = String(e && e.message || e);
       }).then(function () { removeRunDependency("restaurant-replay"); });
     }
   }]);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,34 @@ std::string g_error;
 double g_mainMs = -1;  // when main began, ms after the page was asked for
 double g_engineMs = 0;  // how long making the engine (sounds, scene, navigation) took
 double g_rendererMs = 0;  // and the renderer (shaders, fonts)  // the one line that stopped the game, if one did
+
+// The address a ?input replay was fetched from, and why it could not be (web/pre.js); the game
+// reads it from an internal file, whose name means nothing to the page's visitor.
+EM_JS(char*, web_input_text, (int which), {
+    var input = Module["restaurantInput"];
+    var text = input ? (which ? input.error : input.url) : "";
+    var size = lengthBytesUTF8(text) + 1;
+    var out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+
+std::string InputText(int which) {
+    char* text = web_input_text(which);
+    std::string s = text;
+    std::free(text);
+    return s;
+}
+
+// A replay's messages name the URL it came from in place of the file it was put in.
+std::string ReplayMessage(const std::string& message, const std::string& file) {
+    std::string url = InputText(0);
+    std::string out = message;
+    if (!url.empty() && !file.empty())
+        for (size_t at = out.find(file); at != std::string::npos; at = out.find(file, at + url.size()))
+            out.replace(at, file.size(), url);
+    return "--input: " + out;
+}
 
 void Fail(const std::string& message) {
     g_error = message;
@@ -196,6 +225,10 @@ int Start(int argc, char** argv) {
             return 2;
         }
     }
+    if (std::string fetchError = InputText(1); !fetchError.empty()) {
+        Fail("--input: cannot fetch " + InputText(0) + " (" + fetchError + ")");
+        return 2;
+    }
     std::string scene = g.options.scene.empty() ? kScene : g.options.scene;
     std::string loadError = eng::WebSaveSync::LoadError();
     if (g.options.save.empty()) {
@@ -242,7 +275,7 @@ int Start(int argc, char** argv) {
         Fail(e.what());
         return 2;
     } catch (const eng::ReplayError& e) {
-        Fail(std::string("--input: ") + e.what());
+        Fail(ReplayMessage(e.what(), g.options.input));
         return 2;
     } catch (const std::exception& e) {
         // A save it refuses, no WebGL2, a shader that does not build: said once, nothing touched.
@@ -292,10 +325,11 @@ EMSCRIPTEN_KEEPALIVE const char* restaurant_web_status() {
                      {"error", g.saveError.empty() ? eng::WebSaveSync::LastError() : g.saveError}};
         s["audio"] = {{"driver", e.Audio().DriverName()},
                       {"state", eng::WebAudioDevice::State()},
+                      {"node", eng::WebAudioDevice::NodeKind()},
                       {"mixedFrames", g.audio ? g.audio->MixedFrames() : 0},
                       {"peak", g.audio ? g.audio->Peak() : 0.0f},
                       {"plays", e.Audio().Records().size()}};
-        s["haptics"] = {{"driven", g.haptics.Driven()}};
+        s["haptics"] = {{"driven", g.haptics.Driven()}, {"withheld", g.haptics.Withheld()}};
         const auto& r = g.renderer.Stats();
         s["render"] = {{"drawCalls", r.drawCalls}, {"meshes", r.meshInstances}, {"quads", r.quads}};
     }

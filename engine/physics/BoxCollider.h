@@ -26,8 +26,8 @@ protected:
         return 6;
     }
     bool InputsAre(const float* k) const override {
-        return SameBits(size.x, k[0]) & SameBits(size.y, k[1]) & SameBits(size.z, k[2]) & SameBits(center.x, k[3]) &
-               SameBits(center.y, k[4]) & SameBits(center.z, k[5]);
+        return SameBits(size.x, k[0]) && SameBits(size.y, k[1]) && SameBits(size.z, k[2]) && SameBits(center.x, k[3]) &&
+               SameBits(center.y, k[4]) && SameBits(center.z, k[5]);
     }
 
 public:

@@ -22,7 +22,7 @@ protected:
         return 5;
     }
     bool InputsAre(const float* k) const override {
-        return SameBits(radius, k[0]) & SameBits(height, k[1]) & SameBits(center.x, k[2]) & SameBits(center.y, k[3]) &
+        return SameBits(radius, k[0]) && SameBits(height, k[1]) && SameBits(center.x, k[2]) && SameBits(center.y, k[3]) &&
                SameBits(center.z, k[4]);
     }
 

@@ -27,7 +27,7 @@ protected:
         return 4;
     }
     bool InputsAre(const float* k) const override {
-        return SameBits(radius, k[0]) & SameBits(center.x, k[1]) & SameBits(center.y, k[2]) & SameBits(center.z, k[3]);
+        return SameBits(radius, k[0]) && SameBits(center.x, k[1]) && SameBits(center.y, k[2]) && SameBits(center.z, k[3]);
     }
 
 public:

@@ -6,9 +6,11 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
 import { chromium } from "playwright-core";
 import { serve } from "../../web/serve.mjs";
 
@@ -20,15 +22,18 @@ const replaySeconds = 240;
 const out = process.env.RESTAURANT_WEB_OUT || fs.mkdtempSync(path.join(os.tmpdir(), "restaurant-web-"));
 
 let browser, server, base;
+let sent = [];  // what the server answered: {path, status, encoding, bytes}
 
 before(async () => {
   assert.ok(site && fs.existsSync(path.join(site, "index.html")), "RESTAURANT_SITE must name the built site");
-  server = await serve(site, { port: 0, extra: { "/earn.replay": replay } });
+  server = await serve(site, { port: 0, extra: { "/earn.replay": replay }, onResponse: (r) => sent.push(r) });
   base = `http://127.0.0.1:${server.address().port}/`;
   browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    // Sound waits for a gesture, as on a phone.
     args: ["--no-sandbox", "--enable-unsafe-swiftshader", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--no-first-run"],
+           "--disable-component-update", "--disable-sync", "--no-first-run", "--autoplay-policy=user-gesture-required"],
+    ignoreDefaultArgs: ["--autoplay-policy=no-user-gesture-required"],
   });
 });
 
@@ -44,11 +49,22 @@ async function phone() {
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
-  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  // Errors, and the warnings of deprecated audio or of calls the browser blocked.
+  page.on("console", (m) => {
+    if (m.type() === "error" || (m.type() === "warning" && /ScriptProcessor|deprecat|vibrate|blocked/i.test(m.text()))) errors.push(m.text());
+  });
   return { context, page, errors };
 }
 
-const status = (page) => page.evaluate(() => window.restaurant && window.restaurant.status());
+// Reads the page through DevTools without a user gesture (Playwright's own evaluation counts as
+// one, which would unlock sound and vibration); null while the page is between documents.
+const sessions = new WeakMap();
+async function peek(page, expression) {
+  if (!sessions.has(page)) sessions.set(page, await page.context().newCDPSession(page));
+  const r = await sessions.get(page).send("Runtime.evaluate", { expression, returnByValue: true }).catch(() => null);
+  return r && !r.exceptionDetails ? r.result.value : null;
+}
+const status = async (page) => JSON.parse(await peek(page, "JSON.stringify(window.restaurant ? window.restaurant.status() : null)") ?? "null");
 const state = async (page) => JSON.parse(await page.evaluate(() => window.restaurant.state()));
 
 async function until(page, predicate, what, timeout = 30000) {
@@ -138,11 +154,31 @@ test("the first frame shows the restaurant", async () => {
   await context.close();
 });
 
+test("the canvas's pixels: at most two per CSS pixel, and ?screen's size", async () => {
+  const cases = [
+    // viewport, device scale, query, canvas, CSS size of the canvas
+    [[390, 844], 3, "", [780, 1688], [390, 844]],
+    [[405, 720], 1, "", [405, 720], [405, 720]],
+    [[405, 720], 2, "?screen=300x500", [600, 1000], [300, 500]],
+  ];
+  for (const [[width, height], deviceScaleFactor, query, canvas, css] of cases) {
+    const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor, hasTouch: true, isMobile: true });
+    const page = await context.newPage();
+    const s = await open(page, query);
+    const box = await page.evaluate(() => { const r = document.getElementById("canvas").getBoundingClientRect(); return [r.width, r.height]; });
+    assert.deepEqual({ canvas: s.canvas, css: box }, { canvas, css }, `${width}x${height} @${deviceScaleFactor} ${query}`);
+    await context.close();
+  }
+});
+
 test("the first finger drags the player; a second finger is ignored and a cancel lets go", async () => {
   const { context, page, errors } = await phone();
   await open(page);
   const cdp = await context.newCDPSession(page);
   const start = player(await state(page)).position;
+  // No sound before the first touch: the worklet is there, the context waits, nothing is mixed.
+  const before = await until(page, (x) => x.audio.node !== "none", "the audio node", 10000);
+  assert.deepEqual([before.audio.node, before.audio.state, before.audio.mixedFrames], ["worklet", "suspended", 0]);
 
   // Down in the middle, then down the screen (the open floor): the joystick leans that way.
   await touch(cdp, "touchStart", [[200, 360, 1]]);
@@ -171,8 +207,9 @@ test("the first finger drags the player; a second finger is ignored and a cancel
 
   const s = await status(page);
   assert.equal(s.audio.state, "running", "sound runs after the first touch");
+  await until(page, (x) => x.audio.mixedFrames > 0, "mixing after the first touch", 5000);
   // The output runs; whatever the game has played by now is heard.
-  assert.ok(s.audio.mixedFrames > 0 && (s.audio.plays === 0 || s.audio.peak > 0), `sound is mixed: ${JSON.stringify(s.audio)}`);
+  assert.ok(s.audio.plays === 0 || s.audio.peak > 0, `sound is mixed: ${JSON.stringify(s.audio)}`);
   assert.deepEqual(errors, []);
   await context.close();
 });
@@ -252,6 +289,11 @@ test("the replay ends exactly as in the native headless build", async () => {
     Object.defineProperty(navigator, "vibrate", { configurable: true, value: (ms) => (window.vibrations.push(ms), true) });
   });
   await page.goto(base + `?headless&seconds=${replaySeconds}&save=:memory:&input=/earn.replay`);
+  // Before any gesture the page asks for no vibration (the browser would refuse and complain).
+  const early = await until(page, (x) => x.haptics.withheld > 0, "a vibration the game asked for", 60000);
+  assert.equal(await peek(page, "window.vibrations.length"), 0, `none reach the browser: ${JSON.stringify(early.haptics)}`);
+  // A tap is a gesture (the replay plays on alone): the later ones reach the motor.
+  await page.touchscreen.tap(20, 20);
   const s = await until(page, (x) => x.finished, "the replay", 120000);
   const vibrations = await page.evaluate(() => window.vibrations.length);
   assert.ok(vibrations === s.haptics.driven && vibrations > 0,
@@ -296,7 +338,7 @@ test("a save the game cannot read is refused and left as it was", async () => {
   }), foreign);
   assert.ok(keys.includes("/save/progress.db"), `the save was in IndexedDB: ${keys}`);
   await page.reload();
-  await page.waitForFunction(() => window.restaurant.status() && window.restaurant.status().error, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.restaurant && window.restaurant.status() && window.restaurant.status().error, null, { timeout: 20000 });
   const s = await status(page);
   assert.match(s.error, /save file \/save\/progress\.db .*left untouched/);
   assert.equal(s.running, false);
@@ -336,21 +378,113 @@ test("a hidden page pauses without catching up, and saves on the way", async () 
   await context.close();
 });
 
+// The pathnames in the page's one offline copy, and that copy's name.
+async function offlineCopy(page) {
+  return page.evaluate(async () => {
+    const names = (await caches.keys()).filter((n) => n.startsWith("restaurant-"));
+    if (names.length !== 1) return { names, files: [] };
+    const keys = await (await caches.open(names[0])).keys();
+    return { names, files: keys.map((r) => new URL(r.url).pathname).sort() };
+  });
+}
+const BUILD_FILES = ["/", "/icon-192.png", "/icon-512.png", "/manifest.webmanifest", "/restaurant.data", "/restaurant.js", "/restaurant.wasm"];
+async function untilCopied(page, except = null) {
+  const start = Date.now();
+  for (;;) {
+    const copy = await offlineCopy(page);
+    if (copy.names[0] !== except && BUILD_FILES.every((f) => copy.files.includes(f))) return copy;
+    if (Date.now() - start > 20000) throw new Error(`the offline copy: ${JSON.stringify(copy)}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+test("the server sends the precompressed copy a browser accepts", async () => {
+  const raw = fs.readFileSync(path.join(site, "restaurant.wasm"));
+  const get = (headers) => new Promise((resolve, reject) => {
+    http.get(base + "restaurant.wasm", { headers }, (res) => {
+      const parts = [];
+      res.on("data", (d) => parts.push(d));
+      res.on("end", () => resolve({ status: res.statusCode, encoding: res.headers["content-encoding"] || null,
+                                    etag: res.headers.etag, body: Buffer.concat(parts) }));
+    }).on("error", reject);
+  });
+  const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, null: (b) => b };
+  const cases = [
+    ["gzip, deflate, br", "br"],
+    ["gzip", "gzip"],
+    ["br;q=0, gzip;q=0.8", "gzip"],
+    ["gzip;q=0.5, br;q=0.4", "gzip"],
+    ["*", "br"],
+    ["identity", null],
+    ["", null],
+  ];
+  for (const [accept, encoding] of cases) {
+    const r = await get(accept ? { "Accept-Encoding": accept } : {});
+    assert.equal(r.encoding, encoding, `Accept-Encoding: ${accept}`);
+    assert.ok(decode[r.encoding](r.body).equals(raw), `the body is the file: ${accept}`);
+    const again = await get({ "Accept-Encoding": accept, "If-None-Match": r.etag });
+    assert.deepEqual([again.status, again.body.length], [304, 0], `unchanged: ${accept}`);
+  }
+});
+
+test("a first visit downloads the game once, compressed", async () => {
+  const { context, page, errors } = await phone();
+  sent = [];
+  await open(page);
+  await untilCopied(page);
+  await page.waitForTimeout(500);
+  const bytes = sent.reduce((n, r) => n + r.bytes, 0);
+  const summary = sent.map((r) => `${r.path} ${r.status} ${r.encoding || "identity"} ${r.bytes}`).join("; ");
+  for (const file of ["/restaurant.wasm", "/restaurant.data", "/restaurant.js"]) {
+    const answers = sent.filter((r) => r.path === file);
+    assert.deepEqual(answers.map((r) => [r.status, r.encoding]), [[200, "br"]], `${file} is sent once, as brotli: ${summary}`);
+  }
+  assert.ok(bytes <= 2.0e6, `at most 2.0 MB in all: ${bytes} bytes (${summary})`);
+  console.log(`a first visit transferred ${(bytes / 1e6).toFixed(2)} MB in ${sent.length} answers`);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test("once loaded, the game starts with no network", async () => {
   const { context, page, errors } = await phone();
   await open(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(async () => {
-    const names = await caches.keys();
-    if (names.length !== 1) return false;
-    const cache = await caches.open(names[0]);
-    return (await cache.keys()).length >= 8;
-  }, null, { timeout: 20000 });
+  await untilCopied(page);
   await context.setOffline(true);
   await page.reload();
   await until(page, (s) => s.running && s.drawn > 2, "the game offline");
   assert.deepEqual(errors, []);
   await context.close();
+});
+
+test("a new build's stamp replaces the offline copy, which still starts offline", async () => {
+  // A server of its own, whose worker script can be swapped for the next build's.
+  const worker = path.join(out, "sw-next.js");
+  const built = fs.readFileSync(path.join(site, "sw.js"), "utf8");
+  fs.writeFileSync(worker, built);
+  const own = await serve(site, { port: 0, extra: { "/sw.js": worker } });
+  const at = `http://127.0.0.1:${own.address().port}/`;
+  try {
+    const { context, page, errors } = await phone();
+    await page.goto(at, { waitUntil: "commit" });
+    await until(page, (s) => s.running && s.drawn > 2, "the first build");
+    const first = await untilCopied(page);
+    fs.writeFileSync(worker, built.replace(/const CACHE = "restaurant-([^"]*)"/, 'const CACHE = "restaurant-$1next"'));
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    await page.reload({ waitUntil: "commit" });
+    await until(page, (s) => s.running && s.drawn > 2, "the next build");
+    await page.reload({ waitUntil: "commit" });
+    await until(page, (s) => s.running && s.drawn > 2, "the next build again");
+    const next = await untilCopied(page, first.names[0]);
+    assert.match(next.names[0], /next$/, `the new build's copy alone: ${JSON.stringify(next.names)}`);
+    await context.setOffline(true);
+    await page.reload({ waitUntil: "commit" });
+    await until(page, (s) => s.running && s.drawn > 2, "the next build offline");
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    own.close();
+  }
 });
 
 test("options a page cannot honour are refused with one message", async () => {
@@ -359,11 +493,13 @@ test("options a page cannot honour are refused with one message", async () => {
     ["?record=mine.replay", /--record writes files/],
     ["?seed=many", /the page's address: .*--seed/],
     ["?scene=/scenes/missing.json", /missing\.json/],
+    ["?input=/nope.replay", /^--input: cannot fetch \/nope\.replay \(HTTP 404\)$/],
+    ["?screen=300by500", /--screen: "300by500" is not WIDTHxHEIGHT/],
   ];
   for (const [query, message] of cases) {
     const { context, page } = await phone();
     await page.goto(base + query);
-    await page.waitForFunction(() => window.restaurant.status() && window.restaurant.status().error, null, { timeout: 20000 });
+    await page.waitForFunction(() => window.restaurant && window.restaurant.status() && window.restaurant.status().error, null, { timeout: 20000 });
     const s = await status(page);
     assert.match(s.error, message, query);
     assert.equal(s.running, false, query);

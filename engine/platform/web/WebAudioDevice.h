@@ -10,14 +10,18 @@
 namespace eng {
 
 /// Sound through the browser's Web Audio: the voices are mixed by the same Mixer as the window
-/// build's, pulled by a script processor node on the page's thread, so no lock is needed.
+/// build's, on the page's thread (so no lock is needed), in chunks an AudioWorklet asks for to
+/// keep a little ahead of what it plays (a script processor where worklets are not allowed).
 /// Browsers start audio only after a user gesture: the context is made suspended and resumed
 /// on the first touch, click or key; until then the mixer stands still. Keeps no play records
 /// unless asked to (SetKeepRecords). One at a time (the page's node calls back into the open device).
 class WebAudioDevice : public AudioDevice {
 public:
     /// The page's audio context; nullptr, with the reason in `error`, when it has none.
-    static std::unique_ptr<WebAudioDevice> Open(std::string* error = nullptr, int bufferFrames = 1024);
+    /// `chunkFrames` are mixed at a time, at most `aheadFrames` waiting to be played (about 85 ms
+    /// at 48 kHz: room for a slow frame of the page's thread, little delay for a cue).
+    static std::unique_ptr<WebAudioDevice> Open(std::string* error = nullptr, int chunkFrames = 1024,
+                                                int aheadFrames = 4096);
     ~WebAudioDevice() override;
     WebAudioDevice(const WebAudioDevice&) = delete;
     WebAudioDevice& operator=(const WebAudioDevice&) = delete;
@@ -35,8 +39,10 @@ public:
     float Peak() const { return peak_; }
     /// The context's state: "suspended", "running" or "closed".
     static std::string State();
+    /// What plays the mix: "worklet", "script" (no worklets here), or "none" (not made yet).
+    static std::string NodeKind();
 
-    /// The node's callback: mixes `frames` stereo frames and returns where they are.
+    /// The node's request: mixes `frames` stereo frames and returns where they are.
     float* Mix(int frames);
 
 protected:
@@ -44,6 +50,7 @@ protected:
 
 private:
     WebAudioDevice() = default;
+    static std::string Text(int node);
 
     std::unique_ptr<Mixer> mixer_;
     std::vector<float> buffer_;

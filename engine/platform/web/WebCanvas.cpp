@@ -2,12 +2,19 @@
 
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace eng {
 
 namespace {
+
+// The page's cap on the drawing's pixels per CSS pixel (Module.maxPixelRatio), 0 for none.
+EM_JS(double, web_max_pixel_ratio, (), {
+    var cap = Number(Module["maxPixelRatio"]);
+    return cap > 0 ? cap : 0;
+});
 
 EM_BOOL TouchCallback(int type, const EmscriptenTouchEvent* e, void* self) {
     static_cast<WebCanvas*>(self)->OnTouch(type, e);
@@ -83,6 +90,7 @@ bool WebCanvas::UpdateSize() {
     emscripten_get_element_css_size(selector_.c_str(), &cssW, &cssH);
     double ratio = emscripten_get_device_pixel_ratio();
     if (!(ratio > 0)) ratio = 1;
+    if (double cap = web_max_pixel_ratio(); cap > 0) ratio = std::min(ratio, cap);
     int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
     int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
     cssWidth_ = cssW > 0 ? cssW : w;

@@ -17,7 +17,9 @@ public:
 
 /// The page's canvas with its WebGL2 context, and the touch, mouse and key events on it: the
 /// browser's platform for the live frame. The canvas's pixel size follows its CSS size times the
-/// device pixel ratio (resizes, rotation, zoom). Events queue between two frames in order.
+/// device pixel ratio (resizes, rotation, zoom), or times the page's `Module.maxPixelRatio` when
+/// that is lower: the browser scales the picture up, and a phone draws far fewer pixels.
+/// Events queue between two frames in order.
 class WebCanvas : public LivePlatform {
 public:
     WebCanvas() = default;
@@ -65,8 +67,6 @@ private:
     bool mouseHeld_ = false;
     bool fingerHeld_ = false;
     long fingerId_ = 0;
-    float lastX_ = 0;
-    float lastY_ = 0;
     std::vector<InputEvent> queue_;
 };
 
