@@ -116,7 +116,7 @@ async function withSave(context, file) {
   await page.close();
 }
 
-async function game(save) {
+async function game(save, screenshot = null) {
   const context = await phone();
   if (save) await withSave(context, save);
   const page = await context.newPage();
@@ -124,12 +124,14 @@ async function game(save) {
   const s = await until(page, (x) => x.running && x.drawn > 2);
   const value = await fps(page, true);
   const last = await status(page);
+  if (screenshot) fs.writeFileSync(screenshot, await page.screenshot());
   await context.close();
   return { value, canvas: s.canvas, drawCalls: last.render.drawCalls };
 }
 
 const clear1 = await clearOnly();
-const start = await game(null);
+// RESTAURANT_UPDATE_DOCS=1: the start as the phone shows it (1170x2532) becomes docs/web.png.
+const start = await game(null, process.env.RESTAURANT_UPDATE_DOCS ? path.join(here, "../../docs/web.png") : null);
 const full = fullSave ? await game(fullSave) : null;
 const clear2 = await clearOnly();
 const clear = (clear1.value + clear2.value) / 2;

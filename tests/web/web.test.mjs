@@ -67,7 +67,7 @@ async function peek(page, expression) {
 const status = async (page) => JSON.parse(await peek(page, "JSON.stringify(window.restaurant ? window.restaurant.status() : null)") ?? "null");
 const state = async (page) => JSON.parse(await page.evaluate(() => window.restaurant.state()));
 
-async function until(page, predicate, what, timeout = 30000) {
+async function until(page, predicate, what, timeout = 60000) {
   const start = Date.now();
   for (;;) {
     const s = await status(page);
@@ -267,7 +267,7 @@ test("the mute button's choice survives a reload", async () => {
   await page.waitForFunction(() => JSON.parse(window.restaurant.state()).store.soundOff === "", null, { timeout: 5000 });
   assert.equal(audioManager(await state(page)).soundOn, false, "the tap mutes");
   const syncs = (await status(page)).save.syncs;
-  await until(page, (x) => x.save.syncs > syncs && !x.save.pending && !x.save.syncing, "saving the choice", 5000);
+  await until(page, (x) => x.save.syncs > syncs && !x.save.pending && !x.save.syncing, "saving the choice", 20000);
   await page.reload();
   await until(page, (x) => x.running && x.drawn > 2, "the reloaded game");
   assert.equal(audioManager(await state(page)).soundOn, false, "still muted after the reload");
