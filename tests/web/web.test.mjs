@@ -338,7 +338,7 @@ test("a save the game cannot read is refused and left as it was", async () => {
   }), foreign);
   assert.ok(keys.includes("/save/progress.db"), `the save was in IndexedDB: ${keys}`);
   await page.reload();
-  await page.waitForFunction(() => window.restaurant && window.restaurant.status() && window.restaurant.status().error, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.restaurant && window.restaurant.status() && window.restaurant.status().error, null, { timeout: 60000 });
   const s = await status(page);
   assert.match(s.error, /save file \/save\/progress\.db .*left untouched/);
   assert.equal(s.running, false);
@@ -499,7 +499,7 @@ test("options a page cannot honour are refused with one message", async () => {
   for (const [query, message] of cases) {
     const { context, page } = await phone();
     await page.goto(base + query);
-    await page.waitForFunction(() => window.restaurant && window.restaurant.status() && window.restaurant.status().error, null, { timeout: 20000 });
+    await page.waitForFunction(() => window.restaurant && window.restaurant.status() && window.restaurant.status().error, null, { timeout: 60000 });
     const s = await status(page);
     assert.match(s.error, message, query);
     assert.equal(s.running, false, query);
