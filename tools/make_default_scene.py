@@ -386,7 +386,7 @@ def table(prefix, pos, chair_side, active=True):
         table_model(),
         obj("TableTop", (0, 0.95, 0), id=prefix + "-top"),
         obj("Chair", (dx, 0, dz), rot=(0, yaw, 0), id=prefix + "-chair", children=chair_model()),
-        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.85, 0.2, 1], "count": 30, "duration": 1.2, "onScreen": True}]),
+        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.85, 0.2, 1], "count": 30, "duration": 1.2, "onScreen": True, "shower": True}]),
     ])
 
 PAD_RING, PLAYER_RADIUS = 1.25, 0.45
@@ -491,7 +491,7 @@ def waiter_spot(prefix, pos, srno, counter_id, spawn_pos):
     ], children=[
         obj("Pad", (0, 0.03, 0), scale=(1.8, 0.06, 1.8), comps=mesh("Cube", "WaiterPad")),
         obj("Spawn", spawn_pos, id=prefix.lower() + "waiter-spawn"),
-        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [0.4, 0.8, 1, 1], "count": 30, "duration": 1.2, "onScreen": True}]),
+        obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [0.4, 0.8, 1, 1], "count": 30, "duration": 1.2, "onScreen": True, "shower": True}]),
     ])
 
 # Room 1: x -7..7, z -8..8. Counter north, three tables, two tables to buy, a waiter spot.
@@ -536,7 +536,7 @@ room2 = obj("Room2", (14, 0, 0), id="room2", active=False, children=[
     buy_point("bp-table9", "BuyTable9", (-3, 0, -3.5), 400, "Table9", "table"),
     buy_point("bp-waiter2", "BuyWaiter2", (5.2, 0, 5.8), 500, "room2waiter-spot", "waiter"),
     waiter_spot("Room2", (5.2, 0, 5.8), 2, "room2-counter", (-1.2, 0, -1.2)),
-    obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.6, 0.2, 1], "count": 60, "duration": 1.6, "onScreen": True}]),
+    obj("Sparkle", (0, 1, 0), comps=[{"type": "ParticleEffect", "color": [1, 0.6, 0.2, 1], "count": 60, "duration": 1.6, "onScreen": True, "shower": True}]),
 ] + walls("Wall", -7, 7, -8, 8, 3, gap_left=(-1.5, 1.5), material="Wall2") + entrance("Room2", 3, -8) + [
     # look: decorations of the pizzeria
     sign("Sign", (0, 2.9, 8.1), "PIZZA & CAKE", "SignBoard2", [1, 0.9, 0.6, 1]),

@@ -10,6 +10,7 @@ void ParticleEffect::Reflect(Reflector<ParticleEffect>& r) {
         .Field("duration", &ParticleEffect::duration)
         .Field("playOnAwake", &ParticleEffect::playOnAwake)
         .Field("onScreen", &ParticleEffect::onScreen)
+        .Field("shower", &ParticleEffect::shower)
         .Field("burstOnTag", &ParticleEffect::burstOnTag)
         .Computed("playing", [](const ParticleEffect& p) { return p.IsPlaying(); })
         .Computed("playCount", [](const ParticleEffect& p) { return p.PlayCount(); });

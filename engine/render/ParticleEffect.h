@@ -20,6 +20,9 @@ public:
     /// Window build only: the burst is drawn over the whole screen (confetti falling from the
     /// top), so it is seen wherever the effect's object is.
     bool onScreen = false;
+    /// Window build only, with onScreen: the pieces rain down over the whole screen, small,
+    /// many-coloured and tumbling, instead of being thrown up from the screen's edges.
+    bool shower = false;
     /// Window build only: a burst (of coins, say) is drawn where the object is at the moment its
     /// tag turns to this one, and stays there while the object moves on. Empty: never.
     std::string burstOnTag;

@@ -432,6 +432,10 @@ void DrawListBuilder::AddBurstQuads(Vec3 position, float scale, float t, float d
 }
 
 void DrawListBuilder::AddScreenConfetti(const ParticleEffect& effect) {
+    if (effect.shower) {
+        AddConfettiShower(effect);
+        return;
+    }
     const float duration = std::max(effect.duration, 1e-3f);
     const float t = Clamp(effect.Elapsed(), 0.0f, duration);
     const float fade = Clamp((duration - t) / (0.3f * duration), 0.0f, 1.0f);
@@ -456,6 +460,47 @@ void DrawListBuilder::AddScreenConfetti(const ParticleEffect& effect) {
         Vec3 corners[4] = {{x - cx, y - sy, 0}, {x + cx, y - sy, 0}, {x + cx, y + sy, 0}, {x - cx, y + sy, 0}};
         const float uv[4] = {0, 0, 1, 1};
         const float params[4] = {2, 0.0f, 2.0f * std::fabs(cx) + 1.0f, 2.0f * sy};
+        PushQuad(out_->quadVertices, corners, uv, c, {}, params);
+    }
+    AppendRun(out_->hudRuns, resources_->White(), static_cast<size_t>(count));
+}
+
+void DrawListBuilder::AddConfettiShower(const ParticleEffect& effect) {
+    const float duration = std::max(effect.duration, 1e-3f);
+    const float t = Clamp(effect.Elapsed(), 0.0f, duration);
+    const float fade = Clamp((duration - t) / (0.35f * duration), 0.0f, 1.0f);
+    const auto seed = Identity(effect) * 31u + static_cast<std::uint32_t>(effect.PlayCount());
+    const Color palette[8] = {effect.color,           {1, 0.85f, 0.2f, 1}, {0.35f, 0.75f, 1, 1}, {1, 0.4f, 0.55f, 1},
+                              {0.5f, 0.9f, 0.4f, 1}, {0.7f, 0.45f, 1, 1}, {1, 0.6f, 0.2f, 1},  {1, 1, 1, 1}};
+    const float w = static_cast<float>(out_->hudWidth), h = static_cast<float>(out_->hudHeight);
+    // Sized and timed by the screen, so any burst length sweeps the screen from top to bottom.
+    const float unit = 0.009f * std::max(w, h);
+    const float gravity = 1.7f * h / (duration * duration);
+    const int count = std::clamp(effect.count * 8, 0, 480);
+    for (int i = 0; i < count; ++i) {
+        auto k = static_cast<std::uint32_t>(i) * 7;
+        // Popped out across the top, then falling, drifting side to side and tumbling.
+        float x0 = w * (-0.05f + 1.1f * Hash01(seed, k));
+        float y0 = h * (0.75f + 0.4f * Hash01(seed, k + 1));
+        float vx = w * 0.25f * (Hash01(seed, k + 2) - 0.5f);
+        float vy = h * 0.35f * Hash01(seed, k + 3);
+        float sway = unit * (2.0f + 4.0f * Hash01(seed, k + 4));
+        float x = x0 + vx * t + sway * std::sin(t * 5.0f + static_cast<float>(i));
+        float y = y0 + vy * t - 0.5f * gravity * t * t;
+        float length = unit * (0.8f + 0.7f * Hash01(seed, k + 5)), width = 0.45f * length;
+        float spinRate = 5.0f + 9.0f * Hash01(seed, k + 6);
+        float angle = spinRate * t * 0.6f + static_cast<float>(i);
+        // The flip about the long axis shows as the piece narrowing and widening.
+        float flip = std::fabs(std::cos(spinRate * t + static_cast<float>(i) * 0.7f));
+        float half = 0.5f * length, thin = 0.5f * width * (0.15f + 0.85f * flip);
+        Vec3 along{std::cos(angle) * half, std::sin(angle) * half, 0};
+        Vec3 across{-std::sin(angle) * thin, std::cos(angle) * thin, 0};
+        Vec3 p{x, y, 0};
+        Color c = palette[(i * 5 + static_cast<int>(8.0f * Hash01(seed, k + 3))) % 8];
+        c.a = fade;
+        Vec3 corners[4] = {p - along - across, p + along - across, p + along + across, p - along + across};
+        const float uv[4] = {0, 0, 1, 1};
+        const float params[4] = {2, 0.0f, 2.0f * half, 2.0f * thin};
         PushQuad(out_->quadVertices, corners, uv, c, {}, params);
     }
     AppendRun(out_->hudRuns, resources_->White(), static_cast<size_t>(count));

@@ -88,6 +88,7 @@ private:
     Seen& Remember(const void* key);
     void AddBurstQuads(Vec3 position, float scale, float t, float duration, int count, Color color, std::uint32_t seed);
     void AddScreenConfetti(const ParticleEffect& effect);
+    void AddConfettiShower(const ParticleEffect& effect);
     void AddBubble(const SpriteRenderer& sprite, const Placement& at, float depth);
     void CollectWorld(const GameObject& object, const Placement& parent, const PoseContext& pose);
     void AddMesh(const Placement& at, const Mesh& mesh, const Renderer& renderer, std::optional<Color> color = {},

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -13,6 +16,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectElement.h"
 #include "engine/ui/UiImage.h"
@@ -205,6 +209,73 @@ TEST_F(DrawListBuilderTest, WithoutACameraOnlyTheHudIsListed) {
     EXPECT_TRUE(l.worldRuns.empty());
     EXPECT_EQ(l.hudRuns.size(), 1u);
     EXPECT_FLOAT_EQ(l.background.b, DrawListBuilder::kBackground.b);
+}
+
+// The HUD's rectangles as centres, sizes, tilts and colours (the on-screen confetti is all of it).
+struct Piece {
+    float x, y, length, tilt, alpha;
+    int colour;
+};
+std::vector<Piece> HudPieces(const DrawList& l) {
+    std::vector<Piece> pieces;
+    if (l.hudRuns.empty()) return pieces;
+    for (size_t q = l.hudRuns.front().firstQuad; q * 4 < l.quadVertices.size(); ++q) {
+        const DrawList::QuadVertex* v = &l.quadVertices[q * 4];
+        float dx = v[1].position[0] - v[0].position[0], dy = v[1].position[1] - v[0].position[1];
+        pieces.push_back({(v[0].position[0] + v[2].position[0]) / 2, (v[0].position[1] + v[2].position[1]) / 2,
+                          std::hypot(dx, dy), std::fabs(std::atan2(dy, dx)), v[0].color[3] / 255.0f,
+                          v[0].color[0] << 16 | v[0].color[1] << 8 | v[0].color[2]});
+    }
+    return pieces;
+}
+
+// A shower of confetti: many small pieces of several colours spread over the screen's width,
+// tilted every way, falling from the top and fading, and gone when the burst is over; without
+// the shower they are thrown up from the two edges as before.
+TEST_F(DrawListBuilderTest, ConfettiShowerSpreadsFallsTumblesAndEndsWithItsBurst) {
+    auto* effect = scene.CreateObject("Confetti")->AddComponent<ParticleEffect>();
+    effect->onScreen = true;
+    effect->count = 30;
+    effect->duration = 1.2f;
+
+    effect->Play();
+    scene.Step(0.05f);
+    std::vector<Piece> edges = HudPieces(Build());
+    ASSERT_FALSE(edges.empty());
+    for (const Piece& p : edges) EXPECT_TRUE(p.x < kWidth * 0.2f || p.x > kWidth * 0.8f) << p.x;
+
+    effect->shower = true;
+    effect->Play();
+    auto at = [&](float seconds) {
+        while (effect->Elapsed() < seconds - 1e-4f) scene.Step(0.05f);
+        return HudPieces(Build());
+    };
+    std::vector<Piece> early = at(0.3f), late = at(1.0f);
+    ASSERT_GE(early.size(), 100u);
+    auto meanY = [](const std::vector<Piece>& ps) {
+        float sum = 0;
+        for (const Piece& p : ps) sum += p.y;
+        return sum / static_cast<float>(ps.size());
+    };
+    float minX = kWidth, maxX = 0, maxLength = 0;
+    std::set<int> colours;
+    int tilted = 0;
+    for (const Piece& p : early) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        maxLength = std::max(maxLength, p.length);
+        colours.insert(p.colour);
+        if (p.tilt > 0.3f && p.tilt < 2.8f) ++tilted;
+    }
+    EXPECT_LT(minX, kWidth * 0.15f);
+    EXPECT_GT(maxX, kWidth * 0.85f);
+    EXPECT_LT(maxLength, kWidth * 0.05f);
+    EXPECT_GE(colours.size(), 6u);
+    EXPECT_GT(tilted, static_cast<int>(early.size()) / 3);
+    EXPECT_GT(meanY(early), kHeight * 0.6f);
+    EXPECT_LT(meanY(late), meanY(early) - kHeight * 0.3f);
+    EXPECT_LT(late.front().alpha, early.front().alpha);
+    EXPECT_TRUE(at(1.25f).empty());
 }
 
 }  // namespace
