@@ -336,7 +336,7 @@ templates = {
     ], children=[person("customer")] + [
         # look: the order in a speech bubble whose ring runs down while the customer waits
         obj("Order", (0, 3.4, 0), id="c-order", comps=[{"type": "SpriteRenderer", "size": [1.0, 1.0],
-            "bubble": [1, 1, 1, 0.96], "patienceSeconds": 40}]),
+            "bubble": [1, 1, 1, 0.96], "patienceSeconds": 40, "fadeOverTag": "Player"}]),
     ]),
     "Waiter": obj("Waiter", tag="Carrier", layer="Waiter", comps=[
         {"type": "Waiter", "animator": ref("w-self", "Animator")},
@@ -553,6 +553,8 @@ player = obj("Player", (0, 0, 2.5), id="player", tag="Carrier", layer="Player", 
 ], children=[
     person("player", {"type": "SkinnedMeshRenderer", "material": "PlayerSkin"}, id_prefix="player"),
     obj("StackAnchor", (0, 1.3, 0.65)),
+    # what the order bubbles fade over (waiters carry too, so the carrier tag will not do)
+    obj("Body", (0, 0, 0), tag="Player"),
 ])
 
 # look: a narrow perspective looking down 55 degrees from far enough that a room's whole width

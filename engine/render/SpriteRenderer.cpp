@@ -7,7 +7,9 @@ void SpriteRenderer::Reflect(Reflector<SpriteRenderer>& r) {
         .Field("size", &SpriteRenderer::size)
         .Field("color", &SpriteRenderer::color)
         .Field<std::optional<Color>>("bubble", &SpriteRenderer::bubble)
-        .Field("patienceSeconds", &SpriteRenderer::patienceSeconds);
+        .Field("patienceSeconds", &SpriteRenderer::patienceSeconds)
+        .Field("fadeOverTag", &SpriteRenderer::fadeOverTag)
+        .Field("fadedAlpha", &SpriteRenderer::fadedAlpha);
 }
 
 BoundingBox SpriteRenderer::Bounds() const {

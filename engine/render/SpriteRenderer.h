@@ -25,6 +25,11 @@ public:
     /// from the moment the picture appeared, green to red, showing how long it has waited.
     /// 0: no ring.
     float patienceSeconds = 0;
+    /// Window build only: while an active object with this tag (the player) lies under the
+    /// picture on screen, the picture and its bubble are drawn at fadedAlpha of their alpha, so
+    /// they never hide it. Empty: never faded.
+    std::string fadeOverTag;
+    float fadedAlpha = 0.3f;
 
     static void Reflect(Reflector<SpriteRenderer>& r);
 

@@ -82,6 +82,9 @@ void DrawListBuilder::Build(const Scene& scene, int width, int height, DrawResou
     scene_ = &scene;
     resources_ = &resources;
     out_ = &out;
+    viewWidth_ = width;
+    viewHeight_ = height;
+    tagged_.clear();
     ground_.clear();
     opaque_.clear();
     transparent_.clear();
@@ -366,9 +369,12 @@ void DrawListBuilder::AddSprite(const SpriteRenderer& sprite, const Placement& a
     params[3] = size.y;
     unsigned int texture = picture.kind == PictureKind::Texture ? picture.texture : resources_->White();
     const float depth = Dot(at.position - cameraPosition_, cameraForward_);
-    if (sprite.bubble) AddBubble(sprite, at, depth);
+    const float alpha = FadeOver(sprite, at);
+    if (sprite.bubble) AddBubble(sprite, at, depth, alpha);
     size_t first = worldScratch_.size();
-    PushQuad(worldScratch_, corners, uv, sprite.color, {}, params);
+    Color color = sprite.color;
+    color.a *= alpha;
+    PushQuad(worldScratch_, corners, uv, color, {}, params);
     worldItems_.push_back({depth, texture, first, 4});
 }
 
@@ -512,7 +518,49 @@ DrawListBuilder::Seen& DrawListBuilder::Remember(const void* key) {
     return s;
 }
 
-void DrawListBuilder::AddBubble(const SpriteRenderer& sprite, const Placement& at, float depth) {
+bool DrawListBuilder::ToScreen(Vec3 world, Vec2& pixel) const {
+    const float* m = out_->viewProj.Data();
+    const float v[4] = {world.x, world.y, world.z, 1};
+    float clip[4] = {0, 0, 0, 0};
+    for (int row = 0; row < 4; ++row)
+        for (int c = 0; c < 4; ++c) clip[row] += m[c * 4 + row] * v[c];
+    if (clip[3] <= 1e-5f) return false;
+    pixel = {(clip[0] / clip[3] + 1) * 0.5f * static_cast<float>(viewWidth_),
+             (clip[1] / clip[3] + 1) * 0.5f * static_cast<float>(viewHeight_)};
+    return true;
+}
+
+float DrawListBuilder::FadeOver(const SpriteRenderer& sprite, const Placement& at) {
+    if (sprite.fadeOverTag.empty()) return 1.0f;
+    auto found = tagged_.find(sprite.fadeOverTag);
+    if (found == tagged_.end()) {
+        std::vector<Vec3> positions;
+        std::vector<const GameObject*> open(scene_->Roots().begin(), scene_->Roots().end());
+        while (!open.empty()) {
+            const GameObject* o = open.back();
+            open.pop_back();
+            if (!o->ActiveSelf()) continue;
+            if (o->tag == sprite.fadeOverTag) positions.push_back(o->transform.Position());
+            open.insert(open.end(), o->Children().begin(), o->Children().end());
+        }
+        found = tagged_.emplace(sprite.fadeOverTag, std::move(positions)).first;
+    }
+    // The bubble's reach on screen, a little wider than the picture, against the body's feet
+    // and chest.
+    const float reach = 0.75f * std::max(sprite.size.x * at.scale.x, sprite.size.y * at.scale.y);
+    Vec2 centre, edge;
+    if (!ToScreen(at.position, centre) || !ToScreen(at.position + cameraRight_ * reach, edge)) return 1.0f;
+    const float radius = (edge - centre).Length();
+    for (Vec3 body : found->second) {
+        for (float up : {0.0f, 1.0f}) {
+            Vec2 p;
+            if (ToScreen(body + Vec3{0, up, 0}, p) && (p - centre).Length() < radius) return sprite.fadedAlpha;
+        }
+    }
+    return 1.0f;
+}
+
+void DrawListBuilder::AddBubble(const SpriteRenderer& sprite, const Placement& at, float depth, float alpha) {
     Seen& seen = Remember(&sprite);
     if (seen.sprite != sprite.sprite) {
         seen.sprite = sprite.sprite;
@@ -530,13 +578,15 @@ void DrawListBuilder::AddBubble(const SpriteRenderer& sprite, const Placement& a
     Vec3 c[4];
     // The bubble's tail points down at the head.
     corners(r * 0.3f, {0.35f * r, -0.85f * r}, c);
-    PushQuad(worldScratch_, c, uv, *sprite.bubble, {}, circle);
+    Color bubble = *sprite.bubble;
+    bubble.a *= alpha;
+    PushQuad(worldScratch_, c, uv, bubble, {}, circle);
     corners(r, {0, 0}, c);
-    PushQuad(worldScratch_, c, uv, *sprite.bubble, {}, circle);
+    PushQuad(worldScratch_, c, uv, bubble, {}, circle);
     if (sprite.patienceSeconds > 0) {
         float left = 1.0f - static_cast<float>(scene_->time.time - seen.spriteSince) / sprite.patienceSeconds;
         left = Clamp(left, 0.0f, 1.0f);
-        Color ring{0.95f + (0.3f - 0.95f) * left, 0.25f + (0.8f - 0.25f) * left, 0.2f + (0.3f - 0.2f) * left, 1};
+        Color ring{0.95f + (0.3f - 0.95f) * left, 0.25f + (0.8f - 0.25f) * left, 0.2f + (0.3f - 0.2f) * left, alpha};
         const int dots = 32;
         int shown = static_cast<int>(std::ceil(left * dots));
         for (int i = 0; i < shown; ++i) {

@@ -89,7 +89,11 @@ private:
     void AddBurstQuads(Vec3 position, float scale, float t, float duration, int count, Color color, std::uint32_t seed);
     void AddScreenConfetti(const ParticleEffect& effect);
     void AddConfettiShower(const ParticleEffect& effect);
-    void AddBubble(const SpriteRenderer& sprite, const Placement& at, float depth);
+    void AddBubble(const SpriteRenderer& sprite, const Placement& at, float depth, float alpha);
+    /// How much of its alpha a sprite keeps: less while an object with its fadeOverTag is under it.
+    float FadeOver(const SpriteRenderer& sprite, const Placement& at);
+    /// Pixel position of a world point (x, y) and whether it is in front of the camera.
+    bool ToScreen(Vec3 world, Vec2& pixel) const;
     void CollectWorld(const GameObject& object, const Placement& parent, const PoseContext& pose);
     void AddMesh(const Placement& at, const Mesh& mesh, const Renderer& renderer, std::optional<Color> color = {},
                  int groundLayer = 0);
@@ -119,6 +123,9 @@ private:
     DrawList* out_ = nullptr;
     float planes_[6][4] = {};
     Vec3 cameraPosition_, cameraForward_, cameraRight_, cameraUp_;
+    int viewWidth_ = 0, viewHeight_ = 0;
+    /// This frame's positions of the objects carrying a tag sprites fade over, found once a tag.
+    std::unordered_map<std::string, std::vector<Vec3>> tagged_;
     const void* pressedButton_ = nullptr;
     std::vector<MeshItem> ground_, opaque_, transparent_;
     std::vector<DrawList::QuadVertex> worldScratch_;

@@ -278,5 +278,36 @@ TEST_F(DrawListBuilderTest, ConfettiShowerSpreadsFallsTumblesAndEndsWithItsBurst
     EXPECT_TRUE(at(1.25f).empty());
 }
 
+// An order's picture and bubble fade while the tagged player stands under them on screen, and
+// only then; a sprite without the tag never fades.
+TEST_F(DrawListBuilderTest, ABubbleFadesWhileThePlayerIsUnderItOnScreen) {
+    GameObject* order = scene.CreateObject("Order");
+    auto* sprite = order->AddComponent<SpriteRenderer>();
+    sprite->sprite = "circle";
+    sprite->color = {0, 1, 0, 1};
+    sprite->bubble = Color{1, 1, 1, 1};
+    GameObject* player = scene.CreateObject("Player");
+    player->tag = "Player";
+    struct Case {
+        const char* tag;
+        Vec3 player;
+        int alpha;
+    } cases[] = {{"Player", {0, -0.5f, 0}, 77}, {"Player", {4, -0.5f, 0}, 255}, {"", {0, -0.5f, 0}, 255},
+                 {"Player", {0, -1.2f, 0}, 77}};
+    for (const Case& c : cases) {
+        sprite->fadeOverTag = c.tag;
+        player->transform.SetLocalPosition(c.player);
+        const DrawList& l = Build();
+        int pictureAlpha = -1, bubbleAlpha = -1;
+        for (size_t v = 0; v < l.quadVertices.size(); v += 4) {
+            const auto& col = l.quadVertices[v].color;
+            if (col[0] == 0 && col[1] == 255 && col[2] == 0) pictureAlpha = col[3];
+            if (col[0] == 255 && col[1] == 255 && col[2] == 255) bubbleAlpha = col[3];
+        }
+        EXPECT_EQ(pictureAlpha, c.alpha) << c.tag << " at " << c.player.x << ", " << c.player.y;
+        EXPECT_EQ(bubbleAlpha, c.alpha) << c.tag << " at " << c.player.x << ", " << c.player.y;
+    }
+}
+
 }  // namespace
 }  // namespace eng
