@@ -94,6 +94,8 @@ Options ParseOptions(int argc, char** argv) {
         else if (a == "--report") o.report = Path(a, Need(i, argc, argv));
         else if (a == "--prepare-scene") o.prepareScene = Path(a, Need(i, argc, argv));
         else if (a == "--out") o.out = Path(a, Need(i, argc, argv));
+        else if (a == "--check-scene") o.checkScene = Path(a, Need(i, argc, argv));
+        else if (a == "--scene-reference") o.sceneReference = Path(a, Need(i, argc, argv));
         else throw UsageError(Shown(a) + ": unknown option (see --help)");
     }
     if (!o.prepareScene.empty() && o.out.empty()) throw UsageError("--prepare-scene: needs --out FILE");
@@ -137,6 +139,10 @@ Usage: restaurant [options]
                        number, name and hide the scene's buy points as its set-up does, and
                        write the prepared scene to OUT (and its navigation mesh beside OUT
                        when its settings name a bakedMesh)
+  --check-scene FILE   load and check a scene without running it; print its rooms, menus,
+                       counters, buy points and hiring spots (exit 0) or the fault (exit 2)
+  --scene-reference FILE
+                       write the scene file reference (fields, limits, templates, rules)
   --version            print the version
   --help               print this help
 

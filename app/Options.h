@@ -33,6 +33,8 @@ struct Options {
     bool devKeys = false;
     bool bench = false;       // print the game's CPU time per frame after a headless run
     std::string report;       // folder for the balancing report of a headless run
+    std::string checkScene;      // --check-scene FILE
+    std::string sceneReference;  // --scene-reference FILE: where the reference is written
     std::string prepareScene; // run the buy-point set-up on this scene file...
     std::string out;          // ...and write the result here
 };

@@ -6,6 +6,7 @@
 #include "app/Files.h"
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
+#include "app/CheckScene.h"
 #include "app/PrepareScene.h"
 #include "app/RunSetup.h"
 #include "app/WindowRunner.h"
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
     }
     const std::pair<const char*, const std::string*> written[] = {
         {"--save", &options.save},         {"--state-out", &options.stateOut}, {"--record", &options.record},
-        {"--log", &options.log},           {"--screenshot", &options.screenshot}, {"--out", &options.out}};
+        {"--log", &options.log},           {"--screenshot", &options.screenshot}, {"--out", &options.out},
+        {"--scene-reference", &options.sceneReference}};
     for (auto& [option, path] : written) {
         std::string missing = MissingFolder(option, *path);
         if (!missing.empty()) return Fail(2, missing);
@@ -77,6 +79,8 @@ int main(int argc, char** argv) {
     if (!options.report.empty() && eng::PathExists(options.report) && !app::IsDir(options.report))
         return Fail(2, "--report: " + options.report + " is not a folder");
     if (!options.prepareScene.empty()) return app::PrepareScene(options);
+    if (!options.checkScene.empty()) return app::CheckScene(options);
+    if (!options.sceneReference.empty()) return app::WriteSceneReference(options.sceneReference);
 
     app::DataPaths data = app::FindDataPaths();
     std::string scene = options.scene;

@@ -14,8 +14,31 @@ void CustomerSpawner::Reflect(eng::Reflector<CustomerSpawner>& r) {
         .Ref("spawnPos", &CustomerSpawner::spawnPos)
         .Ref("exitTransform", &CustomerSpawner::exitTransform)
         .Picture("orderedFoodSprites", &CustomerSpawner::orderedFoodSprites)
+        .Doc("The pictures of the menu, entry r showing dish r of foodNames (the older form of `menu`).")
         .Field("foodNames", &CustomerSpawner::foodNames)
+        .Doc("The dishes of the room's menu (the older form of `menu`).")
+        .Field("menu", &CustomerSpawner::menu)
+        .Doc("The room's menu: each dish with the picture its customers show; give this or foodNames with "
+             "orderedFoodSprites.")
         .Method("SpawnCustomer", &CustomerSpawner::SpawnCustomer);
+}
+
+void CustomerSpawner::Awake() {
+    if (menu.empty()) return;
+    foodNames.clear();
+    orderedFoodSprites.clear();
+    for (auto& entry : menu) {
+        foodNames.push_back(entry.dish);
+        orderedFoodSprites.push_back(entry.picture);
+    }
+}
+
+std::vector<MenuEntry> CustomerSpawner::Menu() const {
+    if (!menu.empty()) return menu;
+    std::vector<MenuEntry> out;
+    for (size_t i = 0; i < foodNames.size(); ++i)
+        out.push_back({foodNames[i], i < orderedFoodSprites.size() ? orderedFoodSprites[i] : std::string()});
+    return out;
 }
 
 void CustomerSpawner::Start() {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "dining/MenuEntry.h"
 #include "engine/core/Component.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Reflect.h"
@@ -18,9 +19,14 @@ public:
     eng::Ref<eng::GameObject> exitTransform;
     std::vector<std::string> orderedFoodSprites;  // pictures, parallel to foodNames
     std::vector<std::string> foodNames;
+    /// The menu as one list; when given, it fills foodNames and orderedFoodSprites at creation.
+    std::vector<MenuEntry> menu;
 
     static void Reflect(eng::Reflector<CustomerSpawner>& r);
+    void Awake() override;
     void Start() override;
+    /// The menu, from whichever form the scene gives it in.
+    std::vector<MenuEntry> Menu() const;
     void SpawnCustomer();
 };
 

@@ -36,6 +36,7 @@ void Food::Reflect(eng::Reflector<Food>& r) {
         .Field("foodName", &Food::foodName)
         .Ref("foodSpawner", &Food::foodSpawner)
         .Field("foodIndex", &Food::foodIndex)
+        .Doc("The counter slot the dish was made in, set by the counter; a template's own value is not used.")
         .Ref("audioManager", &Food::audioManager)
         .Ref("carrierWaiter", &Food::carrierWaiter)
         .Computed("isPlaced", [](const Food& f) { return f.placed_; });

@@ -1,5 +1,8 @@
 #include "dining/FoodSpawner.h"
 
+#include <algorithm>
+
+
 #include "dining/Food.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneLoader.h"
@@ -8,13 +11,23 @@ namespace game {
 
 void FoodSpawner::Reflect(eng::Reflector<FoodSpawner>& r) {
     r.Field("food", &FoodSpawner::food)
+        .Doc("The dish template of each slot, in slot order; entries past `slots` are never made.")
         .Field("foodSpawnPoint", &FoodSpawner::foodSpawnPoint)
-        .Field("foodTakingPoint", &FoodSpawner::foodTakingPoint);
+        .Doc("Where each slot's dish appears.")
+        .Field("foodTakingPoint", &FoodSpawner::foodTakingPoint)
+        .Doc("Where a waiter stands to take each slot's dish.")
+        .Field("slots", &FoodSpawner::slots)
+        .Min(1)
+        .Max(16)
+        .Doc("How many dishes the counter keeps out at once; each slot needs an entry of food and foodSpawnPoint.");
 }
 
 void FoodSpawner::Start() {
-    SpawnFood(0);
-    SpawnFood(1);
+    for (int k = 0; k < slots; ++k) SpawnFood(k);
+}
+
+size_t FoodSpawner::SlotCount() const {
+    return std::min({static_cast<size_t>(std::max(slots, 0)), food.size(), foodSpawnPoint.size()});
 }
 
 void FoodSpawner::SpawnFood(int foodIndex) {
@@ -31,10 +44,6 @@ void FoodSpawner::SpawnFood(int foodIndex) {
 
 std::string FoodSpawner::TemplateFoodName(size_t slot) const {
     return slot < food.size() ? eng::TemplateValue(scene(), food[slot], &Food::foodName) : std::string();
-}
-
-int FoodSpawner::TemplateFoodIndex(size_t slot) const {
-    return slot < food.size() ? eng::TemplateValue(scene(), food[slot], &Food::foodIndex) : Food().foodIndex;
 }
 
 }  // namespace game

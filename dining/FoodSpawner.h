@@ -8,11 +8,14 @@
 
 namespace game {
 
-/// A food counter with two slots, each always holding one dish until a carrier takes it.
+/// A food counter with slots (two unless the scene says more), each always holding one dish
+/// until a carrier takes it. A slot is its place in the lists: the dish made in slot k is
+/// food[k], appears at foodSpawnPoint[k] and is taken from foodTakingPoint[k].
 class FoodSpawner : public eng::Component {
 public:
-    static constexpr int kSlots = 2;
+    static constexpr int kDefaultSlots = 2;
 
+    int slots = kDefaultSlots;
     std::vector<eng::Prefab> food;                      // dish template of each slot
     std::vector<eng::Ref<eng::GameObject>> foodSpawnPoint;   // where each slot's dish appears
     std::vector<eng::Ref<eng::GameObject>> foodTakingPoint;  // where a waiter stands to take it
@@ -21,9 +24,10 @@ public:
     void Start() override;
     void SpawnFood(int foodIndex);
 
-    /// The designed food name and slot index of slot k's dish template (read from the template).
+    /// The designed food name of slot k's dish template (read from the template).
     std::string TemplateFoodName(size_t slot) const;
-    int TemplateFoodIndex(size_t slot) const;
+    /// The slots that make a dish: `slots`, or fewer when the lists are shorter.
+    size_t SlotCount() const;
 };
 
 }  // namespace game

@@ -22,11 +22,21 @@ namespace game {
 
 void BuyPoint::Reflect(eng::Reflector<BuyPoint>& r) {
     r.Field("srNo", &BuyPoint::srNo)
+        .Min(0)
+        .Doc("Serial number, the prefix of the buy point's saved keys; --prepare-scene numbers the listed ones.")
         .Field("purchaseAmount", &BuyPoint::purchaseAmount)
+        .Min(1)
+        .Unit("coins")
+        .Doc("The price; while the game runs, what is still to pay.")
         .Ref("objectToUnlock", &BuyPoint::objectToUnlock)
+        .Doc("The object the buy point shows once paid.")
         .Field("tableBuyPoint", &BuyPoint::tableBuyPoint)
+        .Doc("It opens a table: the player steps aside and the room sends one more customer. Of the three kinds, "
+             "the first set counts (table, area, waiter spot).")
         .Field("areaBuyPoint", &BuyPoint::areaBuyPoint)
+        .Doc("It opens an area (a room).")
         .Field("waiterSpawnerBuyPoint", &BuyPoint::waiterSpawnerBuyPoint)
+        .Doc("It opens a waiter-hiring spot: the player steps aside.")
         .Field("pricePrefix", &BuyPoint::pricePrefix)
         .State("spendDelay", &BuyPoint::spendDelay)
         .Computed("isPaid", [](const BuyPoint& b) { return b.paid_; })
@@ -96,21 +106,41 @@ void BuyPoint::Spend() {
         if (auto* fx = unlocked->GetComponentInChildren<eng::ParticleEffect>()) fx->Play();
 }
 
+const char* BuyPointKindName(BuyPointKind kind) {
+    switch (kind) {
+        case BuyPointKind::Table: return "table";
+        case BuyPointKind::Area: return "area";
+        case BuyPointKind::WaiterSpot: return "waiter spot";
+        case BuyPointKind::None: break;
+    }
+    return "none";
+}
+
+BuyPointKind BuyPoint::Kind() const {
+    if (tableBuyPoint) return BuyPointKind::Table;
+    if (areaBuyPoint) return BuyPointKind::Area;
+    if (waiterSpawnerBuyPoint) return BuyPointKind::WaiterSpot;
+    return BuyPointKind::None;
+}
+
 void BuyPoint::Reveal() {
-    if (tableBuyPoint) {
-        if (auto* pc = playerController.Get()) pc->SidePos();
-        EnableTableCollider(objectToUnlock.Get());
-        UnlockAndRemove();
-        if (CustomerSpawner* source = TableSource()) source->SpawnCustomer();
-        return;
+    switch (Kind()) {
+        case BuyPointKind::Table:
+            if (auto* pc = playerController.Get()) pc->SidePos();
+            EnableTableCollider(objectToUnlock.Get());
+            UnlockAndRemove();
+            if (CustomerSpawner* source = TableSource()) source->SpawnCustomer();
+            return;
+        case BuyPointKind::WaiterSpot:
+            if (auto* pc = playerController.Get()) pc->SidePos();
+            UnlockAndRemove();
+            return;
+        case BuyPointKind::Area:
+        case BuyPointKind::None:
+            // An area, and also a buy point with no kind set: it reveals and goes.
+            UnlockAndRemove();
+            return;
     }
-    if (waiterSpawnerBuyPoint && !areaBuyPoint) {
-        if (auto* pc = playerController.Get()) pc->SidePos();
-        UnlockAndRemove();
-        return;
-    }
-    // An area, and also a buy point with no kind set: it reveals and goes.
-    UnlockAndRemove();
 }
 
 CustomerSpawner* BuyPoint::TableSource(bool includeInactive) const {

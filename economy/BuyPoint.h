@@ -15,6 +15,11 @@ class CustomerSpawner;
 class GameManager;
 class PlayerController;
 
+/// What a buy point opens, decoded from its three flags in one place (BuyPoint::Kind).
+enum class BuyPointKind { None, Table, Area, WaiterSpot };
+/// "table", "area", "waiter spot" or "none", for summaries and logs.
+const char* BuyPointKindName(BuyPointKind kind);
+
 /// A pay-to-unlock spot: while the player stands on it, money flows into its price one unit a
 /// tick; when paid it reveals what it guards and disappears. Progress is saved every tick.
 class BuyPoint : public eng::Component {
@@ -43,6 +48,9 @@ public:
     float WaitLeft() const;
     /// The wait before the first unit, as of the last StartSpend.
     float SpendDelay() const { return spendDelay; }
+    /// The first flag set, in the order table, area, waiter spot (so table and area together
+    /// make a table buy point).
+    BuyPointKind Kind() const;
     /// The customer source a table buy point wakes when paid: the first CustomerSpawner under
     /// its parent, else under its grandparent. Null when there is none.
     CustomerSpawner* TableSource(bool includeInactive = false) const;

@@ -18,7 +18,12 @@ void PlayerController::Reflect(eng::Reflector<PlayerController>& r) {
         .Ref("controller", &PlayerController::controller)
         .Ref("anim", &PlayerController::anim)
         .Field("speed", &PlayerController::speed)
+        .Min(0)
+        .Unit("units/s")
+        .Doc("Running speed at the joystick's full tilt.")
         .Field("gravity", &PlayerController::gravity)
+        .Min(0)
+        .Unit("units/s²")
         .Field("fallResetDepth", &PlayerController::fallResetDepth)
         .Field("sidePushSeconds", &PlayerController::sidePushSeconds)
         .State("moveVelocity", &PlayerController::moveVelocity);

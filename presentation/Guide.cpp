@@ -193,9 +193,9 @@ void Guide::WatchPads() {
             ++it;
             continue;
         }
-        eng::Log::Debug("Guide: pad of kind ", it->kind, " paid at ", scene().time.time, " s");
-        if (it->kind == 0) Announce(newTableText);
-        if (it->kind == 1) {
+        eng::Log::Debug("Guide: pad of kind ", BuyPointKindName(it->kind), " paid at ", scene().time.time, " s");
+        if (it->kind == BuyPointKind::Table) Announce(newTableText);
+        if (it->kind == BuyPointKind::Area) {
             Announce(newRoomText);
             if (CameraFollow* cam = cameraFollow.Get()) cam->ShowPoint(it->unlockedAt, roomPanSeconds);
         }
@@ -207,9 +207,8 @@ void Guide::WatchPads() {
         bool known = false;
         for (const SeenPad& s : pads) known = known || s.pad == bp;
         if (known) continue;
-        int kind = bp->tableBuyPoint ? 0 : bp->areaBuyPoint ? 1 : bp->waiterSpawnerBuyPoint ? 2 : -1;
         eng::GameObject* guarded = bp->objectToUnlock.Get();
-        pads.push_back({bp, kind, guarded ? guarded->transform.Position() : bp->transform().Position()});
+        pads.push_back({bp, bp->Kind(), guarded ? guarded->transform.Position() : bp->transform().Position()});
     }
 }
 

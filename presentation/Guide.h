@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "economy/BuyPoint.h"
 #include "engine/scene/Reflect.h"
 
 namespace eng {
@@ -58,7 +59,7 @@ public:
 private:
     struct SeenPad {
         eng::Ref<BuyPoint> pad;
-        int kind;  // 0 table, 1 area, 2 hiring spot
+        BuyPointKind kind;
         eng::Vec3 unlockedAt;
     };
     struct SeenSpot {

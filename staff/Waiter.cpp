@@ -56,12 +56,11 @@ void Waiter::FindAvailableTable() {
         if (collectedFood) continue;
         SetWalk(true);
         if (FoodSpawner* counter = _FoodSpawner.Get()) {
-            for (size_t k = 0; k < counter->food.size(); ++k) {
+            // The slot is the dish's place in the counter's lists, the one the counter made it in.
+            for (size_t k = 0; k < counter->SlotCount(); ++k) {
                 if (counter->TemplateFoodName(k) != t->orderedFoodName) continue;
-                int f = counter->TemplateFoodIndex(k);
-                if (f >= 0 && static_cast<size_t>(f) < counter->foodTakingPoint.size())
-                    if (eng::GameObject* spot = counter->foodTakingPoint[static_cast<size_t>(f)].Get())
-                        Go(spot->transform.Position());
+                if (k < counter->foodTakingPoint.size())
+                    if (eng::GameObject* spot = counter->foodTakingPoint[k].Get()) Go(spot->transform.Position());
             }
         }
         foodNameOfDeliver = t->orderedFoodName;

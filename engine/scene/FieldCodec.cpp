@@ -35,6 +35,26 @@ void DumpText(const char* text, Json& out) { out = text; }
 
 void DumpNull(Json& out) { out = nullptr; }
 
+void CheckRecordKeys(const Json& j, const std::vector<const char*>& keys, LoadContext& ctx, const std::string& p) {
+    std::string list;
+    for (const char* k : keys) list += (list.empty() ? "" : ", ") + std::string(k);
+    if (!j.is_object()) ctx.Expected(p, "an object {" + list + "}", j);
+    for (auto& [k, v] : j.items()) {
+        bool known = false;
+        for (const char* key : keys) known = known || k == key;
+        if (!known) ctx.Fail(p + "/" + k, "unknown key (expected " + list + ")");
+    }
+    for (const char* k : keys)
+        if (!j.contains(k)) ctx.Fail(p, std::string("expected \"") + k + "\" (an object {" + list + "})");
+}
+
+const Json& RecordMember(const Json& j, const char* key) { return j[key]; }
+
+Json& AddRecordMember(Json& out, const char* key) {
+    if (!out.is_object()) out = Json::object();
+    return out[key];
+}
+
 void FieldCodec<bool>::Load(const Json& j, bool& v, LoadContext& ctx, const std::string& p) {
     if (!j.is_boolean()) ctx.Expected(p, "true or false", j);
     v = j.get<bool>();
@@ -260,9 +280,10 @@ void LoadRef(const Json& j, RefTarget& t, LoadContext& ctx, const std::string& p
     t.component = wanted;
     RefTarget* slot = &t;
     LoadContext* c = &ctx;
-    ctx.Defer([slot, c, p, isT, tName] {
+    const int scope = ctx.CurrentScope();
+    ctx.Defer([slot, c, p, isT, tName, scope] {
         bool outer = false;
-        const DescribedObject* o = c->FindId(slot->id, &outer);
+        const DescribedObject* o = c->FindId(slot->id, &outer, scope);
         if (!o) c->Fail(p, "refers to \"" + slot->id + "\", which no object of the file has as its id");
         slot->object = outer ? -1 : o->index;
         if (!isT) return;
@@ -328,9 +349,10 @@ void FieldCodec<MethodBinding>::Load(const Json& j, StoredBinding& stored, LoadC
     stored.target.id = id;
     StoredBinding* slot = &stored;
     LoadContext* c = &ctx;
-    ctx.Defer([slot, id, c, p, cls] {
+    const int scope = ctx.CurrentScope();
+    ctx.Defer([slot, id, c, p, cls, scope] {
         bool outer = false;
-        const DescribedObject* o = c->FindId(id, &outer);
+        const DescribedObject* o = c->FindId(id, &outer, scope);
         if (!o) c->Fail(p + "/target", "refers to \"" + id + "\", which no object of the file has as its id");
         slot->target.object = outer ? -1 : o->index;
         bool has = false;

@@ -76,6 +76,11 @@ Json& AppendItem(Json& list);
 const std::string* TextOf(const Json& j);
 void DumpText(const char* text, Json& out);
 void DumpNull(Json& out);
+/// For codecs of small records: refuses anything but an object with exactly these keys (all
+/// required), naming the path; the member of a key; a member added to `out` (made an object).
+void CheckRecordKeys(const Json& j, const std::vector<const char*>& keys, LoadContext& ctx, const std::string& p);
+const Json& RecordMember(const Json& j, const char* key);
+Json& AddRecordMember(Json& out, const char* key);
 
 template <class C>
 concept CodecKeepsOwnForm = requires { typename C::Stored; };

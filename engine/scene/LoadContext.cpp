@@ -35,12 +35,49 @@ void LoadContext::Expected(const std::string& jsonPath, const std::string& expec
     Fail(jsonPath, "expected " + expected + ", got " + ShortJson(got));
 }
 
-void LoadContext::AddId(const std::string& id, DescribedObject object, const std::string& jsonPath) {
-    if (!ids_.emplace(id, object).second) Fail(jsonPath + "/id", "the id \"" + id + "\" is used twice");
+void LoadContext::AddId(const std::string& id, const std::string& sceneId, DescribedObject object,
+                        const std::string& jsonPath) {
+    if (current_ > 0 && !scopes_[static_cast<size_t>(current_)].ids.emplace(id, object).second)
+        Fail(jsonPath + "/id", "the id \"" + id + "\" is used twice in this instance");
+    if (!sceneId.empty() && !ids_.emplace(sceneId, object).second)
+        Fail(jsonPath + "/id", "the id \"" + sceneId + "\" is used twice");
 }
 
-const DescribedObject* LoadContext::FindId(const std::string& id, bool* outer) const {
+std::string LoadContext::SceneIdFor(const std::string& id) const {
+    if (current_ == 0) return id;
+    const Scope& s = scopes_[static_cast<size_t>(current_)];
+    return s.sceneIds ? s.prefix + id : std::string();
+}
+
+void LoadContext::EnterInstance(const std::string& sceneId, const std::string& templateName, const std::string& jsonPath) {
+    for (auto& name : chain_)
+        if (name == templateName) {
+            std::string loop;
+            for (auto& n : chain_) loop += n + " -> ";
+            Fail(jsonPath + "/instance", "templates contain each other: " + loop + templateName);
+        }
+    chain_.push_back(templateName);
+    if (scopes_.empty()) scopes_.emplace_back();
+    Scope s;
+    s.parent = current_;
+    s.sceneIds = !sceneId.empty();
+    s.prefix = sceneId.empty() ? std::string() : sceneId + "/";
+    scopes_.push_back(std::move(s));
+    current_ = static_cast<int>(scopes_.size()) - 1;
+}
+
+void LoadContext::LeaveInstance() {
+    chain_.pop_back();
+    current_ = scopes_[static_cast<size_t>(current_)].parent;
+}
+
+const DescribedObject* LoadContext::FindId(const std::string& id, bool* outer, int scope) const {
     if (outer) *outer = false;
+    for (int s = scope; s > 0; s = scopes_[static_cast<size_t>(s)].parent) {
+        auto& ids = scopes_[static_cast<size_t>(s)].ids;
+        auto local = ids.find(id);
+        if (local != ids.end()) return &local->second;
+    }
     auto it = ids_.find(id);
     if (it != ids_.end()) return &it->second;
     if (outer_) {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,11 +48,30 @@ public:
     [[noreturn]] void Expected(const std::string& jsonPath, const std::string& expected,
                                const nlohmann::json& got) const;
 
-    /// Registers an id of this tree; a second use of the same id is an error.
-    void AddId(const std::string& id, DescribedObject object, const std::string& jsonPath);
-    /// An id of this tree, or nullptr; `outer` tells when it is one of the scene's own objects
-    /// (a template naming them).
-    const DescribedObject* FindId(const std::string& id, bool* outer = nullptr) const;
+    /// Registers an id as written in the current instance (or the tree itself), and `sceneId`,
+    /// when not empty, among the tree's ids; a second use of either is an error.
+    void AddId(const std::string& id, const std::string& sceneId, DescribedObject object, const std::string& jsonPath);
+    /// The id an object written with `id` gets in the scene: inside an instance that has an id,
+    /// prefixed by the instance's ("room-1/table-2"); inside one without, none.
+    std::string SceneIdFor(const std::string& id) const;
+    /// An id as a reference written in `scope` names it: the innermost instance holding it first,
+    /// then outwards to the tree, or nullptr; `outer` tells when it is one of the scene's own
+    /// objects (a template naming them).
+    const DescribedObject* FindId(const std::string& id, bool* outer = nullptr, int scope = 0) const;
+
+    /// Instances being described, innermost last: references written inside one resolve within
+    /// it first. Scopes live as long as the context, for the fix-ups.
+    int CurrentScope() const { return current_; }
+    void EnterInstance(const std::string& sceneId, const std::string& templateName, const std::string& jsonPath);
+    void LeaveInstance();
+    /// The templates entered so far, outermost first, to refuse a template that contains itself.
+    const std::vector<std::string>& TemplateChain() const { return chain_; }
+    /// Describing a template itself: an instance of it inside it is a loop.
+    void EnterTemplate(const std::string& name) { chain_.push_back(name); }
+    /// The file's templates as written, for instances to expand; null when instances are refused.
+    const nlohmann::json* templatesJson = nullptr;
+    /// Keeps a value an override replaced alive, since a fix-up may still point into it.
+    void Retire(std::shared_ptr<void> replaced) { retired_.push_back(std::move(replaced)); }
     /// Ids of the scene file's objects, visible to templates.
     void SetOuterIds(const std::map<std::string, DescribedObject>* outer) { outer_ = outer; }
     const std::map<std::string, DescribedObject>& Ids() const { return ids_; }
@@ -78,11 +98,22 @@ public:
     SceneInfo* info = nullptr;
 
 private:
+    struct Scope {
+        int parent = -1;
+        std::string prefix;  ///< scene id of the instance and "/", or empty
+        bool sceneIds = true;
+        std::map<std::string, DescribedObject> ids;
+    };
+
     Scene& scene_;
     std::string file_;
     std::map<std::string, DescribedObject> ids_;
     const std::map<std::string, DescribedObject>* outer_ = nullptr;
     std::vector<std::function<void()>> fixups_;
+    std::vector<Scope> scopes_;  ///< [0] unused: the tree's own ids are ids_
+    int current_ = 0;
+    std::vector<std::string> chain_;
+    std::vector<std::shared_ptr<void>> retired_;
     std::map<const Component*, std::string> componentPaths_;
 };
 

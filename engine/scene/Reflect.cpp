@@ -1,8 +1,32 @@
 #include "engine/scene/Reflect.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace eng {
+
+namespace {
+
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+}  // namespace
+
+std::string FieldLimits::Text() const {
+    std::string u = unit.empty() ? "" : " " + unit;
+    if (hasMin && hasMax) return "from " + Number(min) + " to " + Number(max) + u;
+    if (hasMin) return (minExclusive ? "greater than " : "at least ") + Number(min) + u;
+    if (hasMax) return "at most " + Number(max) + u;
+    return "";
+}
+
+void CheckLimits(double v, const FieldLimits& l, LoadContext& ctx, const std::string& p) {
+    bool ok = (!l.hasMin || (l.minExclusive ? v > l.min : v >= l.min)) && (!l.hasMax || v <= l.max);
+    if (!ok) ctx.Fail(p, "expected a number " + l.Text() + ", got " + Number(v));
+}
 
 const FieldInfo* ClassInfo::FindField(const std::string& n) const {
     for (auto& f : fields)

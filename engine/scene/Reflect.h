@@ -26,11 +26,71 @@ struct StoredAs final : StoredField {
     S value{};
 };
 
+/// The range a number field (or each number of a list) must keep, and its unit, declared with
+/// the field; checked at load and printed by the scene file reference.
+struct FieldLimits {
+    bool hasMin = false, hasMax = false;
+    bool minExclusive = false;  ///< "greater than" rather than "at least"
+    double min = 0, max = 0;
+    std::string unit;  ///< "s", "units/s", ...; empty for none
+
+    bool Any() const { return hasMin || hasMax; }
+    /// "at least 0", "greater than 0", "from 0 to 1", or empty.
+    std::string Text() const;
+};
+
+/// Refuses a number outside `limits` (the JSON path and the range in the message).
+void CheckLimits(double v, const FieldLimits& limits, LoadContext& ctx, const std::string& p);
+
+template <class S>
+void CheckStoredLimits(const S& s, const FieldLimits& limits, LoadContext& ctx, const std::string& p) {
+    if constexpr (std::is_same_v<S, int> || std::is_same_v<S, float>) {
+        CheckLimits(static_cast<double>(s), limits, ctx, p);
+    } else if constexpr (std::is_same_v<S, std::vector<int>> || std::is_same_v<S, std::vector<float>>) {
+        for (size_t i = 0; i < s.size(); ++i) CheckLimits(static_cast<double>(s[i]), limits, ctx, p + "/" + std::to_string(i));
+    }
+}
+
+/// What a field's value is, in words, for the scene file reference.
+template <class F, class = void>
+struct FieldTypeName {
+    static std::string Get() { return "value"; }
+};
+template <> struct FieldTypeName<bool> { static std::string Get() { return "boolean"; } };
+template <> struct FieldTypeName<int> { static std::string Get() { return "whole number"; } };
+template <> struct FieldTypeName<float> { static std::string Get() { return "number"; } };
+template <> struct FieldTypeName<std::string> { static std::string Get() { return "text"; } };
+template <> struct FieldTypeName<Vec2> { static std::string Get() { return "[x, y]"; } };
+template <> struct FieldTypeName<Vec3> { static std::string Get() { return "[x, y, z]"; } };
+template <> struct FieldTypeName<Prefab> { static std::string Get() { return "template {\"template\": NAME}"; } };
+template <> struct FieldTypeName<AssetRef> { static std::string Get() { return "asset path"; } };
+template <> struct FieldTypeName<MethodBinding> { static std::string Get() { return "method binding"; } };
+template <> struct FieldTypeName<Ref<GameObject>> { static std::string Get() { return "object reference {\"ref\": ID}"; } };
+template <class T>
+struct FieldTypeName<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static std::string Get() { return std::string("reference to a ") + ComponentClassName<T>::Name(); }
+};
+template <class E>
+struct FieldTypeName<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static std::string Get() {
+        std::string all;
+        for (auto& [name, value] : EnumNames<E>::Names()) all += (all.empty() ? "" : ", ") + std::string("\"") + name + "\"";
+        return "one of " + all;
+    }
+};
+template <class T>
+struct FieldTypeName<std::vector<T>> {
+    static std::string Get() { return "list of " + FieldTypeName<T>::Get(); }
+};
+
 /// One reflected field: how it is decoded from the scene file, copied into a component,
 /// written back to a file and written to the state dump.
 struct FieldInfo {
     std::string name;
     FieldKind kind = FieldKind::Design;
+    FieldLimits limits;
+    std::string doc;  ///< the sentence that explains it
+    std::function<std::string()> typeName;
     /// Design fields only.
     std::function<std::unique_ptr<StoredField>(const Json&, LoadContext&, const std::string&)> decode;
     std::function<void(Component&, const StoredField&, const BuildRefs&)> apply;
@@ -83,12 +143,43 @@ public:
     Reflector& Field(const char* name, F C::*member) {
         return Add<F, FieldForm<F>>(name, member);
     }
+    // Of the field described last: its limits, unit and explaining sentence.
+    Reflector& Min(double v) {
+        auto& l = Last().limits;
+        l.hasMin = true;
+        l.min = v;
+        return *this;
+    }
+    Reflector& Max(double v) {
+        auto& l = Last().limits;
+        l.hasMax = true;
+        l.max = v;
+        return *this;
+    }
+    /// Greater than 0.
+    Reflector& Positive() {
+        Min(0);
+        Last().limits.minExclusive = true;
+        return *this;
+    }
+    Reflector& Unit(const char* unit) {
+        Last().limits.unit = unit;
+        return *this;
+    }
+    Reflector& Doc(const char* sentence) {
+        Last().doc = sentence;
+        return *this;
+    }
     /// A picture named by a text: "@name" for one the renderer draws, anything else an asset
     /// path, checked at load like an AssetRef.
     /// Also for a list of such texts.
     template <class F>
     Reflector& Picture(const char* name, F C::*member) {
-        return Add<F, PictureForm<F>>(name, member);
+        Add<F, PictureForm<F>>(name, member);
+        Last().typeName = [] {
+            return std::string(std::is_same_v<F, std::string> ? "picture" : "list of pictures") + " (\"@name\" or an asset path)";
+        };
+        return *this;
     }
     /// A reference field; the same as Field, named apart so descriptions read as the design says.
     template <class F>
@@ -100,6 +191,7 @@ public:
         f.name = name;
         f.kind = FieldKind::State;
         f.dump = [member](const Component& c, Json& out) { FieldForm<F>::Dump(static_cast<const C&>(c).*member, out); };
+        f.typeName = [] { return FieldTypeName<F>::Get(); };
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -109,10 +201,9 @@ public:
         FieldInfo f;
         f.name = name;
         f.kind = FieldKind::Computed;
-        f.dump = [getter](const Component& c, Json& out) {
-            using V = std::decay_t<decltype(getter(static_cast<const C&>(c)))>;
-            FieldForm<V>::Dump(getter(static_cast<const C&>(c)), out);
-        };
+        using V = std::decay_t<decltype(getter(std::declval<const C&>()))>;
+        f.dump = [getter](const Component& c, Json& out) { FieldForm<V>::Dump(getter(static_cast<const C&>(c)), out); };
+        f.typeName = [] { return FieldTypeName<V>::Get(); };
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -132,16 +223,22 @@ private:
         static void Decode(const Json& j, F& s, LoadContext& ctx, const std::string& p) { LoadPictureName(j, s, ctx, p); }
     };
 
+    FieldInfo& Last() { return info_.fields.back(); }
+
     template <class F, class Form>
     Reflector& Add(const char* name, F C::*member) {
         using S = typename Form::Stored;
         FieldInfo f;
         f.name = name;
-        f.decode = [](const Json& j, LoadContext& ctx, const std::string& p) {
+        ClassInfo* info = &info_;
+        const size_t index = info_.fields.size();
+        f.decode = [info, index](const Json& j, LoadContext& ctx, const std::string& p) {
             auto stored = std::make_unique<StoredAs<S>>();
             Form::Decode(j, stored->value, ctx, p);
+            CheckStoredLimits(stored->value, info->fields[index].limits, ctx, p);
             return std::unique_ptr<StoredField>(std::move(stored));
         };
+        f.typeName = [] { return FieldTypeName<F>::Get(); };
         f.apply = [member](Component& c, const StoredField& s, const BuildRefs& refs) {
             Form::Apply(static_cast<const StoredAs<S>&>(s).value, static_cast<C&>(c).*member, refs);
         };

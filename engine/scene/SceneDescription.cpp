@@ -56,16 +56,32 @@ namespace {
 
 const char* const kObjectKeys[] = {"id",       "name",     "tag",   "layer",      "active",
                                    "position", "rotation", "scale", "components", "children"};
+const char* const kInstanceKeys[] = {"instance", "id",    "name",      "tag",        "layer",   "active",
+                                     "position", "rotation", "scale", "overrides", "components", "children"};
 
-void CheckKeys(const Json& j, LoadContext& ctx, const std::string& p) {
+template <size_t N>
+void CheckKeys(const Json& j, LoadContext& ctx, const std::string& p, const char* const (&keys)[N], const char* what) {
     for (auto& [k, v] : j.items()) {
         bool known = false;
-        for (const char* key : kObjectKeys) known = known || k == key;
-        if (!known)
-            ctx.Fail(p + "/" + k,
-                     "unknown key of an object (expected id, name, tag, layer, active, position, rotation, "
-                     "scale, components, children)");
+        for (const char* key : keys) known = known || k == key;
+        if (known) continue;
+        std::string list;
+        for (const char* key : keys) list += (list.empty() ? "" : ", ") + std::string(key);
+        ctx.Fail(p + "/" + k, std::string("unknown key of ") + what + " (expected " + list + ")");
     }
+}
+
+const FieldInfo& DesignField(const ClassInfo& cls, const std::string& key, LoadContext& ctx, const std::string& p) {
+    const FieldInfo* f = cls.FindField(key);
+    if (!f) {
+        std::string names;
+        for (auto& fi : cls.fields) names += (names.empty() ? "" : ", ") + fi.name;
+        ctx.Fail(p, "unknown field of " + cls.name + (names.empty() ? " (it has none)" : " (fields: " + names + ")"));
+    }
+    if (f->kind == FieldKind::Computed) ctx.Fail(p, "\"" + key + "\" is computed and cannot be set");
+    if (f->kind == FieldKind::State)
+        ctx.Fail(p, "\"" + key + "\" is state the component keeps as it runs; a scene file cannot set it");
+    return *f;
 }
 
 void DescribeComponent(ComponentDescription& out, const Json& j, LoadContext& ctx, const std::string& p) {
@@ -79,16 +95,8 @@ void DescribeComponent(ComponentDescription& out, const Json& j, LoadContext& ct
     out.values.reserve(j.size());
     for (auto& [key, value] : j.items()) {
         if (key == "type") continue;
-        const FieldInfo* f = cls->FindField(key);
-        if (!f) {
-            std::string names;
-            for (auto& fi : cls->fields) names += (names.empty() ? "" : ", ") + fi.name;
-            ctx.Fail(p + "/" + key, "unknown field of " + type + (names.empty() ? " (it has none)" : " (fields: " + names + ")"));
-        }
-        if (f->kind == FieldKind::Computed) ctx.Fail(p + "/" + key, "\"" + key + "\" is computed and cannot be set");
-        if (f->kind == FieldKind::State)
-            ctx.Fail(p + "/" + key, "\"" + key + "\" is state the component keeps as it runs; a scene file cannot set it");
-        out.values.push_back({f, f->decode(value, ctx, p + "/" + key)});
+        out.values.push_back({&DesignField(*cls, key, ctx, p + "/" + key), nullptr});
+        out.values.back().stored = out.values.back().field->decode(value, ctx, p + "/" + key);
     }
 }
 
@@ -99,47 +107,193 @@ void LoadScale(const Json& j, Vec3& scale, LoadContext& ctx, const std::string& 
     if (!(scale.x >= 0 && scale.y >= 0 && scale.z >= 0)) ctx.Expected(p, "three numbers of 0 or more", j);
 }
 
+// The keys of an object other than its id, components and children; false for any other key.
+bool ReadObjectKey(ObjectDescription& obj, const std::string& key, const Json& v, LoadContext& ctx,
+                   const SceneInfo& info, const std::string& p) {
+    if (key == "name") {
+        FieldCodec<std::string>::Load(v, obj.name, ctx, p);
+        obj.given.name = true;
+    } else if (key == "tag") {
+        FieldCodec<std::string>::Load(v, obj.tag, ctx, p);
+        obj.given.tag = true;
+    } else if (key == "layer") {
+        FieldCodec<std::string>::Load(v, obj.layer, ctx, p);
+        obj.layerIndex = info.LayerIndex(obj.layer);
+        if (obj.layerIndex < 0) ctx.Fail(p, "no layer is named \"" + obj.layer + "\" (see the file's \"layers\")");
+        obj.given.layer = true;
+    } else if (key == "position") {
+        FieldCodec<Vec3>::Load(v, obj.position, ctx, p);
+        obj.given.position = true;
+    } else if (key == "rotation") {
+        FieldCodec<Vec3>::Load(v, obj.euler, ctx, p);
+        obj.rotation = Quat::Euler(obj.euler);
+        obj.given.rotation = true;
+    } else if (key == "scale") {
+        LoadScale(v, obj.scale, ctx, p);
+        obj.given.scale = true;
+    } else if (key == "active") {
+        FieldCodec<bool>::Load(v, obj.active, ctx, p);
+        obj.given.active = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+const char* const kHeaderKeys[] = {"name", "tag", "layer", "position", "rotation", "scale", "active"};
+
 void DescribeObject(ObjectDescription& obj, const Json& j, LoadContext& ctx, const SceneInfo& info,
-                    const std::string& p, int& count, int depth) {
+                    const std::string& p, int& count, int depth, bool instanceRoot = false, size_t extraChildren = 0);
+
+// "~" and "/" in a key, as a JSON path writes them.
+std::string PathKey(const std::string& key) {
+    std::string out;
+    for (char c : key) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    return out;
+}
+
+ObjectDescription& ChildNamed(ObjectDescription& parent, const std::string& name, LoadContext& ctx, const std::string& p) {
+    ObjectDescription* found = nullptr;
+    int matches = 0;
+    std::string names;
+    for (auto& c : parent.children) {
+        names += (names.empty() ? "" : ", ") + c.name;
+        if (c.name == name && matches++ == 0) found = &c;
+    }
+    if (matches > 1) ctx.Fail(p, std::to_string(matches) + " children of \"" + parent.name + "\" are named \"" + name + "\"");
+    if (!found)
+        ctx.Fail(p, "\"" + parent.name + "\" has no child named \"" + name + "\"" +
+                        (names.empty() ? " (it has none)" : " (children: " + names + ")"));
+    return *found;
+}
+
+// One override of an instance: "Child/Grandchild/Class.field" or "Child/key" (an object key of a
+// part), replacing what the template gives.
+void ApplyOverride(ObjectDescription& root, const std::string& key, const Json& value, LoadContext& ctx,
+                   const SceneInfo& info, const std::string& p) {
+    std::vector<std::string> parts;
+    for (size_t from = 0;;) {
+        size_t slash = key.find('/', from);
+        parts.push_back(key.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+        if (slash == std::string::npos) break;
+        from = slash + 1;
+    }
+    ObjectDescription* target = &root;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) target = &ChildNamed(*target, parts[i], ctx, p);
+    const std::string& last = parts.back();
+    const size_t dot = last.find('.');
+    if (dot == std::string::npos) {
+        bool header = false;
+        for (const char* k : kHeaderKeys) header = header || last == k;
+        if (!header)
+            ctx.Fail(p, "an override names \"Class.field\" or an object key (name, tag, layer, active, position, "
+                        "rotation, scale), after the path of the part: \"Child/Class.field\"");
+        if (target == &root) ctx.Fail(p, "\"" + last + "\" of the instance itself is set beside \"instance\", not here");
+        ReadObjectKey(*target, last, value, ctx, info, p);
+        return;
+    }
+    const std::string className = last.substr(0, dot), fieldName = last.substr(dot + 1);
+    const ClassInfo* cls = Registry::Instance().Find(className);
+    if (!cls) ctx.Fail(p, "no component class is named \"" + className + "\"");
+    ComponentDescription* comp = nullptr;
+    int matches = 0;
+    for (auto& c : target->components)
+        if (c.cls == cls && matches++ == 0) comp = &c;
+    if (!comp) ctx.Fail(p, "\"" + target->name + "\" has no " + className);
+    if (matches > 1) ctx.Fail(p, "\"" + target->name + "\" has " + std::to_string(matches) + " " + className + " components");
+    const FieldInfo& f = DesignField(*cls, fieldName, ctx, p);
+    std::unique_ptr<StoredField> stored = f.decode(value, ctx, p);
+    if (ComponentDescription::Value* set = comp->Find(fieldName)) {
+        ctx.Retire(std::shared_ptr<StoredField>(std::move(set->stored)));
+        set->stored = std::move(stored);
+    } else {
+        comp->values.push_back({&f, std::move(stored)});
+    }
+}
+
+size_t ChildCount(const Json& j) {
+    return j.is_object() && j.contains("children") && j["children"].is_array() ? j["children"].size() : 0;
+}
+
+// An instance: the template's copy described in the instance's own scope, then what the
+// instance says itself on top of it.
+void DescribeInstance(ObjectDescription& obj, const Json& j, LoadContext& ctx, const SceneInfo& info,
+                      const std::string& p, int& count, int depth, bool instanceRoot, size_t extraChildren) {
+    CheckKeys(j, ctx, p, kInstanceKeys, "an instance");
+    auto inst = std::make_shared<InstanceDescription>();
+    FieldCodec<std::string>::Load(j["instance"], inst->templateName, ctx, p + "/instance");
+    const Json* templates = ctx.templatesJson;
+    if (!templates || !templates->contains(inst->templateName))
+        ctx.Fail(p + "/instance", "no template is named \"" + inst->templateName + "\"");
+    const Json& tj = (*templates)[inst->templateName];
+    std::string sceneId;
+    if (j.contains("id")) {
+        FieldCodec<std::string>::Load(j["id"], inst->id, ctx, p + "/id");
+        if (inst->id.empty()) ctx.Fail(p + "/id", "an id must not be empty");
+        sceneId = ctx.SceneIdFor(inst->id);
+        ctx.AddId(inst->id, instanceRoot ? std::string() : sceneId, {count, &obj}, p);
+    }
+    const size_t ownChildren = ChildCount(j);
+    ctx.EnterInstance(sceneId, inst->templateName, p);
+    DescribeObject(obj, tj, ctx, info, "/templates/" + PathKey(inst->templateName), count, depth, true,
+                   extraChildren + ownChildren);
+    obj.id = instanceRoot ? std::string() : sceneId;
+    obj.writtenId = inst->id;
+    obj.path = p;
+    bool* given[] = {&inst->name, &inst->tag, &inst->layer, &inst->position, &inst->rotation, &inst->scale, &inst->active};
+    for (size_t k = 0; k < std::size(kHeaderKeys); ++k)
+        if (j.contains(kHeaderKeys[k])) {
+            ReadObjectKey(obj, kHeaderKeys[k], j[kHeaderKeys[k]], ctx, info, p + "/" + kHeaderKeys[k]);
+            *given[k] = true;
+        }
+    inst->firstOwnComponent = obj.components.size();
+    if (j.contains("components")) {
+        const Json& cs = j["components"];
+        if (!cs.is_array()) ctx.Expected(p + "/components", "a list of components", cs);
+        obj.components.resize(inst->firstOwnComponent + cs.size());
+        for (size_t i = 0; i < cs.size(); ++i)
+            DescribeComponent(obj.components[inst->firstOwnComponent + i], cs[i], ctx, p + "/components/" + std::to_string(i));
+    }
+    inst->firstOwnChild = obj.children.size();
+    if (j.contains("children")) {
+        const Json& ch = j["children"];
+        if (!ch.is_array()) ctx.Expected(p + "/children", "a list of objects", ch);
+        // Within the capacity reserved when the template's children were described: ids point at them.
+        obj.children.resize(inst->firstOwnChild + ch.size());
+        for (size_t i = 0; i < ch.size(); ++i)
+            DescribeObject(obj.children[inst->firstOwnChild + i], ch[i], ctx, info, p + "/children/" + std::to_string(i),
+                           count, depth + 1);
+    }
+    if (j.contains("overrides")) {
+        const Json& ov = j["overrides"];
+        if (!ov.is_object()) ctx.Expected(p + "/overrides", "an object {\"Child/Class.field\": value, ...}", ov);
+        for (auto& [key, value] : ov.items()) ApplyOverride(obj, key, value, ctx, info, p + "/overrides/" + PathKey(key));
+        inst->overrides = std::make_shared<const Json>(ov);
+    }
+    ctx.LeaveInstance();
+    obj.instance = std::move(inst);
+}
+
+void DescribeObject(ObjectDescription& obj, const Json& j, LoadContext& ctx, const SceneInfo& info,
+                    const std::string& p, int& count, int depth, bool instanceRoot, size_t extraChildren) {
     if (!j.is_object()) ctx.Expected(p, "an object {\"name\": ..., ...}", j);
     if (depth > kMaxChildDepth)
         ctx.Fail(p, "objects nest deeper than " + std::to_string(kMaxChildDepth) + " levels through children");
+    // An instance's objects are counted as its template's copy is described.
+    if (j.contains("instance")) return DescribeInstance(obj, j, ctx, info, p, count, depth, instanceRoot, extraChildren);
     ctx.CountObject(p);
-    CheckKeys(j, ctx, p);
+    CheckKeys(j, ctx, p, kObjectKeys, "an object");
     obj.path = p;
     const int index = count++;
-    if (j.contains("name")) {
-        FieldCodec<std::string>::Load(j["name"], obj.name, ctx, p + "/name");
-        obj.given.name = true;
-    }
     if (j.contains("id")) {
-        FieldCodec<std::string>::Load(j["id"], obj.id, ctx, p + "/id");
-        if (obj.id.empty()) ctx.Fail(p + "/id", "an id must not be empty");
-        ctx.AddId(obj.id, {index, &obj}, p);
+        FieldCodec<std::string>::Load(j["id"], obj.writtenId, ctx, p + "/id");
+        if (obj.writtenId.empty()) ctx.Fail(p + "/id", "an id must not be empty");
+        // The root of an instance's copy is known outside by the instance's id only.
+        obj.id = instanceRoot ? std::string() : ctx.SceneIdFor(obj.writtenId);
+        ctx.AddId(obj.writtenId, obj.id, {index, &obj}, p);
     }
-    if (j.contains("tag")) {
-        FieldCodec<std::string>::Load(j["tag"], obj.tag, ctx, p + "/tag");
-        obj.given.tag = true;
-    }
-    if (j.contains("layer")) {
-        FieldCodec<std::string>::Load(j["layer"], obj.layer, ctx, p + "/layer");
-        obj.layerIndex = info.LayerIndex(obj.layer);
-        if (obj.layerIndex < 0) ctx.Fail(p + "/layer", "no layer is named \"" + obj.layer + "\" (see the file's \"layers\")");
-        obj.given.layer = true;
-    }
-    if (j.contains("position")) {
-        FieldCodec<Vec3>::Load(j["position"], obj.position, ctx, p + "/position");
-        obj.given.position = true;
-    }
-    if (j.contains("rotation")) {
-        FieldCodec<Vec3>::Load(j["rotation"], obj.euler, ctx, p + "/rotation");
-        obj.rotation = Quat::Euler(obj.euler);
-        obj.given.rotation = true;
-    }
-    if (j.contains("scale")) {
-        LoadScale(j["scale"], obj.scale, ctx, p + "/scale");
-        obj.given.scale = true;
-    }
+    for (const char* key : kHeaderKeys)
+        if (key != std::string("active") && j.contains(key)) ReadObjectKey(obj, key, j[key], ctx, info, p + "/" + key);
     if (j.contains("components")) {
         const Json& cs = j["components"];
         if (!cs.is_array()) ctx.Expected(p + "/components", "a list of components", cs);
@@ -147,18 +301,17 @@ void DescribeObject(ObjectDescription& obj, const Json& j, LoadContext& ctx, con
         for (size_t i = 0; i < cs.size(); ++i)
             DescribeComponent(obj.components[i], cs[i], ctx, p + "/components/" + std::to_string(i));
     }
-    if (j.contains("children")) {
-        const Json& ch = j["children"];
+    if (j.contains("children") || extraChildren > 0) {
+        static const Json none = Json::array();
+        const Json& ch = j.contains("children") ? j["children"] : none;
         if (!ch.is_array()) ctx.Expected(p + "/children", "a list of objects", ch);
         // Sized first: ids and references point at the described children.
+        obj.children.reserve(ch.size() + extraChildren);
         obj.children.resize(ch.size());
         for (size_t i = 0; i < ch.size(); ++i)
             DescribeObject(obj.children[i], ch[i], ctx, info, p + "/children/" + std::to_string(i), count, depth + 1);
     }
-    if (j.contains("active")) {
-        FieldCodec<bool>::Load(j["active"], obj.active, ctx, p + "/active");
-        obj.given.active = true;
-    }
+    if (j.contains("active")) ReadObjectKey(obj, "active", j["active"], ctx, info, p + "/active");
 }
 
 void ReadHeader(const Json& doc, SceneDescription& d, SceneInfo& info, LoadContext& ctx) {
@@ -238,6 +391,8 @@ std::unique_ptr<SceneDescription> DescribeScene(Scene& scene, SceneInfo& info, c
     std::set<std::string> templateNames;
     for (auto& [name, t] : d->templates) templateNames.insert(name);
     ctx.templateNames = &templateNames;
+    const Json* templatesJson = doc.contains("templates") ? &doc["templates"] : nullptr;
+    ctx.templatesJson = templatesJson;
     if (!doc.contains("objects") || !doc["objects"].is_array())
         ctx.Fail("/objects", "expected the list of the scene's objects");
     const Json& objects = doc["objects"];
@@ -254,8 +409,10 @@ std::unique_ptr<SceneDescription> DescribeScene(Scene& scene, SceneInfo& info, c
         tctx.info = &info;
         tctx.assetsDir = info.assetsDir;
         tctx.templateNames = &templateNames;
+        tctx.templatesJson = templatesJson;
         tctx.SetOuterIds(&ctx.Ids());
         tctx.objectsSoFar = &objectsSoFar;
+        tctx.EnterTemplate(name);
         tree.roots.resize(1);
         DescribeObject(tree.roots[0], doc["templates"][name], tctx, info, "/templates/" + name, tree.objectCount, 1);
         tctx.RunFixups();
@@ -274,10 +431,55 @@ Json Saved(const F& v) {
     return out;
 }
 
+Ordered WriteComponent(const ComponentDescription& c) {
+    Ordered cj = Ordered::object();
+    cj["type"] = c.cls->name;
+    // In the class's own order, whatever order the file (or an edit) gave them.
+    for (auto& f : c.cls->fields)
+        for (auto& v : c.values)
+            if (v.field == &f) {
+                Json saved;
+                f.save(*v.stored, saved);
+                cj[f.name] = Ordered(std::move(saved));
+            }
+    return cj;
+}
+
+Ordered WriteObject(const ObjectDescription& o);
+
+// An instance as it was written: what it sets itself, its overrides and what it adds; the
+// template's parts stay in the template.
+Ordered WriteInstance(const ObjectDescription& o) {
+    const InstanceDescription& in = *o.instance;
+    Ordered j = Ordered::object();
+    j["instance"] = in.templateName;
+    if (in.name) j["name"] = o.name;
+    if (!in.id.empty()) j["id"] = in.id;
+    if (in.tag) j["tag"] = o.tag;
+    if (in.layer) j["layer"] = o.layer;
+    if (in.active) j["active"] = o.active;
+    if (in.position) j["position"] = Saved<Vec3>(o.position);
+    if (in.rotation) j["rotation"] = Saved<Vec3>(o.euler);
+    if (in.scale) j["scale"] = Saved<Vec3>(o.scale);
+    if (in.overrides) j["overrides"] = Ordered(*in.overrides);
+    if (o.components.size() > in.firstOwnComponent) {
+        Ordered comps = Ordered::array();
+        for (size_t i = in.firstOwnComponent; i < o.components.size(); ++i) comps.push_back(WriteComponent(o.components[i]));
+        j["components"] = std::move(comps);
+    }
+    if (o.children.size() > in.firstOwnChild) {
+        Ordered children = Ordered::array();
+        for (size_t i = in.firstOwnChild; i < o.children.size(); ++i) children.push_back(WriteObject(o.children[i]));
+        j["children"] = std::move(children);
+    }
+    return j;
+}
+
 Ordered WriteObject(const ObjectDescription& o) {
+    if (o.instance) return WriteInstance(o);
     Ordered j = Ordered::object();
     if (o.given.name) j["name"] = o.name;
-    if (!o.id.empty()) j["id"] = o.id;
+    if (!o.writtenId.empty()) j["id"] = o.writtenId;
     if (o.given.tag) j["tag"] = o.tag;
     if (o.given.layer) j["layer"] = o.layer;
     if (o.given.active) j["active"] = o.active;
@@ -285,19 +487,7 @@ Ordered WriteObject(const ObjectDescription& o) {
     if (o.given.rotation) j["rotation"] = Saved<Vec3>(o.euler);
     if (o.given.scale) j["scale"] = Saved<Vec3>(o.scale);
     Ordered comps = Ordered::array();
-    for (auto& c : o.components) {
-        Ordered cj = Ordered::object();
-        cj["type"] = c.cls->name;
-        // In the class's own order, whatever order the file (or an edit) gave them.
-        for (auto& f : c.cls->fields)
-            for (auto& v : c.values)
-                if (v.field == &f) {
-                    Json saved;
-                    f.save(*v.stored, saved);
-                    cj[f.name] = Ordered(std::move(saved));
-                }
-        comps.push_back(std::move(cj));
-    }
+    for (auto& c : o.components) comps.push_back(WriteComponent(c));
     j["components"] = std::move(comps);
     if (!o.children.empty()) {
         Ordered children = Ordered::array();

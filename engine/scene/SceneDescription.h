@@ -39,10 +39,26 @@ struct ComponentDescription {
     void Set(F C::*member, F value);
 };
 
+struct ObjectDescription;
+
+/// What an object placed as an instance of a template says itself, kept so that the file is
+/// written back as it was written (the description holds the template's copy, expanded).
+struct InstanceDescription {
+    std::string templateName;
+    std::string id;  ///< as written, before the enclosing instance's prefix
+    /// The object keys the instance sets (name, tag, ...), the others being the template's.
+    bool name = false, tag = false, layer = false, active = false, position = false, rotation = false,
+         scale = false;
+    std::shared_ptr<const Json> overrides;  ///< as written, or null
+    /// The components and children the instance adds start here in the expanded object.
+    size_t firstOwnComponent = 0, firstOwnChild = 0;
+};
+
 /// One object of the scene file or of a template, decoded and checked: what a build copies.
 struct ObjectDescription {
     std::string name = "GameObject";
-    std::string id;  ///< empty when the file gives none
+    std::string id;  ///< empty when the file gives none; inside an instance, prefixed by its id
+    std::string writtenId;  ///< as the file writes it
     std::string tag = "Untagged";
     std::string layer = "Default";
     int layerIndex = 0;
@@ -59,6 +75,8 @@ struct ObjectDescription {
     std::vector<ComponentDescription> components;
     std::vector<ObjectDescription> children;
     std::string path;
+    /// Set on the root of an instance's copy.
+    std::shared_ptr<const InstanceDescription> instance;
 
     const ComponentDescription* FindComponent(const ClassInfo* cls) const;
     ComponentDescription* FindComponent(const ClassInfo* cls);

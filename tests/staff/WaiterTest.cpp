@@ -278,6 +278,22 @@ TEST(WaiterRules, OfSeveralSlotsHoldingTheOrderItGoesToTheLastOnesTakingPoint) {
     EXPECT_LT(Flat(Diner::Agent(w).destination(), d.Pos("take1")), 0.3f);
 }
 
+// The slot a dish sits in is where its template is in the counter's list, whatever index the
+// template itself was written with.
+TEST(WaiterRules, ADishTemplateMovedToAnotherSlotSendsTheWaiterToThatSlot) {
+    using namespace testing_support;
+    Json doc = ReadJson(Fixture("fixtures/diner.json"));
+    (*ComponentOf(*ObjectById(doc, "counter"), "FoodSpawner"))["food"] =
+        Json::array({Json{{"template", "Fries"}}, Json{{"template", "Burger"}}});
+    SceneFile scene("swapped-slots", doc);
+    Diner d(scene.Path(), 1);
+    d.Seat("T3", "Burger");
+    Waiter& w = d.Hire(kDoor);
+    d.w.Step(2);
+    ASSERT_EQ(w._table.Get(), &d.Table("T3"));
+    EXPECT_LT(Flat(Diner::Agent(w).destination(), d.Pos("take1")), 0.3f);
+}
+
 TEST(WaiterRules, ItDeliversOnlyAtItsOwnTable) {
     Diner d;
     d.Seat("T1", "Burger");
