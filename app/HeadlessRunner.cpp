@@ -54,6 +54,21 @@ Spread SpreadOf(std::vector<double> v) {
 
 }  // namespace
 
+void PrintStageTimes(const eng::StageTimes& stages, size_t frames) {
+    if (frames == 0) return;
+    std::printf("by stage, wall time per frame (mean):\n");
+    for (size_t i = 0; i < eng::kTimedStageCount; ++i) {
+        const auto stage = static_cast<eng::TimedStage>(i);
+        if (stages.Runs(stage) == 0) {
+            std::printf("  %-16s -\n", eng::TimedStageName(stage));
+            continue;
+        }
+        std::printf("  %-16s %8.2f us  (%.2f runs a frame)\n", eng::TimedStageName(stage),
+                    stages.Seconds(stage) / static_cast<double>(frames) * 1e6,
+                    static_cast<double>(stages.Runs(stage)) / static_cast<double>(frames));
+    }
+}
+
 int RunHeadless(const Options& options, eng::Engine& engine) {
     RunInput input;
     std::string error;
@@ -76,9 +91,11 @@ int RunHeadless(const Options& options, eng::Engine& engine) {
     }
     double nextProgress = total > 120 ? 60 : -1;
     std::vector<double> game, bot;
+    eng::StageTimes stages;
     if (options.bench) {
         game.reserve(static_cast<size_t>(frames));
         bot.reserve(static_cast<size_t>(frames));
+        engine.SetStageTimes(&stages);
     }
     std::vector<eng::InputEvent> events;
     for (long f = 0; !g_stopRequested; ++f) {
@@ -121,7 +138,9 @@ int RunHeadless(const Options& options, eng::Engine& engine) {
         if (options.autoplay)
             std::printf("autoplay bot per frame: mean %.1f us, p50 %.1f us, p95 %.1f us, worst %.1f us\n", b.mean * 1e6,
                         b.p50 * 1e6, b.p95 * 1e6, b.worst * 1e6);
+        PrintStageTimes(stages, game.size());
     }
+    if (options.bench) engine.SetStageTimes(nullptr);
     if (report && !report->Write(options.report, error)) {
         std::fprintf(stderr, "restaurant: --report: %s\n", error.c_str());
         return 1;

@@ -1,7 +1,10 @@
 #pragma once
 #include <atomic>
 
+#include <cstddef>
+
 #include "app/Options.h"
+#include "engine/core/StageTimes.h"
 
 namespace eng {
 class Engine;
@@ -14,6 +17,9 @@ extern std::atomic<bool> g_stopRequested;
 void InstallStopSignals();
 
 
+/// Prints --bench's table: each stage's mean wall time over `frames` frames, and how often it
+/// ran a frame ("-" for a stage that never ran, as the render list headless).
+void PrintStageTimes(const eng::StageTimes& stages, size_t frames);
 /// Runs the game without a window for the requested seconds at a fixed frame time.
 int RunHeadless(const Options& options, eng::Engine& engine);
 /// Writes the state dump (if asked) after a run; false with a message when it cannot.

@@ -69,7 +69,10 @@ LiveFrameResult StepLiveFrame(LivePlay& play, double dt) {
     // This frame is listed while GL still draws the last one, which is shown only then: on
     // software GL the update and the list no longer wait for the drawing, nor it for them.
     auto t0 = std::chrono::steady_clock::now();
-    play.renderer.Prepare(engine.GetScene(), play.platform.DrawableWidth(), play.platform.DrawableHeight());
+    {
+        eng::StageTimer timer(engine.GetStageTimes(), eng::TimedStage::RenderList);
+        play.renderer.Prepare(engine.GetScene(), play.platform.DrawableWidth(), play.platform.DrawableHeight());
+    }
     result.drawSeconds = SecondsSince(t0);
     result.presented = PresentLast(play);
     t0 = std::chrono::steady_clock::now();

@@ -131,7 +131,8 @@ Usage: restaurant [options]
                        M +50000 money, S hire); always on headless. F shows the frame time.
   --bench              implies --headless: print the thread CPU time of a frame in
                        microseconds (mean, median, 95th percentile, worst), the autoplay bot
-                       apart; combine with --autoplay and --seconds
+                       apart, and the wall time of each frame stage; combine with --autoplay
+                       and --seconds
   --report DIR         implies --headless: write the balancing report (timeline.json,
                        money.svg) to DIR, made if missing in a folder that exists
   --log FILE           write the debug log to FILE ("-" for standard error)

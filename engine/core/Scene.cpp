@@ -638,46 +638,69 @@ void Scene::StepLogic(float dt) {
 
     // The frame, in order (input was read before this call, rendering comes after it):
     //  1. Start of every component awoken since the last frame, before anything can reach it.
-    RunStarts();
+    {
+        StageTimer timer(stageTimes_, TimedStage::Update);
+        RunStarts();
+    }
     //  2. Fixed steps, as many as the accumulated time holds (none, one or several a frame).
     fixedAccumulator_ += dt;
     const double fixed = time.fixedDeltaTime;
     while (fixed > 0 && fixedAccumulator_ + kTimeEpsilon >= fixed) {
         fixedAccumulator_ -= fixed;
         time.deltaTime = time.fixedDeltaTime;
-        //  2a. Start of what the previous fixed step created (a contact handler's new dish), so
-        //      it is set up before this step can touch it.
-        RunStarts();
-        //  2b. FixedUpdate.
-        RunPhase(kFixed);
-        //  2c. Start of what FixedUpdate created: it takes part in this physics step.
-        RunStarts();
+        {
+            StageTimer timer(stageTimes_, TimedStage::FixedSteps);
+            //  2a. Start of what the previous fixed step created (a contact handler's new dish), so
+            //      it is set up before this step can touch it.
+            RunStarts();
+            //  2b. FixedUpdate.
+            RunPhase(kFixed);
+            //  2c. Start of what FixedUpdate created: it takes part in this physics step.
+            RunStarts();
+        }
         //  2d. Physics: colliders placed, contacts found, then delivered (exits, enters, stays).
+        StageTimer timer(stageTimes_, TimedStage::Physics);
         StepStage(FrameStage::Physics, time.fixedDeltaTime);
     }
     time.deltaTime = dt;
 
-    //  3. Start of what the last fixed step created.
-    RunStarts();
-    //  4. Update.
-    RunPhase(kUpdate);
-    //  5. Scheduled calls that are due, earliest first; calls of a component not yet started
-    //     (created during Update) wait for its Start.
-    scheduler_.RunDue(time.time + kTimeEpsilon, [](Handle h) {
-        auto* c = static_cast<Component*>(HandleTable::Resolve(h));
-        if (!c || c->gameObject().IsBeingDestroyed()) return Scheduler::OwnerState::Gone;
-        return c->HasStarted() ? Scheduler::OwnerState::Ready : Scheduler::OwnerState::NotStarted;
-    });
-    //  6. Routines resumed (those started this frame wait for the next).
-    RunRoutines();
+    {
+        StageTimer timer(stageTimes_, TimedStage::Update);
+        //  3. Start of what the last fixed step created.
+        RunStarts();
+        //  4. Update.
+        RunPhase(kUpdate);
+    }
+    {
+        StageTimer timer(stageTimes_, TimedStage::Scheduled);
+        //  5. Scheduled calls that are due, earliest first; calls of a component not yet started
+        //     (created during Update) wait for its Start.
+        scheduler_.RunDue(time.time + kTimeEpsilon, [](Handle h) {
+            auto* c = static_cast<Component*>(HandleTable::Resolve(h));
+            if (!c || c->gameObject().IsBeingDestroyed()) return Scheduler::OwnerState::Gone;
+            return c->HasStarted() ? Scheduler::OwnerState::Ready : Scheduler::OwnerState::NotStarted;
+        });
+        //  6. Routines resumed (those started this frame wait for the next).
+        RunRoutines();
+    }
     //  7. HUD: this frame's pointer events press and click buttons, so a click's effects show
     //     in this frame's navigation and tweens.
-    StepStage(FrameStage::Hud, dt);
+    {
+        StageTimer timer(stageTimes_, TimedStage::Hud);
+        StepStage(FrameStage::Hud, dt);
+    }
     //  8. Navigation: agents step and move their objects.
-    StepStage(FrameStage::Navigation, dt);
+    {
+        StageTimer timer(stageTimes_, TimedStage::Navigation);
+        StepStage(FrameStage::Navigation, dt);
+    }
     //  9. Tweens advance; the one started last on an object is applied last and decides.
-    StepStage(FrameStage::Tweens, dt);
+    {
+        StageTimer timer(stageTimes_, TimedStage::Tweens);
+        StepStage(FrameStage::Tweens, dt);
+    }
     // 10. LateUpdate (cameras follow what moved).
+    StageTimer timer(stageTimes_, TimedStage::LateUpdate);
     RunPhase(kLate);
 }
 
@@ -687,6 +710,7 @@ void Scene::Step(float dt) {
 }
 
 void Scene::EndFrame() {
+    StageTimer timer(stageTimes_, TimedStage::EndOfFrame);
     // 11. Delayed destroys that fell due join the queue; then removed components and destroyed
     //     objects go (OnDestroy first, while everything is still in place). A reload asked for
     //     during the frame happens after this, in the runtime.

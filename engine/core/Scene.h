@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/StageTimes.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Component.h"
 #include "engine/core/ComponentQuery.h"
@@ -186,6 +187,9 @@ public:
     /// Keeps a routine that has more steps; it resumes from the next frame on.
     void AddRoutine(Component& owner, std::function<bool()> step);
 
+    /// Where the frame's stages add their times (--bench); null, the default, times nothing.
+    void SetStageTimes(StageTimes* times) { stageTimes_ = times; }
+
 private:
     struct TypeBucket {
         std::vector<Component*> members;  // no set order: every answer is put in hierarchy order
@@ -279,6 +283,7 @@ private:
     int batchDepth_ = 0;
     std::vector<Ref<GameObject>> batched_;  // created, shown or given components while batching
     double fixedAccumulator_ = 0;
+    StageTimes* stageTimes_ = nullptr;
     bool reloadRequested_ = false;
 };
 

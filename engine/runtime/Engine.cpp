@@ -52,7 +52,13 @@ void Engine::LoadScene() {
     LoadOptions options;
     options.assetsDir = config_.assetsDir;
     LoadSceneFile(*next, config_.scenePath, options);
+    next->SetStageTimes(stageTimes_);
     scene_ = std::move(next);
+}
+
+void Engine::SetStageTimes(StageTimes* times) {
+    stageTimes_ = times;
+    scene_->SetStageTimes(times);
 }
 
 void Engine::Frame(const std::vector<InputEvent>& events) {
@@ -64,14 +70,20 @@ void Engine::BeginFrame(const std::vector<InputEvent>& events, float dt) {
     auto t0 = std::chrono::steady_clock::now();
     gameTime_ += dt;
     ++frames_;
-    input_.BeginFrame(events);
+    {
+        StageTimer timer(stageTimes_, TimedStage::Input);
+        input_.BeginFrame(events);
+    }
     scene_->StepLogic(dt);
     lastLogicSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void Engine::EndFrame() {
     scene_->EndFrame();
-    store_->Tick();
+    {
+        StageTimer timer(stageTimes_, TimedStage::Store);
+        store_->Tick();
+    }
     if (scene_->ReloadRequested()) Reload();
 }
 
@@ -93,6 +105,7 @@ void Engine::Reload() {
         return;
     }
     // The old scene is freed before the new one's first frame, as a fresh start would.
+    next->SetStageTimes(stageTimes_);
     scene_ = std::move(next);
     ++reloads_;
 }

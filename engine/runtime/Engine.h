@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Services.h"
+#include "engine/core/StageTimes.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputEvent.h"
 
@@ -59,6 +60,10 @@ public:
     double GameTime() const { return gameTime_; }
     uint64_t FrameCount() const { return frames_; }
     int ReloadCount() const { return reloads_; }
+    /// Where the frames' stages add their times (this and every later scene); null times
+    /// nothing. The caller keeps `times` alive while it is set.
+    void SetStageTimes(StageTimes* times);
+    StageTimes* GetStageTimes() const { return stageTimes_; }
     /// CPU seconds the last frame's logic took (input to LateUpdate), for the developer overlay.
     double LastLogicSeconds() const { return lastLogicSeconds_; }
 
@@ -85,6 +90,7 @@ private:
     uint64_t frames_ = 0;
     int reloads_ = 0;
     double lastLogicSeconds_ = 0;
+    StageTimes* stageTimes_ = nullptr;
 };
 
 }  // namespace eng

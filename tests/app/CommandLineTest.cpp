@@ -104,6 +104,9 @@ TEST(CommandLineTest, BenchReportsTheCostOfAFrame) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("frames 60, thread CPU per frame (logic, end of frame, store tick): mean "), std::string::npos)
         << r.out;
+    // Every stage has its line; headless makes no draw list.
+    for (const char* line : {"\n  physics ", "\n  navigation ", "\n  store ", "\n  render list      -\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
 TEST(CommandLineTest, BadArgumentsGetOneLineNamingThemAndExit2) {
