@@ -5,7 +5,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 dir="$here/build"
+# Our own builds hold warnings as errors under g++ (a plain CMake build only warns).
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+werror=-DRESTAURANT_WERROR=ON
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -28,7 +30,7 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 jobs="$(nproc 2>/dev/null || echo 2)"
 log="$dir.build.log"
-cmake -S "$here" -B "$dir" "${flags[@]}" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log" >&2; exit 1; }
+cmake -S "$here" -B "$dir" "${flags[@]}" "$werror" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log" >&2; exit 1; }
 if ! cmake --build "$dir" -j"$jobs" "${targets[@]}" >"$log" 2>&1; then
   grep -E "error|Error|undefined reference" "$log" | head -40 >&2 || true
   echo "build.sh: the build failed; the whole output is in $log" >&2

@@ -243,7 +243,7 @@ void Customer::GotoExit() {
         t->isFoodDelivered = false;
         t->isFull = false;
         t->isCustomerSit = false;
-        t->orderedFoodName = names::NoOrderName;
+        t->orderedFoodName = std::string(names::NoOrderName);  // assigning the pointer trips g++ 12's -Wrestrict at -O3
     }
 }
 

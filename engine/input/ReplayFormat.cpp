@@ -33,7 +33,12 @@ std::string Shown(const std::string& s) {
     return out;
 }
 
-std::string Quoted(const std::string& s) { return "\"" + Shown(s) + "\""; }
+std::string Quoted(const std::string& s) {
+    std::string out(1, '"');  // built by appending: g++ 12 at -O3 warns wrongly on "literal" + string
+    out += Shown(s);
+    out += '"';
+    return out;
+}
 
 // Plain decimals only ("12", "0.5", "-3.25"): no exponents, hex, inf or nan, so a replay reads
 // the same everywhere.
@@ -185,7 +190,13 @@ Replay LoadReplay(const std::string& path) {
 
 std::string FormatReplayLine(const InputEvent& e) {
     std::string line = FormatTime(e.time);
-    auto position = [&] { return " " + FormatPosition(e.x) + " " + FormatPosition(e.y); };
+    auto position = [&] {
+        std::string out(1, ' ');
+        out += FormatPosition(e.x);
+        out += ' ';
+        out += FormatPosition(e.y);
+        return out;
+    };
     switch (e.kind) {
         case InputEventKind::Down:
             return line + " down" + position();

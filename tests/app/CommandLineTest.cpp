@@ -305,7 +305,7 @@ TEST(CommandLineTest, SavesThatWouldLoseProgressAreRefusedBeforePlay) {
 // Only the default data folder is made; a folder named on the command line must exist.
 TEST(CommandLineTest, OnlyTheDefaultSaveFolderIsCreated) {
     std::string home = Temp("xdg");
-    std::system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str());
+    ASSERT_EQ(std::system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()), 0);
     std::string cmd = "XDG_DATA_HOME='" + home + "' '" + RESTAURANT_BINARY + "' --headless --seconds 0.1 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     struct stat st;
@@ -389,7 +389,7 @@ TEST(CommandLineTest, SigtermStopsAtTheEndOfAFrameAndSaves) {
     const pid_t game = fork();
     ASSERT_GE(game, 0);
     if (game == 0) {
-        std::freopen("/dev/null", "w", stderr);
+        if (!std::freopen("/dev/null", "w", stderr)) _exit(127);
         execl(RESTAURANT_BINARY, RESTAURANT_BINARY, "--headless", "--seconds", "100000", "--save", save.c_str(), "--input",
               keys.c_str(), "--state-out", state.c_str(), static_cast<char*>(nullptr));
         _exit(127);
