@@ -5,6 +5,7 @@ add_library(game STATIC
   dining/CustomerSpawner.cpp
   dining/Door.cpp
   dining/Food.cpp
+  dining/FoodBin.cpp
   dining/FoodSpawner.cpp
   dining/Table.cpp
   economy/BuyPoint.cpp

@@ -5,6 +5,7 @@
 
 #include "dining/CashBatch.h"
 #include "dining/Food.h"
+#include "dining/FoodBin.h"
 #include "dining/FoodSpawner.h"
 #include "dining/Table.h"
 #include "economy/BuyPoint.h"
@@ -54,6 +55,7 @@ void AutoplayBot::Refresh(eng::Engine& engine) {
     Keep(buyPoints_, scene.FindAll<game::BuyPoint>(true));
     Keep(counters_, scene.FindAll<game::FoodSpawner>(true));
     Keep(spots_, scene.FindAll<game::WaiterSpawner>(true));
+    Keep(bins_, scene.FindAll<game::FoodBin>(true));
     avoided_.clear();
     pressed_ = false;
     tapping_ = false;
@@ -124,6 +126,13 @@ bool AutoplayBot::ChooseTarget(eng::Engine& engine, Target& target) {
     }
     if (found) return true;
 
+    // Full hands that nobody waiting wants a dish from: empty them into a bin.
+    if (player->StackFull() && !waiting.empty()) {
+        for (auto& ref : bins_)
+            if (game::FoodBin* bin = ref.Get(); bin && bin->gameObject().ActiveInHierarchy())
+                consider(bin->transform().Position(), Goal::Walk);
+        return found;
+    }
     // Fetch a dish for an order nobody carries yet, unless the hands are full.
     if (player->StackFull()) return false;
     for (auto* t : waiting) {

@@ -12,6 +12,7 @@ class GameObject;
 
 namespace game {
 class BuyPoint;
+class FoodBin;
 class FoodSpawner;
 class GameManager;
 class PlayerManager;
@@ -24,7 +25,7 @@ namespace app {
 /// A bot that plays through the same on-screen joystick a person drags: it presses near the
 /// bottom of the screen and moves the pointer toward where it wants to walk. It collects notes,
 /// fetches ordered dishes, serves them, pays into buy points it can afford and hires waiters
-/// by tapping the hiring menu's button.
+/// by tapping the hiring menu's button; full hands that nobody waiting wants go into a bin.
 class AutoplayBot {
 public:
     /// The pointer and key events for the next frame, from the state after the last one.
@@ -60,6 +61,7 @@ private:
     std::vector<eng::Ref<game::BuyPoint>> buyPoints_;
     std::vector<eng::Ref<game::FoodSpawner>> counters_;
     std::vector<eng::Ref<game::WaiterSpawner>> spots_;
+    std::vector<eng::Ref<game::FoodBin>> bins_;
 
     // Progress toward the current target; without any for a while the bot backs off, which also
     // steps it out of a serving zone it stood in before the order came (serving needs an entry).

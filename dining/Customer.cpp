@@ -1,5 +1,6 @@
 #include "dining/Customer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/SceneLoader.h"
 #include "names/SceneNames.h"
+#include "staff/Waiter.h"
 
 namespace game {
 
@@ -34,8 +36,12 @@ void Customer::Reflect(eng::Reflector<Customer>& r) {
         .Ref("orderedFoodSprite", &Customer::orderedFoodSprite)
         .Ref("spawner", &Customer::spawner)
         .Field("moneyPrefab", &Customer::moneyPrefab)
+        .Field("patienceSeconds", &Customer::patienceSeconds)
+        .Picture("sadSprite", &Customer::sadSprite)
+        .Field("sadSeconds", &Customer::sadSeconds)
         .Computed("isEating", [](const Customer& c) { return c.eating_; })
-        .Computed("hasLeft", [](const Customer& c) { return c.left_; });
+        .Computed("hasLeft", [](const Customer& c) { return c.left_; })
+        .Computed("leftUnserved", [](const Customer& c) { return c.unserved_; });
 }
 
 void Customer::Start() {
@@ -96,6 +102,8 @@ void Customer::Check() {
     if (t && !left_ && !t->isCustomerSit) {
         if (HasArrived()) SitDown();
         else WatchProgress(*t);
+    } else if (t && !left_ && patienceSeconds > 0) {
+        WatchPatience(*t);
     }
     if (auto* sprite = orderedFoodSprite.Get()) {
         if (!camera_) camera_ = eng::Camera::Main(scene());
@@ -149,6 +157,36 @@ void Customer::WatchProgress(Table& t) {
     stalled_ = 0;
     closest_ = left;
     a->SetDestination(goal);
+}
+
+void Customer::WatchPatience(Table& t) {
+    // Only while it waits: a dish on its way (a server has sent it) or being eaten stops the clock.
+    if (eating_ || t._Customer.Get() != this || t.isFoodDelivered) return;
+    waited_ += scene().time.deltaTime;
+    float left = std::max(0.0f, 1.0f - waited_ / patienceSeconds);
+    if (auto* sprite = orderedFoodSprite.Get()) sprite->ringLeft = left;
+    if (waited_ >= patienceSeconds) LeaveUnserved();
+}
+
+void Customer::LeaveUnserved() {
+    eng::Log::Debug(gameObject().name, ": waited ", waited_, " s, leaving without paying");
+    unserved_ = true;
+    if (auto* sprite = orderedFoodSprite.Get()) {
+        if (sadSprite.empty() || sadSeconds <= 0) {
+            scene().Destroy(&sprite->gameObject());
+        } else {
+            sprite->SetSprite(sadSprite);
+            sprite->ringLeft = -1;
+            sprite->patienceSeconds = 0;
+            scene().Destroy(&sprite->gameObject(), sadSeconds);
+        }
+    }
+    if (auto* an = anim.Get()) an->SetBool(names::WalkFlag, true);
+    Table* t = table.Get();
+    WalkOut();
+    // A waiter fetching its dish would wait at the counter for ever: it looks for other work.
+    for (Waiter* w : scene().FindAll<Waiter>())
+        if (t && w->_table.Get() == t) w->JobGone();
 }
 
 void Customer::TurnTowardTargetYaw() {
@@ -227,11 +265,15 @@ void Customer::EatingTime() {
 }
 
 void Customer::GotoExit() {
-    left_ = true;
     eng::Vec3 p = transform().Position();
     float y = eng::TemplatePosition(scene(), moneyPrefab).y;
     eng::GameObject* pile = eng::Instantiate(scene(), moneyPrefab, {p.x, y, p.z}, transform().Rotation(), nullptr);
     if (Table* t = table.Get(); t && pile) CashBatch::LeaveAt(t->pile, pile->GetComponent<CashBatch>());
+    WalkOut();
+}
+
+void Customer::WalkOut() {
+    left_ = true;
     turnSpeed = 0;
     if (auto* a = agent.Get()) {
         if (auto* exit = exitTransform.Get()) a->SetDestination(exit->transform.Position());

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -35,6 +36,11 @@ public:
     eng::Ref<eng::SpriteRenderer> orderedFoodSprite;
     eng::Ref<CustomerSpawner> spawner;
     eng::Prefab moneyPrefab;
+    // Optional: seated and waiting this long for its dish, it leaves without paying, showing
+    // `sadSprite` over its head for `sadSeconds` (0: it waits for ever).
+    float patienceSeconds = 0;  // seconds, >= 0
+    std::string sadSprite;      // picture; "": the order just goes
+    float sadSeconds = 1.5f;    // seconds, >= 0
 
     static void Reflect(eng::Reflector<Customer>& r);
     void Start() override;
@@ -49,6 +55,10 @@ public:
     /// Whether Eat() would start eating now (only the first dish counts).
     bool WillEat() const { return !eating_ && !left_; }
     bool HasLeft() const { return left_; }
+    /// Left without being served, its patience run out.
+    bool LeftUnserved() const { return unserved_; }
+    /// Seconds waited for the dish so far (counted only with a patience).
+    float Waited() const { return waited_; }
 
     /// Seconds between looks for a free table when the room had none.
     static constexpr float kRetryTableSeconds = 1.0f;
@@ -64,6 +74,9 @@ private:
     void SitDown();
     void TurnTowardTargetYaw();
     void WatchProgress(Table& t);
+    void WatchPatience(Table& t);
+    void LeaveUnserved();
+    void WalkOut();
 
     // Sets world rotations, remembering the local value the last one came to.
     struct WorldRotation {
@@ -84,6 +97,8 @@ private:
     bool eating_ = false;
     bool left_ = false;
     bool gone_ = false;
+    bool unserved_ = false;
+    float waited_ = 0;
     float closest_ = -1;      // nearest it came to its chair on this walk, m; -1 before the walk
     float stalled_ = 0;       // seconds since it last came closer
 };

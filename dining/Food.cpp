@@ -39,7 +39,8 @@ void Food::Reflect(eng::Reflector<Food>& r) {
         .Doc("The counter slot the dish was made in, set by the counter; a template's own value is not used.")
         .Ref("audioManager", &Food::audioManager)
         .Ref("carrierWaiter", &Food::carrierWaiter)
-        .Computed("isPlaced", [](const Food& f) { return f.placed_; });
+        .Computed("isPlaced", [](const Food& f) { return f.placed_; })
+        .Computed("isDiscarded", [](const Food& f) { return f.discarded_; });
 }
 
 void Food::Start() {
@@ -151,6 +152,25 @@ void Food::PayCash(eng::GameObject* targetPos) {
     if (eng::GameObject* anchor = stackAnchor.Get()) MoveByDishes(anchor->transform, -1);
     placed_ = true;
     SetOwnCollidersEnabled(true);
+}
+
+void Food::Discard(eng::Vec3 into, float seconds, float height) {
+    // Thrown while still jumping on: the stack and the slot are settled first, as when placed.
+    SettleJumpInPlace();
+    if (eng::GameObject* anchor = stackAnchor.Get()) MoveByDishes(anchor->transform, -1);
+    if (gameObject().Parent()) gameObject().SetParent(nullptr, true);
+    canPickUp = false;
+    discarded_ = true;
+    // Its colliders stay off, so no zone it flies through takes it for a served dish.
+    if (seconds <= 0) {
+        scene().Destroy(&gameObject());
+        return;
+    }
+    eng::Ref<Food> self(this);
+    eng::LocalJump(gameObject(), into, height, 1, seconds).OnComplete([self] {
+        if (Food* f = self.Get()) f->scene().Destroy(&f->gameObject());
+    });
+    eng::Scale(gameObject(), {0.4f, 0.4f, 0.4f}, seconds);
 }
 
 void Food::DownYPose() {

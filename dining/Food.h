@@ -37,9 +37,13 @@ public:
     void PayCash(eng::GameObject* targetPos);
     void DownYPose();
     void LandOnStack();
+    /// Thrown away from the stack: leaves its carrier (whose anchor drops one dish), jumps to
+    /// `into` (a world point) over `seconds` and is destroyed there. It feeds nobody on the way.
+    void Discard(eng::Vec3 into, float seconds, float height);
 
     bool IsJumping() const { return jumping_; }
     bool IsPlaced() const { return placed_; }
+    bool IsDiscarded() const { return discarded_; }
 
 private:
     void PickUpByPlayer(eng::GameObject& carrier, PlayerManager& player);
@@ -53,6 +57,7 @@ private:
     bool jumping_ = false;
     bool landed_ = false;
     bool placed_ = false;
+    bool discarded_ = false;
 };
 
 }  // namespace game

@@ -31,6 +31,7 @@ void WaiterSpawner::Reflect(eng::Reflector<WaiterSpawner>& r) {
         .Field("maxWaiters", &WaiterSpawner::maxWaiters)
         .Field("pricePrefix", &WaiterSpawner::pricePrefix)
         .Field("notEnoughMoneyText", &WaiterSpawner::notEnoughMoneyText)
+        .Ref("fullLabel", &WaiterSpawner::fullLabel)
         .State("waiterPrice", &WaiterSpawner::waiterPrice)
         .State("hiredCount", &WaiterSpawner::hiredCount)
         .State("spawnedCount", &WaiterSpawner::spawnedCount)
@@ -46,6 +47,7 @@ void WaiterSpawner::Start() {
     eng::Log::Debug(gameObject().name, ": ", hiredCount, " waiters hired");
     if (hiredCount > 9 || AtCap())
         if (auto* b = buyButton.Get()) b->gameObject().SetActive(false);
+    ShowFull();
     if (spawnedCount < hiredCount) {
         InvokeRepeating(&WaiterSpawner::Spawn, 0.5f, 0.5f);
         eng::Log::Debug(gameObject().name, ": bringing the hired waiters back");
@@ -96,6 +98,12 @@ void WaiterSpawner::CheckButtonActive() {
         // A full spot sells no more: the button goes, as it does for ten hired at start.
         if (AtCap()) b->gameObject().SetActive(false);
     }
+    ShowFull();
+}
+
+void WaiterSpawner::ShowFull() {
+    if (eng::GameObject* label = fullLabel.Get())
+        if (label->ActiveSelf() != AtCap()) label->SetActive(AtCap());
 }
 
 void WaiterSpawner::ShowPrice() {

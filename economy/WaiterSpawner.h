@@ -32,6 +32,8 @@ public:
     std::string pricePrefix;
     /// What NotEnoughMoney says in the notice pop-up.
     std::string notEnoughMoneyText = "Not enough money";
+    /// Optional: shown in the menu instead of the buy button once the spot is full ("Team full").
+    eng::Ref<eng::GameObject> fullLabel;
 
     static void Reflect(eng::Reflector<WaiterSpawner>& r);
     void Start() override;
@@ -49,6 +51,7 @@ public:
 private:
     void Spawn();
     void ShowPrice();
+    void ShowFull();
 
     int priceStep = 50;
     int waiterPrice = 50;

@@ -3,6 +3,7 @@
 #include "dining/CashBatch.h"
 #include "dining/Customer.h"
 #include "dining/CustomerSpawner.h"
+#include "dining/FoodBin.h"
 #include "dining/Door.h"
 #include "dining/Food.h"
 #include "dining/FoodSpawner.h"
@@ -45,6 +46,7 @@ void RegisterGameComponents() {
     r.Register<CustomerSpawner>("CustomerSpawner");
     r.Register<Food>("Food");
     r.Register<FoodSpawner>("FoodSpawner");
+    r.Register<FoodBin>("FoodBin");
     r.Register<CashBatch>("CashBatch");
     r.Register<Door>("Door");
     r.Register<Joystick>("Joystick");

@@ -1,6 +1,7 @@
 #include "game/SceneRules.h"
 
 #include <set>
+#include <string>
 
 #include "dining/CustomerSpawner.h"
 #include "dining/FoodSpawner.h"

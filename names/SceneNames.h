@@ -28,6 +28,8 @@ inline constexpr const char* PickupSound = "Pickup";
 inline constexpr const char* ServeSound = "Serve";
 inline constexpr const char* CashSound = "Cash";
 inline constexpr const char* HireSound = "Hire";
+// Dishes thrown into a bin (a bin's own cue unless its scene names another).
+inline constexpr const char* BinSound = "Bin";
 
 // The order of a table whose customer has left; no dish is named so.
 inline constexpr const char* NoOrderName = "-";

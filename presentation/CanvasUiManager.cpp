@@ -18,7 +18,10 @@ void CanvasUiManager::Reflect(eng::Reflector<CanvasUiManager>& r) {
         .Ref("shopBtn", &CanvasUiManager::shopBtn)
         .Field("punchScale", &CanvasUiManager::punchScale)
         .Field("punchSeconds", &CanvasUiManager::punchSeconds)
-        .Method("Reload", &CanvasUiManager::Reload);
+        .Ref("reloadConfirm", &CanvasUiManager::reloadConfirm)
+        .Method("Reload", &CanvasUiManager::Reload)
+        .Method("AskReload", &CanvasUiManager::AskReload)
+        .Method("CancelReload", &CanvasUiManager::CancelReload);
 }
 
 void CanvasUiManager::Start() {
@@ -53,5 +56,18 @@ void CanvasUiManager::Punch() {
 }
 
 void CanvasUiManager::Reload() { scene().RequestReload(); }
+
+void CanvasUiManager::AskReload() {
+    eng::GameObject* panel = reloadConfirm.Get();
+    if (!panel) {
+        Reload();
+        return;
+    }
+    panel->SetActive(true);
+}
+
+void CanvasUiManager::CancelReload() {
+    if (eng::GameObject* panel = reloadConfirm.Get()) panel->SetActive(false);
+}
 
 }  // namespace game

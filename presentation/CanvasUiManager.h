@@ -19,6 +19,9 @@ public:
     // amount changes (1: it stays still).
     float punchScale = 1.0f;
     float punchSeconds = 0.25f;  // > 0
+    // Optional: the reload control asks first. AskReload shows this panel ("Restart the day?"),
+    // whose yes calls Reload and whose no calls CancelReload. Unset: AskReload reloads at once.
+    eng::Ref<eng::GameObject> reloadConfirm;
 
     static void Reflect(eng::Reflector<CanvasUiManager>& r);
     void Start() override;
@@ -26,6 +29,8 @@ public:
 
     void SetMoneyText(int amount);
     void Reload();
+    void AskReload();
+    void CancelReload();
 
 private:
     void Punch();

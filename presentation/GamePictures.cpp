@@ -124,6 +124,21 @@ void Money(IconCanvas& i) {
     i.Circle(0.48f, 0.5f, 0.06f, note);
 }
 
+// A customer who gave up waiting: a frowning face with a tear.
+void Sad(IconCanvas& i) {
+    Color face{1.0f, 0.84f, 0.3f, 1}, dark{0.35f, 0.22f, 0.1f, 1};
+    i.Circle(0.5f, 0.5f, 0.4f, face);
+    i.Ring(0.5f, 0.5f, 0.4f, 0.03f, {0.9f, 0.65f, 0.15f, 1});
+    i.Circle(0.36f, 0.42f, 0.045f, dark);
+    i.Circle(0.64f, 0.42f, 0.045f, dark);
+    i.Line(0.28f, 0.32f, 0.42f, 0.28f, 0.025f, dark);  // brows up in the middle
+    i.Line(0.58f, 0.28f, 0.72f, 0.32f, 0.025f, dark);
+    i.Line(0.34f, 0.72f, 0.42f, 0.66f, 0.03f, dark);   // the frown
+    i.Line(0.42f, 0.66f, 0.58f, 0.66f, 0.03f, dark);
+    i.Line(0.58f, 0.66f, 0.66f, 0.72f, 0.03f, dark);
+    i.Ellipse(0.67f, 0.55f, 0.035f, 0.06f, {0.35f, 0.65f, 1.0f, 1});
+}
+
 struct GamePicture {
     const char* name;
     void (*draw)(IconCanvas&);
@@ -132,6 +147,7 @@ struct GamePicture {
 const GamePicture kPictures[] = {
     {"@burger", Burger}, {"@fries", Fries},       {"@pizza", Pizza}, {"@cake", Cake}, {"@drink", Drink},
     {"@coffee", Coffee}, {"@icecream", IceCream}, {"@donut", Donut}, {"@money", Money}, {"@coin", Coin},
+    {"@sad", Sad},
 };
 
 }  // namespace

@@ -174,6 +174,13 @@ std::vector<Cue> Cues() {
              t.Partial(0.12f, 0.4f, Note(3), 0.5f, 8.0f);
              Bell(t, 0.24f, Note(10), 0.5f, 4.5f);
          }, 0.75f},
+        // Dishes thrown into a bin: a hollow thud and a clatter of plates.
+        {names::BinSound, 0.5f, [](Track& t) {
+             t.Partial(0, 0.25f, 110.0f, 0.9f, 16.0f, -60.0f);
+             t.Noise(0, 0.18f, 0.5f, 22.0f, 0.35f);
+             Clink(t, 0.05f, 1760.0f, 0.45f);
+             Clink(t, 0.13f, 2093.0f, 0.35f);
+         }, 0.75f},
         // A HUD button: a tiny, soft, woody click.
         {ClickSound, 0.06f, [](Track& t) {
              t.Partial(0, 0.06f, 1250.0f, 0.6f, 80.0f, -3000.0f);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "dining/Food.h"
+#include "dining/FoodBin.h"
 #include "dining/Table.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
@@ -34,6 +35,7 @@ void Guide::Reflect(eng::Reflector<Guide>& r) {
         .Field("roomPanSeconds", &Guide::roomPanSeconds)
         .Field("pickUpText", &Guide::pickUpText)
         .Field("serveText", &Guide::serveText)
+        .Field("binText", &Guide::binText)
         .Field("collectText", &Guide::collectText)
         .Field("payText", &Guide::payText)
         .Field("newTableText", &Guide::newTableText)
@@ -119,24 +121,10 @@ bool Guide::TutorialTarget(eng::Vec3& at) {
         return true;
     }
     if (!player->collectedFood.empty()) {
-        goal = serveText;
-        // A seated customer whose order is carried, else any seated customer still waiting.
-        const Table* any = nullptr;
-        scene().FindAll(tableScratch);
-        for (Table* t : tableScratch) {
-            if (!Seated(*t)) continue;
-            for (const auto& f : player->collectedFood)
-                if (f.Get() && f->foodName == t->orderedFoodName) {
-                    at = t->transform().Position();
-                    return true;
-                }
-            if (!any) any = t;
-        }
-        if (any) {
-            at = any->transform().Position();
-            return true;
-        }
-        return false;
+        bool toBin = false;
+        bool shown = StackTarget(*player, at, toBin);
+        goal = toBin ? binText : serveText;
+        return shown;
     }
     goal = pickUpText;
     if (eng::GameObject* c = counter.Get()) {
@@ -146,7 +134,39 @@ bool Guide::TutorialTarget(eng::Vec3& at) {
     return false;
 }
 
-bool Guide::LaterTarget(eng::Vec3& at) const {
+bool Guide::StackTarget(const PlayerManager& player, eng::Vec3& at, bool& toBin) {
+    toBin = false;
+    bool waiting = false;
+    scene().FindAll(tableScratch);
+    for (Table* t : tableScratch) {
+        if (!Seated(*t)) continue;
+        waiting = true;
+        for (const auto& f : player.collectedFood)
+            if (f.Get() && f->foodName == t->orderedFoodName) {
+                at = t->transform().Position();
+                return true;
+            }
+    }
+    // Customers are waiting and none of them wants anything carried: the stack is in the way.
+    if (!waiting) return false;
+    eng::Vec3 me = player.transform().Position();
+    const FoodBin* nearest = nullptr;
+    float best = std::numeric_limits<float>::infinity();
+    scene().FindAll(binScratch);
+    for (const FoodBin* bin : binScratch) {
+        float d = (bin->transform().Position() - me).SqrLength();
+        if (d < best) {
+            best = d;
+            nearest = bin;
+        }
+    }
+    if (!nearest) return false;
+    at = nearest->transform().Position();
+    toBin = true;
+    return true;
+}
+
+bool Guide::LaterTarget(eng::Vec3& at) {
     const GameManager* ledger = scene().FindFirst<GameManager>();
     if (!ledger) return false;
     int money = ledger->collectedMoney;
@@ -160,9 +180,18 @@ bool Guide::LaterTarget(eng::Vec3& at) const {
         at = cheapest->transform().Position();
         return true;
     }
+    if (const PlayerManager* player = scene().FindFirst<PlayerManager>(); player && !player->collectedFood.empty()) {
+        bool toBin = false;
+        eng::Vec3 bin;
+        if (StackTarget(*player, bin, toBin) && toBin) {
+            at = bin;
+            return true;
+        }
+    }
     scene().FindAll(spotScratch);
     for (const WaiterSpawner* spot : spotScratch) {
-        if (spot->gameObject().IsBeingDestroyed() || spot->WaiterPrice() > money) continue;
+        // A full spot sells no more waiters: nothing to walk there for.
+        if (spot->gameObject().IsBeingDestroyed() || spot->AtCap() || spot->WaiterPrice() > money) continue;
         at = spot->transform().Position();
         return true;
     }

@@ -13,14 +13,19 @@ class UiText;
 namespace game {
 
 class BuyPoint;
+class FoodBin;
+class PlayerManager;
 class Table;
 class CameraFollow;
 class WaiterSpawner;
 
 /// Leads a new player: a bouncing arrow over the next thing to walk to and a one-line goal on
-/// the HUD, through pick up, serve, collect and pay into `firstPad`. Once that pad is paid
-/// (saved under GuideDoneKey) the goal line never shows again and the arrow only points at the
-/// cheapest pad the money covers, or else at an open hiring spot whose waiter it covers.
+/// the HUD, through pick up, serve, collect and pay into `firstPad`. Carrying dishes, it points
+/// at a seated customer who ordered one of them; when nobody seated ordered any, at the nearest
+/// bin (a scene without bins: no arrow). Once that pad is paid (saved under GuideDoneKey) the
+/// goal line never shows again and the arrow only points at the cheapest pad the money covers,
+/// else at a bin for a stack nobody wants, else at an open hiring spot that is not full and
+/// whose waiter the money covers.
 /// Also announces what a paid pad opened ("New table!", "New room!") and every hire, and pans
 /// the camera to a new room. Everything is scene data; a scene without a Guide has none of it.
 class Guide : public eng::Component {
@@ -41,6 +46,7 @@ public:
     float roomPanSeconds = 1.6f;
     std::string pickUpText = "Pick up food at the counter";
     std::string serveText = "Serve the customer";
+    std::string binText = "Drop them in the bin";
     std::string collectText = "Collect the money";
     std::string payText = "Pay here to unlock a table";
     std::string newTableText = "New table!";
@@ -68,7 +74,8 @@ private:
     };
 
     bool TutorialTarget(eng::Vec3& at);
-    bool LaterTarget(eng::Vec3& at) const;
+    bool LaterTarget(eng::Vec3& at);
+    bool StackTarget(const PlayerManager& player, eng::Vec3& at, bool& toBin);
     void PlaceArrow(bool shown, eng::Vec3 at);
     void WatchPads();
     void WatchHires();
@@ -84,6 +91,7 @@ private:
     mutable std::vector<BuyPoint*> padScratch;
     mutable std::vector<WaiterSpawner*> spotScratch;
     std::vector<Table*> tableScratch;
+    std::vector<FoodBin*> binScratch;
 };
 
 }  // namespace game

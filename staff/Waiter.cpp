@@ -103,6 +103,18 @@ void Waiter::GotoTable() {
     else FindTable();
 }
 
+void Waiter::JobGone() {
+    eng::Log::Debug(gameObject().name, ": its customer left unserved");
+    // A new look now replaces the retry that may be pending, so only one chain of looks runs.
+    if (collectedFood) {
+        CancelInvoke(&Waiter::FindTable);
+        FindTable();
+    } else {
+        CancelInvoke(&Waiter::FindAvailableTable);
+        FindAvailableTable();
+    }
+}
+
 void Waiter::Go(eng::Vec3 pos) {
     if (auto* a = agent.Get()) {
         a->SetDestination(pos);

@@ -37,6 +37,9 @@ public:
     void FindAvailableTable();
     void GotoTable();
     void Go(eng::Vec3 pos);
+    /// Its table's customer left before being served: it drops the job and looks for another,
+    /// keeping a dish it carries for a table that wants one.
+    void JobGone();
 
 private:
     void FindTable();

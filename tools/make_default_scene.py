@@ -862,6 +862,56 @@ next(o for o in scene["objects"] if o["name"] == "Services")["children"].append(
     "type": "Guide", "arrow": ref("guide-arrow"), "goalWindow": ref("goal-window"), "goalText": ref("goal-text", "UiText"),
     "arrowHeight": 2.2, "counter": ref("room1-counter"), "firstPad": ref("bp-table4", "BuyPoint"), "cameraFollow": ref("camera", "CameraFollow")}]))
 
+# Nothing a new player carries can lock the game: a bin beside each counter takes the whole
+# stack, and a customer left waiting too long walks out unpaid, freeing the table; the order
+# bubble's ring shows the patience left.
+def food_bin(prefix, pos):
+    return obj("Bin", pos, id=prefix + "-bin", layer="Zone", comps=[
+        {"type": "FoodBin", "mouth": ref(prefix + "-bin-mouth"), "flySeconds": 0.35, "flyHeight": 1.4, "stagger": 0.06},
+        trigger((1.4, 1.2, 1.4), (0, 0.6, 0))], children=[
+        m("Pad", "Cube", "BinPad", (0, 0.03, 0), (1.4, 0.06, 1.4)),
+        obj("Can", (0, 0, 0.95), children=[
+            m("Body", "Cylinder", "Bin", (0, 0.45, 0), (0.8, 0.45, 0.8)),
+            m("Rim", "Cylinder", "BinRim", (0, 0.92, 0), (0.88, 0.04, 0.88)),
+            m("Hole", "Cylinder", "BinHole", (0, 0.965, 0), (0.68, 0.01, 0.68)),
+            obj("Mouth", (0, 1.0, 0), id=prefix + "-bin-mouth")]),
+    ])
+# Beside the end of each counter away from its hiring spot, clear of the slots' zones.
+feel_ids["room1"]["children"].append(food_bin("room1", (3.6, 0, 5.9)))
+feel_ids["room2"]["children"].append(food_bin("room2", (-3.6, 0, 5.9)))
+scene["settings"]["materials"].update({
+    "Bin": {"color": [0.36, 0.5, 0.46, 1]}, "BinRim": {"color": [0.24, 0.34, 0.31, 1]},
+    "BinHole": {"color": [0.08, 0.09, 0.1, 1]}, "BinPad": {"color": [0.62, 0.66, 0.68, 1]}})
+component(feel_ids["audio"], "AudioManager")["audioClips"].append("Bin")
+component(templates["Customer"], "Customer").update({"patienceSeconds": 45, "sadSprite": "@sad", "sadSeconds": 1.5})
+order = next(ch for ch in templates["Customer"]["children"] if ch.get("id") == "c-order")
+component(order, "SpriteRenderer").pop("patienceSeconds")
+
+# A full hiring spot says so instead of showing an empty menu.
+for prefix in ("Room1", "Room2"):
+    menu = feel_ids[prefix.lower() + "hire-menu"]
+    menu["children"].append(obj("Full", id=prefix.lower() + "hire-full", active=False, comps=[
+        {"type": "RectElement", "anchor": "Bottom", "position": [0, 300], "size": [400, 80]},
+        {"type": "UiText", "text": "Team full", "fontSize": 40, "color": [0.75, 0.2, 0.15, 1]}]))
+    component(feel_ids[prefix.lower() + "waiter-spot"], "WaiterSpawner")["fullLabel"] = ref(prefix.lower() + "hire-full")
+
+# The reload button asks before it throws away the day's notes and the carried dishes.
+def hud_button(name, pos, color, text, method):
+    return ui(name, "Center", pos, (200, 90), [{"type": "UiButton", "sprite": "@button", "color": color,
+        "onClick": {"target": ref("hud"), "component": "CanvasUiManager", "method": method}}], children=[
+        ui("Text", "Center", pos, (180, 70), [{"type": "UiText", "text": text, "fontSize": 40}])])
+feel_ids["hud"]["children"].append(ui("ReloadConfirm", "Center", (0, 0), (720, 1280), id="reload-confirm", active=False, children=[
+    ui("Dim", "Center", (0, 0), (6000, 6000), [{"type": "UiImage", "color": [0, 0, 0, 0.55], "raycastTarget": True}]),
+    ui("Panel", "Center", (0, 60), (520, 280), [{"type": "UiImage", "sprite": "@panel", "color": [0.98, 0.96, 0.92, 1]}]),
+    ui("Question", "Center", (0, 130), (480, 70), [{"type": "UiText", "text": "Restart the day?", "fontSize": 44,
+                                                    "color": [0.2, 0.15, 0.1, 1]}]),
+    hud_button("Yes", (-120, 10), [0.3, 0.75, 0.35, 1], "Yes", "Reload"),
+    hud_button("No", (120, 10), [0.85, 0.3, 0.3, 1], "No", "CancelReload"),
+]))
+component(feel_ids["hud"], "CanvasUiManager")["reloadConfirm"] = ref("reload-confirm")
+reload_button = next(ch for ch in feel_ids["hud"]["children"] if ch["name"] == "ReloadButton")
+component(reload_button, "UiButton")["onClick"]["method"] = "AskReload"
+
 # The buy points are stored as the set-up leaves them (hidden, numbered from 1 in list order,
 # named, their guarded objects hidden, a guarded table's serving zone off): the executable's
 # --prepare-scene runs the set-up on this raw scene and writes the shipped file.

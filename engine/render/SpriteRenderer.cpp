@@ -9,7 +9,8 @@ void SpriteRenderer::Reflect(Reflector<SpriteRenderer>& r) {
         .Field<std::optional<Color>>("bubble", &SpriteRenderer::bubble)
         .Field("patienceSeconds", &SpriteRenderer::patienceSeconds)
         .Field("fadeOverTag", &SpriteRenderer::fadeOverTag)
-        .Field("fadedAlpha", &SpriteRenderer::fadedAlpha);
+        .Field("fadedAlpha", &SpriteRenderer::fadedAlpha)
+        .State("ringLeft", &SpriteRenderer::ringLeft);
 }
 
 BoundingBox SpriteRenderer::Bounds() const {

@@ -30,6 +30,10 @@ public:
     /// they never hide it. Empty: never faded.
     std::string fadeOverTag;
     float fadedAlpha = 0.3f;
+    /// Window build only: with a bubble, the share of that ring still shown (0..1), set by the
+    /// game each frame (a customer's patience left). Below 0: the ring runs on its own clock
+    /// of `patienceSeconds`, or is not drawn without one.
+    float ringLeft = -1;
 
     static void Reflect(Reflector<SpriteRenderer>& r);
 

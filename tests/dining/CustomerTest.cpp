@@ -377,3 +377,67 @@ TEST(CustomerTest, HasNotArrivedWhileItsAgentStillMoves) {
 
 }  // namespace
 }  // namespace dining_test
+
+namespace dining_test {
+namespace {
+
+// A seated customer waits `patienceSeconds` for its dish (0: for ever); run out, it leaves
+// without paying, the sad picture over its head for a moment, and frees its table. Served in
+// time, it eats and pays as always. The order's ring shows the share of patience left.
+TEST(CustomerTest, PatienceRunOutLeavesUnpaidAndFreesTheTable) {
+    struct Case {
+        const char* name;
+        float patience;
+        double serveAfter;  // seconds after sitting; < 0: never
+        bool leavesUnserved;
+    } cases[] = {
+        {"no patience set", 0, -1, false},
+        {"not served", 2, -1, true},
+        {"served in time", 2, 1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RoomWorld room;
+        room.KeepTables({"Table1"});
+        Customer* c = room.FirstSeatedCustomer();
+        ASSERT_NE(c, nullptr);
+        c->patienceSeconds = k.patience;
+        c->sadSprite = "@sad";
+        c->sadSeconds = 0.5f;
+        Table* t = c->table.Get();
+        eng::Ref<Customer> customer(c);
+        eng::Ref<eng::SpriteRenderer> order(c->orderedFoodSprite.Get());
+        if (k.serveAfter >= 0) {
+            room.w.StepSeconds(k.serveAfter);
+            if (k.patience > 0) {
+                EXPECT_NEAR(order->ringLeft, 1 - k.serveAfter / k.patience, 0.02);
+            }
+            t->isFoodDelivered = true;
+            c->food = PutDish(room, t);
+            c->Eat();
+        }
+        room.w.StepSeconds(2.1);
+        EXPECT_EQ(customer->LeftUnserved(), k.leavesUnserved);
+        if (k.leavesUnserved) {
+            EXPECT_FALSE(t->isFull);
+            EXPECT_FALSE(t->isCustomerSit);
+            EXPECT_EQ(t->orderedFoodName, names::NoOrderName);
+            ASSERT_TRUE(order);
+            EXPECT_EQ(order->Sprite(), "@sad");
+            room.w.StepSeconds(0.5);
+            EXPECT_FALSE(order) << "the sad picture shows for sadSeconds";
+            ASSERT_TRUE(room.StepUntil([&] { return !customer; }, 8)) << "it walks out through the exit";
+            EXPECT_EQ(room.Customers().size(), 1u) << "and is replaced";
+        } else if (k.serveAfter < 0) {
+            room.w.StepSeconds(30);
+            EXPECT_TRUE(t->isCustomerSit) << "it waits for ever";
+            EXPECT_EQ(t->_Customer.Get(), c);
+        } else {
+            room.w.StepSeconds(c->eatingTime + 1);
+        }
+        EXPECT_EQ(room.w.All<CashBatch>().size(), k.serveAfter >= 0 ? 1u : 0u) << "only a served customer pays";
+    }
+}
+
+}  // namespace
+}  // namespace dining_test

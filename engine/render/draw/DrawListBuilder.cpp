@@ -583,9 +583,11 @@ void DrawListBuilder::AddBubble(const SpriteRenderer& sprite, const Placement& a
     PushQuad(worldScratch_, c, uv, bubble, {}, circle);
     corners(r, {0, 0}, c);
     PushQuad(worldScratch_, c, uv, bubble, {}, circle);
-    if (sprite.patienceSeconds > 0) {
-        float left = 1.0f - static_cast<float>(scene_->time.time - seen.spriteSince) / sprite.patienceSeconds;
-        left = Clamp(left, 0.0f, 1.0f);
+    float left = -1;
+    if (sprite.ringLeft >= 0) left = std::min(sprite.ringLeft, 1.0f);
+    else if (sprite.patienceSeconds > 0)
+        left = Clamp(1.0f - static_cast<float>(scene_->time.time - seen.spriteSince) / sprite.patienceSeconds, 0.0f, 1.0f);
+    if (left >= 0) {
         Color ring{0.95f + (0.3f - 0.95f) * left, 0.25f + (0.8f - 0.25f) * left, 0.2f + (0.3f - 0.2f) * left, alpha};
         const int dots = 32;
         int shown = static_cast<int>(std::ceil(left * dots));
