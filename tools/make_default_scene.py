@@ -896,8 +896,8 @@ for prefix in ("Room1", "Room2"):
     component(feel_ids[prefix.lower() + "waiter-spot"], "WaiterSpawner")["fullLabel"] = ref(prefix.lower() + "hire-full")
 
 # The reload button asks before it throws away the day's notes and the carried dishes.
-def hud_button(name, pos, color, text, method):
-    return ui(name, "Center", pos, (200, 90), [{"type": "UiButton", "sprite": "@button", "color": color,
+def hud_button(name, pos, color, text, method, id=None):
+    return ui(name, "Center", pos, (200, 90), id=id, comps=[{"type": "UiButton", "sprite": "@button", "color": color,
         "onClick": {"target": ref("hud"), "component": "CanvasUiManager", "method": method}}], children=[
         ui("Text", "Center", pos, (180, 70), [{"type": "UiText", "text": text, "fontSize": 40}])])
 feel_ids["hud"]["children"].append(ui("ReloadConfirm", "Center", (0, 0), (720, 1280), id="reload-confirm", active=False, children=[
@@ -905,11 +905,12 @@ feel_ids["hud"]["children"].append(ui("ReloadConfirm", "Center", (0, 0), (720, 1
     ui("Panel", "Center", (0, 60), (520, 280), [{"type": "UiImage", "sprite": "@panel", "color": [0.98, 0.96, 0.92, 1]}]),
     ui("Question", "Center", (0, 130), (480, 70), [{"type": "UiText", "text": "Restart the day?", "fontSize": 44,
                                                     "color": [0.2, 0.15, 0.1, 1]}]),
-    hud_button("Yes", (-120, 10), [0.3, 0.75, 0.35, 1], "Yes", "Reload"),
-    hud_button("No", (120, 10), [0.85, 0.3, 0.3, 1], "No", "CancelReload"),
+    hud_button("Yes", (-120, 10), [0.3, 0.75, 0.35, 1], "Yes", "Reload", id="reload-yes"),
+    hud_button("No", (120, 10), [0.85, 0.3, 0.3, 1], "No", "CancelReload", id="reload-no"),
 ]))
 component(feel_ids["hud"], "CanvasUiManager")["reloadConfirm"] = ref("reload-confirm")
 reload_button = next(ch for ch in feel_ids["hud"]["children"] if ch["name"] == "ReloadButton")
+reload_button["id"] = "reload-button"
 component(reload_button, "UiButton")["onClick"]["method"] = "AskReload"
 
 # The buy points are stored as the set-up leaves them (hidden, numbered from 1 in list order,

@@ -191,6 +191,16 @@ TEST(CommandLineTest, BadScenesAreRefusedBeforePlayWithExit2) {
          ": /objects/0/components/0/spendDelay: \"spendDelay\" is state"},
         {"duplicate key", R"({"objects": [{"name": "A", "position": [0, 0, 0], "position": [1, 1, 1]}]})",
          ": line 1, column 51: the key \"position\" is given twice"},
+        // A dish of the no-order name would be served to a table whose customer still walks to it.
+        {"a menu entry of the no-order name", R"({"templates": {"C": {"name": "C"}}, "objects": [{"name": "A",
+            "components": [{"type": "CustomerSpawner", "customerPrefab": {"template": "C"}, "foodNames": ["Burger", "-"],
+            "orderedFoodSprites": ["@burger", "@fries"]}]}]})",
+         ": /objects/0/components/0/foodNames/1: \"-\" is the order of a table without one"},
+        {"a dish of the no-order name", R"({"templates": {"D": {"name": "D", "components": [{"type": "Food", "foodName": "-"}]},
+            "E": {"name": "E", "components": [{"type": "Food", "foodName": "Fries"}]}}, "objects": [{"name": "A",
+            "components": [{"type": "FoodSpawner", "food": [{"template": "D"}, {"template": "E"}],
+            "foodSpawnPoint": [{"ref": "p"}, {"ref": "p"}]}], "children": [{"name": "P", "id": "p"}]}]})",
+         ": /objects/0/components/0/food/0: the dish is named \"-\""},
     };
     std::string path = Temp("bad_scene_case.json");
     for (auto& c : cases) {

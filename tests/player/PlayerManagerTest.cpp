@@ -393,3 +393,27 @@ TEST(PlayerManagerTest, TheStackTakesDishesUpToItsCapacity) {
 
 }  // namespace
 }  // namespace player_test
+
+namespace player_test {
+namespace {
+
+// A table claimed by a customer still on the way to its chair holds the no-order name, which no
+// dish of the menu bears: walking in with every dish of the menu serves nothing.
+TEST(PlayerManagerTest, AClaimedTableWhoseCustomerStillWalksTakesNoDish) {
+    ServeWorld s(true);
+    Table* t = s.w.Get<Table>("Room/Table");
+    s.w.Step();
+    s.Take(0);
+    s.Take(1);
+    ASSERT_EQ(s.Stack().size(), 2u);
+    ASSERT_TRUE(s.StepUntil([&] { return t->isFull; }, 3));
+    ASSERT_FALSE(t->isCustomerSit);
+    s.IntoZone("Room/Table");
+    ASSERT_FALSE(t->isCustomerSit) << "still walking when the player came in";
+    EXPECT_EQ(s.Stack().size(), 2u);
+    EXPECT_FALSE(t->isFoodDelivered);
+    EXPECT_EQ(s.Plays(names::ServeSound), 0u);
+}
+
+}  // namespace
+}  // namespace player_test

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "dining/Table.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
+#include "names/SaveKeys.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
@@ -11,6 +14,7 @@
 #include "player/PlayerManager.h"
 #include "presentation/Guide.h"
 #include "tests/support/SaveFile.h"
+#include "tests/support/ShippedScene.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -134,6 +138,89 @@ TEST(Guide, AnnouncesANewRoomAndAHireAndShowsTheRoom) {
     s.w.Step(2);
     EXPECT_EQ(s.Notice(), s.Guide().waiterHiredText);
     EXPECT_TRUE(s.NoticeShown());
+}
+
+}  // namespace
+
+namespace {
+
+// Carrying dishes, the arrow goes to a seated customer who ordered one of them; when nobody
+// seated ordered any, to the nearest bin, and with no bin in the scene nowhere (never to a
+// customer whose order is not carried).
+TEST(Guide, CarriedDishesLeadToACustomerWhoOrderedOneElseToTheBin) {
+    struct Case {
+        const char* name;
+        bool bins;
+        bool oneWantsBurger;
+        const char* arrowOver;  // scene id, "" for no arrow
+    } cases[] = {
+        {"an order carried", true, true, "table"},
+        {"nothing carried is ordered", true, false, "room1-bin"},
+        {"nothing ordered and no bin", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shipped s;
+        if (!c.bins)
+            for (const char* bin : {"room1-bin", "room2-bin"}) s.w.ById(bin)->SetActive(false);
+        std::vector<game::Table*> seated;
+        ASSERT_TRUE(s.w.StepUntil([&] {
+            seated.clear();
+            for (game::Table* t : s.w.scene().FindAll<game::Table>())
+                if (t->isCustomerSit) seated.push_back(t);
+            return seated.size() == 3;
+        }, 20));
+        auto* manager = s.Player().GetComponent<game::PlayerManager>();
+        s.Player().transform.SetPosition(s.w.ById("room1-counter-take0")->transform.Position());  // the burgers
+        ASSERT_TRUE(s.w.StepUntil([&] { return !manager->collectedFood.empty(); }, 5));
+        s.Player().transform.SetPosition({0, 0, 2.5});
+        for (game::Table* t : seated) t->orderedFoodName = "Fries";
+        if (c.oneWantsBurger) seated[1]->orderedFoodName = "Burger";
+        s.w.Step(2);
+        if (std::string(c.arrowOver).empty()) {
+            EXPECT_FALSE(s.Arrow().ActiveSelf());
+            EXPECT_EQ(s.Guide().Goal(), s.Guide().serveText);
+        } else if (std::string(c.arrowOver) == "table") {
+            s.ExpectArrowOver(seated[1]->transform().Position());
+            EXPECT_EQ(s.Guide().Goal(), s.Guide().serveText);
+        } else {
+            s.ExpectArrowOver(s.w.ById(c.arrowOver)->transform.Position());
+            EXPECT_EQ(s.Guide().Goal(), s.Guide().binText);
+        }
+    }
+}
+
+// Once every pad is paid, a hiring spot at its cap is never pointed at, whatever the money,
+// and its menu says "Team full" instead of offering a button.
+TEST(Guide, AFullHiringSpotIsNeverPointedAtAndSaysSo) {
+    struct Case {
+        const char* name;
+        int hiredAtSpot1;
+        bool arrowOverSpot1;
+    } cases[] = {{"room for one more", 2, true}, {"full", 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFile save(std::string("guide-full-") + (c.arrowOverSpot1 ? "open" : "full"));
+        save.Seed([&](eng::KeyValueStore& store) {
+            testing_support::MarkEverythingPaid(store);
+            store.SetString(game::Guide::GuideDoneKey, "");
+            store.SetInt(game::keys::PerSpot(1, game::keys::WaitersHiredSuffix), c.hiredAtSpot1);
+            store.SetInt(game::keys::PerSpot(2, game::keys::WaitersHiredSuffix), 3);
+        });
+        Shipped s(save.Path());
+        s.SetMoney(100000);
+        s.Player().transform.SetPosition({0, 0, -6});
+        s.w.Step(3);
+        eng::GameObject* spot = s.w.ById("room1waiter-spot");
+        if (c.arrowOverSpot1) s.ExpectArrowOver(spot->transform.Position());
+        else EXPECT_FALSE(s.Arrow().ActiveSelf());
+        // Standing on the spot opens its menu.
+        s.Player().transform.SetPosition(spot->transform.Position());
+        s.w.Step(3);
+        EXPECT_TRUE(s.w.ById("room1hire-menu")->ActiveSelf());
+        EXPECT_EQ(s.w.ById("room1hire-full")->ActiveSelf(), !c.arrowOverSpot1);
+        EXPECT_EQ(s.w.ById("room1hire-button")->ActiveSelf(), c.arrowOverSpot1);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "economy/GameManager.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/RectElement.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiText.h"
 #include "names/SaveKeys.h"
@@ -155,6 +156,44 @@ TEST(Hud, AHireButtonWithoutTheMoneyIsGreyAndATapSaysNotEnoughMoney) {
     EXPECT_TRUE(w.ById("notice-panel")->ActiveSelf());
     EXPECT_EQ(ledger->collectedMoney, 30);
     EXPECT_EQ(w.ById("room1waiter-spot")->GetComponent<game::WaiterSpawner>()->HiredCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+void Tap(TestWorld& w, const std::string& id) {
+    eng::Vec2 at = w.ById(id)->GetComponent<eng::RectElement>()->ScreenPosition();
+    w.Down(at.x, at.y);
+    w.Step();
+    w.Up();
+    w.Step();
+}
+
+// The shipped reload button asks first: no keeps the day, yes restarts it. A scene without the
+// question (the fixture) reloads at the first tap, as the control always did.
+TEST(Hud, TheShippedReloadAsksFirstAndASceneWithoutTheQuestionReloadsAtOnce) {
+    {
+        TestWorld w(testing_support::Source("scenes/default.json"));
+        w.Step();
+        eng::GameObject* question = w.ById("reload-confirm");
+        ASSERT_NE(question, nullptr);
+        EXPECT_FALSE(question->ActiveSelf());
+        Tap(w, "reload-button");
+        EXPECT_TRUE(question->ActiveSelf());
+        EXPECT_EQ(w.engine->ReloadCount(), 0);
+        Tap(w, "reload-no");
+        EXPECT_FALSE(question->ActiveSelf());
+        EXPECT_EQ(w.engine->ReloadCount(), 0);
+        Tap(w, "reload-button");
+        Tap(w, "reload-yes");
+        EXPECT_EQ(w.engine->ReloadCount(), 1);
+    }
+    TestWorld w(kScene);
+    w.Step();
+    w.scene().FindFirst<CanvasUiManager>()->AskReload();
+    w.Step(2);
+    EXPECT_EQ(w.engine->ReloadCount(), 1);
 }
 
 }  // namespace

@@ -20,10 +20,6 @@ sleep 1.2
 xdotool mouseup 1
 sleep 0.5
 
-# Without --dev-keys a player's stray M must not add money (nor P wipe the save).
-xdotool key --window "$wid" m
-sleep 0.2
-
 # Shop button (top left), the third skin, then close the shop.
 xdotool mousemove --window "$wid" 42 42 click 1
 sleep 0.6
@@ -34,6 +30,10 @@ sleep 0.4
 # Sound button (top right).
 xdotool mousemove --window "$wid" 363 42 click 1
 sleep 0.3
+
+# Without --dev-keys a player's stray keys do nothing: M adds no money, P does not wipe the
+# skin and sound just saved, R does not reload (which would put the player back at its start).
+for key in m p r; do xdotool key --window "$wid" "$key"; sleep 0.2; done
 
 # The script, not the game's clock, ends the run: a loaded machine may run the steps slowly.
 sleep 0.3
@@ -52,13 +52,13 @@ store = state["store"]
 player = objects["Player"]
 errors = []
 if player["position"][2] < 3.5:
-    errors.append("the drag did not walk the player forward: %r" % player["position"])
+    errors.append("the drag did not walk the player forward, or R reloaded: %r" % player["position"])
 if store.get("selectedSkin") != 2:
-    errors.append("skin 2 was not chosen: %r" % store)
+    errors.append("skin 2 was not chosen, or P wiped it: %r" % store)
 if "soundOff" not in store:
     errors.append("the sound button did not mute: %r" % store)
 if store.get("money", 0) >= 50000:
-    errors.append("a developer key worked without --dev-keys: %r" % store)
+    errors.append("M added money without --dev-keys: %r" % store)
 if "tutorialDone" not in store:
     errors.append("the first touch did not dismiss the hint")
 if objects["Services/Shop"]["components"]["ShopManager"]["shopScreen"] is None:
