@@ -506,7 +506,7 @@ room1 = obj("Room1", id="room1", children=[
     table("Table3", (-3.5, -3.5), "south"),
     table("Table4", (3.5, -3.5), "east", active=False),
     # South of the rug, off the ways between the counter and the tables.
-    table("Table5", (0, -5.6), "south", active=False),
+    table("Table5", (0, -5.6), "west", active=False),
     buy_point("bp-table4", "BuyTable4", (3.5, 0, -3.5), 60, "Table4", "table"),
     buy_point("bp-table5", "BuyTable5", (0, 0, -5.6), 120, "Table5", "table"),
     buy_point("bp-waiter1", "BuyWaiter1", (-5.2, 0, 5.8), 200, "room1waiter-spot", "waiter"),
@@ -868,17 +868,18 @@ next(o for o in scene["objects"] if o["name"] == "Services")["children"].append(
 def food_bin(prefix, pos):
     return obj("Bin", pos, id=prefix + "-bin", layer="Zone", comps=[
         {"type": "FoodBin", "mouth": ref(prefix + "-bin-mouth"), "flySeconds": 0.35, "flyHeight": 1.4, "stagger": 0.06},
-        trigger((1.4, 1.2, 1.4), (0, 0.6, 0))], children=[
-        m("Pad", "Cube", "BinPad", (0, 0.03, 0), (1.4, 0.06, 1.4)),
-        obj("Can", (0, 0, 0.95), children=[
-            m("Body", "Cylinder", "Bin", (0, 0.45, 0), (0.8, 0.45, 0.8)),
-            m("Rim", "Cylinder", "BinRim", (0, 0.92, 0), (0.88, 0.04, 0.88)),
-            m("Hole", "Cylinder", "BinHole", (0, 0.965, 0), (0.68, 0.01, 0.68)),
+        trigger((0.9, 1.2, 0.9), (0, 0.6, 0))], children=[
+        m("Pad", "Cube", "BinPad", (0, 0.03, 0), (1.0, 0.06, 1.0)),
+        obj("Can", (0, 0, 0.45), children=[
+            m("Body", "Cylinder", "Bin", (0, 0.45, 0), (0.7, 0.45, 0.7)),
+            m("Rim", "Cylinder", "BinRim", (0, 0.92, 0), (0.78, 0.04, 0.78)),
+            m("Hole", "Cylinder", "BinHole", (0, 0.965, 0), (0.6, 0.01, 0.6)),
             obj("Mouth", (0, 1.0, 0), id=prefix + "-bin-mouth")]),
     ])
-# Beside the end of each counter away from its hiring spot, clear of the slots' zones.
-feel_ids["room1"]["children"].append(food_bin("room1", (3.6, 0, 5.9)))
-feel_ids["room2"]["children"].append(food_bin("room2", (-3.6, 0, 5.9)))
+# Against the wall beside the end of each counter away from its hiring spot, a player's width
+# clear of the slots' zones and of every pad.
+feel_ids["room1"]["children"].append(food_bin("room1", (3.25, 0, 7.15)))
+feel_ids["room2"]["children"].append(food_bin("room2", (-3.25, 0, 7.15)))
 scene["settings"]["materials"].update({
     "Bin": {"color": [0.36, 0.5, 0.46, 1]}, "BinRim": {"color": [0.24, 0.34, 0.31, 1]},
     "BinHole": {"color": [0.08, 0.09, 0.1, 1]}, "BinPad": {"color": [0.62, 0.66, 0.68, 1]}})

@@ -7,8 +7,10 @@
 
 #include "dining/CashBatch.h"
 #include "dining/Food.h"
+#include "dining/FoodBin.h"
 #include "dining/Table.h"
 #include "economy/BuyPoint.h"
+#include "economy/WaiterSpawner.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/CharacterController.h"
@@ -97,6 +99,29 @@ TEST(ShippedScene, CounterSlotsLieClearOfEveryBuyPoint) {
         for (game::BuyPoint* bp : buyPoints)
             EXPECT_GE(FootprintGap(TriggerOf(dish->gameObject()), TriggerOf(bp->gameObject())), playerWidth)
                 << dish->foodName << " by " << bp->gameObject().name;
+}
+
+// Nor where the player stands to throw the stack away: each bin's zone lies a player's width
+// clear of every pad, hiring spot and counter slot, so emptying the hands spends or takes
+// nothing by accident.
+TEST(ShippedScene, BinsLieClearOfPadsSpotsAndCounterSlots) {
+    SaveFile save("shipped-bins");
+    save.Seed([](eng::KeyValueStore& s) {
+        s.SetString(game::keys::PerSpot(4, game::keys::UnlockedSuffix), game::keys::UnlockedMark);
+    });
+    TestWorld w(kScene, save.Path());
+    w.Step(2);
+    float playerWidth = 2 * w.scene().FindFirst<game::PlayerManager>()->GetComponent<eng::CharacterController>()->radius;
+    auto bins = w.scene().FindAll<game::FoodBin>();
+    ASSERT_EQ(bins.size(), 2u) << "one beside each counter";
+    std::vector<eng::GameObject*> others;
+    for (game::BuyPoint* bp : w.scene().FindAll<game::BuyPoint>(true)) others.push_back(&bp->gameObject());
+    for (game::WaiterSpawner* spot : w.scene().FindAll<game::WaiterSpawner>(true)) others.push_back(&spot->gameObject());
+    for (game::Food* dish : w.scene().FindAll<game::Food>()) others.push_back(&dish->gameObject());
+    for (game::FoodBin* bin : bins)
+        for (eng::GameObject* o : others)
+            EXPECT_GE(FootprintGap(TriggerOf(bin->gameObject()), TriggerOf(*o)), playerWidth)
+                << bin->gameObject().Path() << " by " << o->Path();
 }
 
 // Walking into each customers' door for seconds keeps the player inside, on the floor.

@@ -198,8 +198,9 @@ private:
         w_.engine->Audio().ClearRecords();
         w_.engine->GetHaptics().ClearRecords();
 
-        // Every customer that leaves drops a pile of four notes; piles may merge, so what still
-        // lies about is their worth, not their count.
+        // Every customer that leaves served drops a pile of four notes (one whose patience ran
+        // out pays nothing); piles may merge, so what still lies about is their worth, not
+        // their count.
         for (size_t i = 0; i < leftRefs_.size();) {
             if (!leftRefs_[i].first.Get()) {
                 left_.erase(leftRefs_[i].second);
@@ -212,7 +213,7 @@ private:
         for (auto* c : scene.FindAll<game::Customer>()) {
             if (c->HasLeft() && left_.insert(c).second) {
                 leftRefs_.emplace_back(eng::Ref<game::Customer>(c), c);
-                ++customersLeft_;
+                if (!c->LeftUnserved()) ++customersLeft_;
             }
         }
         long lying = 0;
