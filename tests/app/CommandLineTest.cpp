@@ -195,12 +195,12 @@ TEST(CommandLineTest, BadScenesAreRefusedBeforePlayWithExit2) {
         {"a menu entry of the no-order name", R"({"templates": {"C": {"name": "C"}}, "objects": [{"name": "A",
             "components": [{"type": "CustomerSpawner", "customerPrefab": {"template": "C"}, "foodNames": ["Burger", "-"],
             "orderedFoodSprites": ["@burger", "@fries"]}]}]})",
-         ": /objects/0/components/0/foodNames/1: \"-\" is the order of a table without one"},
+         ": /objects/0/components/0/foodNames/1: \"-\" means \"no order\" and cannot name a dish"},
         {"a dish of the no-order name", R"({"templates": {"D": {"name": "D", "components": [{"type": "Food", "foodName": "-"}]},
             "E": {"name": "E", "components": [{"type": "Food", "foodName": "Fries"}]}}, "objects": [{"name": "A",
             "components": [{"type": "FoodSpawner", "food": [{"template": "D"}, {"template": "E"}],
             "foodSpawnPoint": [{"ref": "p"}, {"ref": "p"}]}], "children": [{"name": "P", "id": "p"}]}]})",
-         ": /objects/0/components/0/food/0: the dish is named \"-\""},
+         ": /objects/0/components/0/food/0: the dish's foodName \"-\" means \"no order\""},
     };
     std::string path = Temp("bad_scene_case.json");
     for (auto& c : cases) {
