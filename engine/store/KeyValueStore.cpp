@@ -64,6 +64,20 @@ std::int32_t KeyValueStore::GetInt(std::string_view key, std::int32_t defaultVal
     return value != nullptr ? *value : defaultValue;
 }
 
+std::int32_t KeyValueStore::GetIntInRange(std::string_view key, std::int32_t defaultValue, std::int32_t lo,
+                                          std::int32_t hi) {
+    const std::int32_t value = GetInt(key, defaultValue);
+    const std::int32_t kept = value < lo ? lo : value > hi ? hi : value;
+    if (kept != value && outOfRangeSaid_.find(key) == outOfRangeSaid_.end()) {
+        outOfRangeSaid_.emplace(key);
+        if (errorHandler_) {
+            errorHandler_("saved value " + std::string(key) + " = " + std::to_string(value) + " is out of range; using " +
+                          std::to_string(kept));
+        }
+    }
+    return kept;
+}
+
 void KeyValueStore::SetString(std::string_view key, std::string_view value) {
     const auto it = values_.find(key);
     if (it == values_.end()) {
@@ -131,25 +145,40 @@ bool KeyValueStore::Flush() {
 }
 
 bool KeyValueStore::Write(double now) {
-    std::vector<SqliteBackend::Change> changes;
-    changes.reserve(changedKeys_.size());
-    for (const std::string& key : changedKeys_) {
-        const auto it = values_.find(key);
-        changes.push_back({key, it != values_.end() ? &it->second : nullptr});
+    SqliteBackend::Failure failure;
+    bool ok = false;
+    if (backend_->NeedsRewrite()) {
+        // The file went (deleted, renamed over, its log lost): it is the game's own, so it is
+        // made again, whole, from what the game holds.
+        std::vector<SqliteBackend::Change> all;
+        all.reserve(values_.size());
+        for (const auto& [key, value] : values_) all.push_back({key, &value});
+        ok = backend_->Rewrite(all, failure);
+        if (ok && errorHandler_) errorHandler_("save file " + path_ + " was removed or replaced during play; wrote it again");
+    } else {
+        std::vector<SqliteBackend::Change> changes;
+        changes.reserve(changedKeys_.size());
+        for (const std::string& key : changedKeys_) {
+            const auto it = values_.find(key);
+            changes.push_back({key, it != values_.end() ? &it->second : nullptr});
+        }
+        ok = backend_->Write(clearPending_, changes, failure);
     }
-    std::string error;
-    if (backend_->Write(clearPending_, changes, error)) {
+    if (ok) {
         changedKeys_.clear();
         clearPending_ = false;
         pending_ = false;
         lastError_.clear();
+        problem_.clear();
         errorReported_ = false;
         return true;
     }
     // Keep everything pending and try again one window later, so a full disk is not hammered
     // every frame.
     dueTime_ = now + kWriteBehindSeconds;
-    lastError_ = "could not save progress to " + path_ + ": " + error + "; will retry";
+    problem_ = failure.problem;
+    const std::string why = failure.problem == failure.detail ? failure.detail : failure.problem + " (" + failure.detail + ")";
+    lastError_ = "could not save progress to " + path_ + ": " + why + "; will retry";
     if (!errorReported_) {
         errorReported_ = true;
         if (errorHandler_) errorHandler_(lastError_);

@@ -70,6 +70,9 @@ public:
     void SetInt(std::string_view key, std::int32_t value);
     /// `defaultValue` when the key is missing or holds text.
     std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
+    /// GetInt kept to [lo, hi]: a stored value outside it (a save edited by hand, or made to
+    /// do harm) reads as the nearer bound, said once per key through the error handler.
+    std::int32_t GetIntInRange(std::string_view key, std::int32_t defaultValue, std::int32_t lo, std::int32_t hi);
     void SetString(std::string_view key, std::string_view value);
     /// `defaultValue` when the key is missing or holds an integer.
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
@@ -90,10 +93,13 @@ public:
     bool HasPendingChanges() const { return pending_; }
 
     /// Called once when saving starts failing (not again for the retries of the same
-    /// streak, again after a save has succeeded). May be called from the destructor.
+    /// streak, again after a save has succeeded), when a lost save file has been made again,
+    /// and for a stored value out of range. May be called from the destructor.
     void SetErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
     /// Why the last save failed; empty when it succeeded or none was tried.
     const std::string& LastError() const { return lastError_; }
+    /// While saves fail, why, in a few words for the player ("disk full"); empty otherwise.
+    const std::string& SaveProblem() const { return problem_; }
 
     /// Every entry, sorted by key (for the state dump).
     std::vector<std::pair<std::string, Value>> Entries() const;
@@ -118,6 +124,8 @@ private:
     bool pending_ = false;
     double dueTime_ = 0.0;
     std::string lastError_;
+    std::string problem_;
+    std::set<std::string, std::less<>> outOfRangeSaid_;
     bool errorReported_ = false;
     ErrorHandler errorHandler_;
 };

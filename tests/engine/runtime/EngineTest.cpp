@@ -5,6 +5,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioDevice.h"
@@ -90,9 +91,15 @@ TEST(EngineTest, SavedProgressAndTheRandomSourceOutliveAReload) {
     EXPECT_NE(first, -1);
     EXPECT_EQ(engine.DumpState()["store"]["coins"], 12);
     {
-        // The reload wrote it to the file already.
-        auto reopened = KeyValueStore::Open(save);
-        EXPECT_EQ(reopened->GetInt("coins", 0), 12);
+        // The reload wrote it to the file already (read beside the engine, which holds the save).
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(save.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* coins = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT ival FROM kv WHERE key = 'coins'", -1, &coins, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(coins), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(coins, 0), 12);
+        sqlite3_finalize(coins);
+        sqlite3_close(db);
     }
     std::remove(save.c_str());
     std::remove(path.c_str());

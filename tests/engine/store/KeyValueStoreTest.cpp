@@ -45,6 +45,11 @@ void Put(KeyValueStore& store, const std::string& key, const StoreValue& value) 
 
 Entries Sorted(const Disk& values) { return Entries(values.begin(), values.end()); }
 
+// The one table of a save, as the game makes it.
+constexpr const char* kGameSchema =
+    "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, sval TEXT, "
+    "CHECK ((ival IS NULL) <> (sval IS NULL))) WITHOUT ROWID";
+
 void ExecSql(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -256,21 +261,50 @@ TEST(KeyValueStoreOpen, UnusableFilesAreRefusedAndLeftUntouched) {
          "is not a progress file"},
         {"kv table of another shape",
          [](const std::string& path) { ExecSql(path, "CREATE TABLE kv(k TEXT, v BLOB); INSERT INTO kv VALUES('a', x'00')"); },
-         "has a kv table of the wrong shape (columns: k, v)"},
+         "is not a progress file: table kv is not the game's"},
         {"integer out of range",
          [](const std::string& path) {
-             ExecSql(path,
-                     "CREATE TABLE kv(key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
-                     "INSERT INTO kv VALUES('fine', 1, NULL), ('big', 5000000000, NULL)");
+             ExecSql(path, std::string(kGameSchema) + "; INSERT INTO kv VALUES('fine', 1, NULL), ('big', 5000000000, NULL)");
          },
          "holds a malformed entry for key 'big'"},
         {"row with both kinds",
          [](const std::string& path) {
-             ExecSql(path,
-                     "CREATE TABLE kv(key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
-                     "INSERT INTO kv VALUES('both', 1, 'x')");
+             ExecSql(path, "PRAGMA ignore_check_constraints = 1;" + std::string(kGameSchema) +
+                               "; INSERT INTO kv VALUES('both', 1, 'x')");
          },
-         "holds a malformed entry for key 'both'"},
+         "is damaged: CHECK constraint failed in kv"},
+        // Files made to do harm through the game's own writes: each is refused before any.
+        {"hidden generated column",
+         [](const std::string& path) {
+             ExecSql(path,
+                     "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, sval TEXT, "
+                     "g BLOB GENERATED ALWAYS AS (zeroblob(100000000)) STORED) WITHOUT ROWID");
+         },
+         "is not a progress file: table kv is not the game's"},
+        {"unique index on the values",
+         [](const std::string& path) { ExecSql(path, std::string(kGameSchema) + "; CREATE UNIQUE INDEX u ON kv(ival)"); },
+         "is not a progress file: it holds index u"},
+        {"trigger that aborts every insert",
+         [](const std::string& path) {
+             ExecSql(path, "PRAGMA journal_mode = WAL;" + std::string(kGameSchema) +
+                               "; INSERT INTO kv VALUES('money', 70, NULL);"
+                               "CREATE TRIGGER t BEFORE INSERT ON kv BEGIN SELECT RAISE(ABORT, 'no'); END");
+         },
+         "is not a progress file: it holds trigger t"},
+        {"trigger with a slow query and its table",
+         [](const std::string& path) {
+             ExecSql(path, "PRAGMA journal_mode = WAL;" + std::string(kGameSchema) +
+                               "; CREATE TABLE junk(x); CREATE TRIGGER t AFTER INSERT ON kv BEGIN INSERT INTO junk "
+                               "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<3000000) "
+                               "SELECT count(*) FROM c; END");
+         },
+         "is not a progress file: it holds table junk"},
+        {"view named kv",
+         [](const std::string& path) { ExecSql(path, "CREATE VIEW kv AS SELECT 'money' AS key, 5 AS ival, NULL AS sval"); },
+         "is not a progress file: it holds view kv"},
+        {"kv table without its check",
+         [](const std::string& path) { ExecSql(path, "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, sval TEXT) WITHOUT ROWID"); },
+         "is not a progress file: table kv is not the game's"},
         {"directory in its place",
          [](const std::string& path) {
              std::filesystem::create_directory(path);
@@ -407,25 +441,32 @@ TEST(KeyValueStoreWriteFailure, LockedFileKeepsChangesReportsOnceAndRetries) {
     EXPECT_EQ(ReadDisk(path), (Disk{{"a", 3}, {"b", "later"}}));
 }
 
-TEST(KeyValueStoreWriteFailure, RemovedFileIsReportedNotThrown) {
+TEST(KeyValueStoreWriteFailure, ASaveThatCannotBeMadeAgainIsReportedNotThrown) {
     TempFolder folder;
-    const std::string path = folder.File("progress.db");
+    const std::string saves = folder.File("saves");
+    const std::string path = saves + "/progress.db";
     FakeClock clock;
     auto store = KeyValueStore::Open(path, clock.Fn());
-    int reports = 0;
-    store->SetErrorHandler([&reports](const std::string&) { ++reports; });
+    std::vector<std::string> reports;
+    store->SetErrorHandler([&reports](const std::string& line) { reports.push_back(line); });
     store->SetInt("a", 1);
     ASSERT_TRUE(store->Flush());
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+    std::filesystem::remove_all(saves);  // the file and the folder it would be made again in
 
     store->SetInt("a", 2);
     clock.now = 0.5;
     store->Tick();
     EXPECT_TRUE(store->HasPendingChanges());
     EXPECT_NE(store->LastError().find(path), std::string::npos) << store->LastError();
+    EXPECT_FALSE(store->SaveProblem().empty());
     EXPECT_FALSE(store->Flush());
-    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(reports.size(), 1u);
     EXPECT_EQ(store->GetInt("a"), 2);
+
+    std::filesystem::create_directory(saves);
+    EXPECT_TRUE(store->Flush());
+    EXPECT_EQ(store->SaveProblem(), "");
+    EXPECT_EQ(ReadDisk(path), (Disk{{"a", 2}}));
 }
 
 TEST(KeyValueStoreMemory, KeepsNothingOnDisk) {
