@@ -30,6 +30,7 @@ add_library(game STATIC
   presentation/PadProgress.cpp
   presentation/ShopManager.cpp
   presentation/ShopPreviewFrame.cpp
+  presentation/SaveStatus.cpp
   presentation/StackLabel.cpp
   presentation/TextureManager.cpp
   staff/GameEvents.cpp

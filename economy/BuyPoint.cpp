@@ -58,7 +58,9 @@ void BuyPoint::Awake() {
         EnableTableCollider(objectToUnlock.Get());
         UnlockAndRemove();
     }
-    purchaseAmount = store.GetInt(keys::PerSpot(srNo, keys::RemainingSuffix), purchaseAmount);
+    // Never more than the designed price, never below nothing.
+    purchaseAmount = store.GetIntInRange(keys::PerSpot(srNo, keys::RemainingSuffix), purchaseAmount, 0,
+                                         std::max(purchaseAmount, 0));
     priceLabel = GetComponentInChildren<eng::WorldText>(true);
     ShowRemaining();
 }

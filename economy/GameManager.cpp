@@ -1,5 +1,7 @@
 #include "economy/GameManager.h"
 
+#include <cstdint>
+
 #include "economy/Money.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -20,7 +22,7 @@ void GameManager::Reflect(eng::Reflector<GameManager>& r) {
 
 void GameManager::Start() {
     hud = scene().FindFirst<CanvasUiManager>();
-    collectedMoney = scene().Service<eng::KeyValueStore>().GetInt(keys::MoneyKey, 0);
+    collectedMoney = scene().Service<eng::KeyValueStore>().GetIntInRange(keys::MoneyKey, 0, 0, INT32_MAX);
     if (auto* h = hud.Get()) h->SetMoneyText(collectedMoney);
 }
 

@@ -1,5 +1,7 @@
 #include "economy/WaiterSpawner.h"
 
+#include <cstdint>
+
 #include "dining/FoodSpawner.h"
 
 #include "economy/GameManager.h"
@@ -42,8 +44,11 @@ void WaiterSpawner::Reflect(eng::Reflector<WaiterSpawner>& r) {
 void WaiterSpawner::Start() {
     gameManager = scene().FindFirst<GameManager>();
     auto& store = scene().Service<eng::KeyValueStore>();
-    waiterPrice = store.GetInt(keys::PerSpot(srNo, keys::WaiterPriceSuffix), waiterPrice);
-    hiredCount = store.GetInt(keys::PerSpot(srNo, keys::WaitersHiredSuffix), hiredCount);
+    // A negative price would pay the player for each hire; a count past the cap brings back
+    // waiters nobody could have hired.
+    waiterPrice = store.GetIntInRange(keys::PerSpot(srNo, keys::WaiterPriceSuffix), waiterPrice, 0, INT32_MAX);
+    hiredCount = store.GetIntInRange(keys::PerSpot(srNo, keys::WaitersHiredSuffix), hiredCount, 0,
+                                     maxWaiters > 0 ? maxWaiters : INT32_MAX);
     eng::Log::Debug(gameObject().name, ": ", hiredCount, " waiters hired");
     if (hiredCount > 9 || AtCap())
         if (auto* b = buyButton.Get()) b->gameObject().SetActive(false);

@@ -27,6 +27,7 @@
 #include "presentation/MoneyFly.h"
 #include "presentation/NoticePopUp.h"
 #include "presentation/PadProgress.h"
+#include "presentation/SaveStatus.h"
 #include "presentation/ShopManager.h"
 #include "presentation/ShopPreviewFrame.h"
 #include "presentation/StackLabel.h"
@@ -63,6 +64,7 @@ void RegisterGameComponents() {
     r.Register<CanvasUiManager>("CanvasUiManager");
     r.Register<NoticePopUp>("NoticePopUp");
     r.Register<Guide>("Guide");
+    r.Register<SaveStatus>("SaveStatus");
     r.Register<StackLabel>("StackLabel");
     r.Register<ShopPreviewFrame>("ShopPreviewFrame");
     r.Register<GrowIn>("GrowIn");

@@ -238,12 +238,12 @@ TEST(WaiterHiring, ACappedSpotStopsSellingAtItsCapAndBringsBackEveryoneHiredBefo
         EXPECT_EQ(w.All<Waiter>().size(), 3u);
         EXPECT_EQ(w.scene().FindFirst<GameManager>()->collectedMoney, 1000 - 50 - 100 - 50);
     }
-    // A save from a play without the cap keeps every waiter it paid for.
+    // A save holding more than the cap (from a play without it, or made up) brings back the cap.
     SaveFile save("capped-many");
     save.Seed([](eng::KeyValueStore& s) { s.SetInt(keys::PerSpot(1, keys::WaitersHiredSuffix), 4); });
     TestWorld w(capped.Path(), save.Path());
     w.StepSeconds(3);
-    EXPECT_EQ(w.All<Waiter>().size(), 4u);
+    EXPECT_EQ(w.All<Waiter>().size(), 2u);
     EXPECT_FALSE(w.ById("button1")->ActiveSelf());
 }
 

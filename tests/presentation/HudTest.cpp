@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <climits>
 #include <string>
@@ -15,6 +16,7 @@
 #include "presentation/NoticePopUp.h"
 #include "tests/support/SaveFile.h"
 #include "tests/support/ShippedScene.h"
+#include "tests/support/SceneJson.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -156,6 +158,41 @@ TEST(Hud, AHireButtonWithoutTheMoneyIsGreyAndATapSaysNotEnoughMoney) {
     EXPECT_TRUE(w.ById("notice-panel")->ActiveSelf());
     EXPECT_EQ(ledger->collectedMoney, 30);
     EXPECT_EQ(w.ById("room1waiter-spot")->GetComponent<game::WaiterSpawner>()->HiredCount(), 0);
+}
+
+// While saves fail the HUD says why in one line; play goes on, and the line goes once a save
+// gets through again.
+TEST(Hud, SaysWhileProgressIsNotBeingSaved) {
+    using testing_support::Json;
+    Json doc = testing_support::ReadJson(kScene);
+    Json* hud = testing_support::ObjectById(doc, "hud");
+    ASSERT_NE(hud, nullptr);
+    (*hud)["components"].push_back({{"type", "SaveStatus"}, {"label", {{"ref", "save-status"}, {"component", "UiText"}}}});
+    (*hud)["children"].push_back(
+        {{"name", "SaveStatus"}, {"id", "save-status"}, {"components", {{{"type", "UiText"}, {"text", "left by the scene"}}}}});
+    testing_support::SceneFile scene("save-status", doc);
+    testing_support::SaveFile save("save-status");
+    TestWorld w(scene.Path(), save.Path());
+    w.Step(2);
+    eng::GameObject* line = w.ById("save-status");
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->ActiveSelf());
+
+    // Another program takes the file: the next save fails.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(save.Path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    w.engine->Store().SetInt(keys::MoneyKey, 5);
+    EXPECT_FALSE(w.engine->Store().Flush());  // what the write-behind does after its window
+    w.Step(60);
+    EXPECT_TRUE(line->ActiveSelf());
+    EXPECT_EQ(line->GetComponent<eng::UiText>()->Text(), "Progress is not being saved: another program holds the save file");
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(w.engine->Store().Flush());
+    w.Step();
+    EXPECT_FALSE(line->ActiveSelf());
 }
 
 }  // namespace

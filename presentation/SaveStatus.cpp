@@ -1,0 +1,31 @@
+#include "presentation/SaveStatus.h"
+
+#include "engine/core/Scene.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/ui/UiText.h"
+
+namespace game {
+
+void SaveStatus::Reflect(eng::Reflector<SaveStatus>& r) {
+    r.Ref("label", &SaveStatus::label).Field("prefix", &SaveStatus::prefix);
+}
+
+void SaveStatus::Start() {
+    shown_ = "?";  // whatever the scene file left in the label, it starts right
+    Show(scene().Service<eng::KeyValueStore>().SaveProblem());
+}
+
+void SaveStatus::LateUpdate() {
+    const std::string& problem = scene().Service<eng::KeyValueStore>().SaveProblem();
+    if (problem != shown_) Show(problem);
+}
+
+void SaveStatus::Show(const std::string& problem) {
+    shown_ = problem;
+    eng::UiText* text = label.Get();
+    if (!text) return;
+    if (!problem.empty()) text->SetText(prefix + problem);
+    text->gameObject().SetActive(!problem.empty());
+}
+
+}  // namespace game
