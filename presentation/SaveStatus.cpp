@@ -7,7 +7,7 @@
 namespace game {
 
 void SaveStatus::Reflect(eng::Reflector<SaveStatus>& r) {
-    r.Ref("label", &SaveStatus::label).Field("prefix", &SaveStatus::prefix);
+    r.Ref("label", &SaveStatus::label).Ref("line", &SaveStatus::line).Field("prefix", &SaveStatus::prefix);
 }
 
 void SaveStatus::Start() {
@@ -23,9 +23,9 @@ void SaveStatus::LateUpdate() {
 void SaveStatus::Show(const std::string& problem) {
     shown_ = problem;
     eng::UiText* text = label.Get();
-    if (!text) return;
-    if (!problem.empty()) text->SetText(prefix + problem);
-    text->gameObject().SetActive(!problem.empty());
+    if (text && !problem.empty()) text->SetText(prefix + problem);
+    eng::GameObject* shown = line.Get() ? line.Get() : text ? &text->gameObject() : nullptr;
+    if (shown) shown->SetActive(!problem.empty());
 }
 
 }  // namespace game

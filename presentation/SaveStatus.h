@@ -14,7 +14,10 @@ namespace game {
 /// saved: disk full"); hidden again as soon as a save gets through. Play is never held up.
 class SaveStatus : public eng::Component {
 public:
-    eng::Ref<eng::UiText> label;  // its object is shown only while saves fail
+    eng::Ref<eng::UiText> label;
+    // Shown only while saves fail (a panel behind the label, say); the label's own object
+    // when not set.
+    eng::Ref<eng::GameObject> line;
     std::string prefix = "Progress is not being saved: ";
 
     static void Reflect(eng::Reflector<SaveStatus>& r);

@@ -605,7 +605,12 @@ shop = ui("ShopScreen", "Center", (0, 200), (660, 400), id="shop-screen", active
 hud = obj("HUD", id="hud", comps=[
     {"type": "CanvasUiManager", "collectedMoney": ref("money-label", "UiText"), "dragToMoveWindow": ref("hint"), "shopBtn": ref("shop-button")},
     {"type": "Joystick", "center": ref("joy-base", "RectElement"), "knob": ref("joy-knob", "RectElement"), "range": 0.5, "fixedJoystick": False},
+    {"type": "SaveStatus", "label": ref("save-status-text", "UiText"), "line": ref("save-status")},
 ], children=[
+    # One quiet line under the money while progress is not reaching the save file.
+    ui("SaveStatus", "Top", (0, -140), (460, 40), [{"type": "UiImage", "sprite": "@panel", "color": [0.1, 0.1, 0.12, 0.7], "raycastTarget": False}],
+       id="save-status", active=False, children=[
+        ui("Text", "Top", (0, -140), (450, 36), [{"type": "UiText", "text": "", "fontSize": 22, "color": [1, 0.82, 0.76, 1]}], id="save-status-text")]),
     ui("MoneyPanel", "Top", (0, -70), (300, 84), [{"type": "UiImage", "sprite": "@panel", "color": [0.15, 0.15, 0.2, 0.85], "raycastTarget": False}]),
     ui("MoneyIconSpot", "Top", (-105, -70), (56, 40), [{"type": "UiImage", "sprite": "@money", "raycastTarget": False}], id="money-ui-pos"),
     ui("MoneyLabel", "Top", (20, -70), (220, 70), [{"type": "UiText", "text": "$ 0", "fontSize": 44, "color": [1, 0.9, 0.4, 1]}], id="money-label"),

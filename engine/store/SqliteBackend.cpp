@@ -29,6 +29,22 @@ constexpr const char* kCreateKv =
 
 std::string ErrnoText(int osError) { return std::error_code(osError, std::generic_category()).message(); }
 
+// A CREATE statement with every run of white space made one space: a save made by hand with
+// the game's table laid out over lines is still the game's.
+std::string Squeezed(const std::string& sql) {
+    std::string out;
+    for (const char c : sql) {
+        const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+        if (!space) {
+            out += c;
+        } else if (!out.empty() && out.back() != ' ') {
+            out += ' ';
+        }
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 // A fault of the disk rather than of the file, from what SQLite and the OS said: "" when not.
 std::string DiskFault(int code, int osError) {
     code &= 0xff;
@@ -167,7 +183,7 @@ bool HasKvTable(sqlite3* db, const std::string& path) {
         const std::string type = ColumnText(row, 0);
         const std::string name = ColumnText(row, 1);
         if (type == "table" && name == "kv") {
-            (ColumnText(row, 2) == kCreateKv ? hasKv : kvNotOurs) = true;
+            (Squeezed(ColumnText(row, 2)) == kCreateKv ? hasKv : kvNotOurs) = true;
         } else if (stranger.empty()) {
             stranger = type + " " + name;
         }

@@ -381,6 +381,15 @@ TEST(KeyValueStoreOpen, AFileAnotherWriterHoldsIsRefusedAtOpen) {
     EXPECT_EQ(KeyValueStore::Open(path)->GetInt("a"), 1);
 }
 
+TEST(KeyValueStoreOpen, TheGamesTableWrittenOverSeveralLinesIsAccepted) {
+    TempFolder folder;
+    const std::string path = folder.File("progress.db");
+    ExecSql(path,
+            "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL,\n  ival INTEGER, sval TEXT,\n\t"
+            "CHECK ((ival IS NULL) <> (sval IS NULL)))  WITHOUT ROWID; INSERT INTO kv VALUES('money', 340, NULL)");
+    EXPECT_EQ(KeyValueStore::Open(path)->GetInt("money"), 340);
+}
+
 TEST(KeyValueStoreOpen, EmptyFileIsAFreshStore) {
     TempFolder folder;
     const std::string path = folder.File("progress.db");
