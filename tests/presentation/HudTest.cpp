@@ -15,8 +15,8 @@
 #include "presentation/CanvasUiManager.h"
 #include "presentation/NoticePopUp.h"
 #include "tests/support/SaveFile.h"
-#include "tests/support/ShippedScene.h"
 #include "tests/support/SceneJson.h"
+#include "tests/support/ShippedScene.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
