@@ -883,8 +883,8 @@ def food_bin(prefix, pos):
     ])
 # Against the wall beside the end of each counter away from its hiring spot, a player's width
 # clear of the slots' zones and of every pad.
-feel_ids["room1"]["children"].append(food_bin("room1", (3.25, 0, 7.15)))
-feel_ids["room2"]["children"].append(food_bin("room2", (-3.25, 0, 7.15)))
+feel_ids["room1"]["children"].append(food_bin("room1", (3.5, 0, 7.15)))
+feel_ids["room2"]["children"].append(food_bin("room2", (-3.5, 0, 7.15)))
 scene["settings"]["materials"].update({
     "Bin": {"color": [0.36, 0.5, 0.46, 1]}, "BinRim": {"color": [0.24, 0.34, 0.31, 1]},
     "BinHole": {"color": [0.08, 0.09, 0.1, 1]}, "BinPad": {"color": [0.62, 0.66, 0.68, 1]}})
