@@ -5,7 +5,16 @@
 
 #include <cstdlib>
 #include <fstream>
+// g++ 12 under the address sanitizer warns about std::regex's own internals (maybe-uninitialized
+// in std::function); the warning is in the library, not in this test.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #include <sstream>
 #include <string>
 #include <vector>
