@@ -1,4 +1,5 @@
 #include "app/BalanceReport.h"
+#include "app/XmlText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,18 +27,6 @@ namespace app {
 namespace {
 
 double Round(double v, double step) { return std::round(v / step) * step; }
-
-std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -302,7 +291,7 @@ bool BalanceReport::Write(const std::string& dir, std::string& error) const {
         if (text.size() > maxChars) text = text.substr(0, maxChars - 3) + "...";
         const double rx = left + columnWidth * static_cast<double>(i / rows);
         const double ry = tableTop + rowHeight * static_cast<double>(i % rows) + font;
-        svg << "<text x=\"" << rx << "\" y=\"" << ry << "\" fill=\"" << colour << "\">" << Escape(text) << "</text>\n";
+        svg << "<text x=\"" << rx << "\" y=\"" << ry << "\" fill=\"" << colour << "\">" << EscapeXml(text) << "</text>\n";
     }
     svg << "</svg>\n";
     std::ofstream out(svgPath, std::ios::binary | std::ios::trunc);

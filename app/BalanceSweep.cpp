@@ -1,4 +1,5 @@
 #include "app/BalanceSweep.h"
+#include "app/XmlText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,18 +13,6 @@
 namespace app {
 
 namespace {
-
-std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
-    }
-    return out;
-}
 
 std::string Seconds(double t) {
     if (t >= kNever) return "never";
@@ -154,7 +143,7 @@ bool WriteSweepReport(const std::string& dir, const std::vector<SweepRow>& rows,
         const char* colour = colours[v % 5];
         const double y = top + rowH * static_cast<double>(i) + rowH / 2;
         std::string label = variants.size() > 1 ? r.variant + ": " + r.name : r.name;
-        svg << "<text x=\"" << left - 8 << "\" y=\"" << y + 4 << "\" text-anchor=\"end\">" << Escape(label) << "</text>\n";
+        svg << "<text x=\"" << left - 8 << "\" y=\"" << y + 4 << "\" text-anchor=\"end\">" << EscapeXml(label) << "</text>\n";
         if (r.p10 >= kNever) continue;
         svg << "<rect x=\"" << X(r.p10) << "\" y=\"" << y - 5 << "\" width=\"" << std::max(2.0, X(r.p90) - X(r.p10))
             << "\" height=\"10\" fill=\"" << colour << "\" fill-opacity=\"0.45\"/>\n";
