@@ -11,6 +11,8 @@ add_library(game STATIC
   economy/BuyPoint.cpp
   economy/GameManager.cpp
   economy/NavMeshBakeEditor.cpp
+  economy/Upgrade.cpp
+  economy/Upgrades.cpp
   economy/WaiterSpawner.cpp
   game/GameComponents.cpp
   game/SceneRules.cpp
@@ -28,11 +30,13 @@ add_library(game STATIC
   presentation/MoneyFly.cpp
   presentation/NoticePopUp.cpp
   presentation/PadProgress.cpp
+  presentation/RisingText.cpp
   presentation/ShopManager.cpp
   presentation/ShopPreviewFrame.cpp
   presentation/SaveStatus.cpp
   presentation/StackLabel.cpp
   presentation/TextureManager.cpp
+  presentation/UpgradeRow.cpp
   staff/GameEvents.cpp
   staff/Waiter.cpp
 )

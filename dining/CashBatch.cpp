@@ -30,15 +30,24 @@ void CashBatch::EnsureWorth() const {
 
 int CashBatch::Take(const eng::GameObject& note) {
     // Without merging every note is worth one, as often as it is touched.
-    if (!mergeAtTable) return 1;
-    EnsureWorth();
-    for (size_t i = 0; i < money.size(); ++i) {
-        if (money[i].Get() != &note) continue;
-        int w = worth_[i];
-        worth_[i] = 0;
-        return w;
+    int w = 1;
+    if (mergeAtTable) {
+        EnsureWorth();
+        for (size_t i = 0; i < money.size(); ++i) {
+            if (money[i].Get() != &note) continue;
+            w = worth_[i];
+            worth_[i] = 0;
+            break;
+        }
     }
-    return 1;
+    if (w <= 0) return w;
+    w += tip_;
+    tip_ = 0;
+    return w;
+}
+
+void CashBatch::AddTip(int notes) {
+    if (notes > 0) tip_ += notes;
 }
 
 bool CashBatch::Absorb(int notes) {
@@ -57,7 +66,7 @@ int CashBatch::Worth() const {
     int sum = 0;
     for (size_t i = 0; i < money.size(); ++i)
         if (money[i].Get() && !money[i]->IsBeingDestroyed()) sum += mergeAtTable ? worth_[i] : 1;
-    return sum;
+    return sum > 0 ? sum + tip_ : 0;
 }
 
 CashBatch* CashBatch::LeaveAt(eng::Ref<CashBatch>& tablePile, CashBatch* fresh) {

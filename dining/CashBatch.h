@@ -30,6 +30,8 @@ public:
     bool Absorb(int notes);
     /// Notes' worth still lying here.
     int Worth() const;
+    /// A tip: `notes` more notes' worth, taken with the next note collected here.
+    void AddTip(int notes);
 
     /// Leaves `fresh` (a pile just made at `table`'s chair) or merges it into the table's
     /// earlier pile and destroys it. Returns the pile that holds the money.
@@ -38,6 +40,7 @@ public:
 private:
     void EnsureWorth() const;
     mutable std::vector<int> worth_;  // per entry of money
+    int tip_ = 0;                     // notes' worth on top, for whoever takes the next note
 };
 
 }  // namespace game

@@ -16,6 +16,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/SceneLoader.h"
 #include "names/SceneNames.h"
+#include "player/PlayerManager.h"
+#include "presentation/RisingText.h"
 #include "staff/Waiter.h"
 
 namespace game {
@@ -39,9 +41,23 @@ void Customer::Reflect(eng::Reflector<Customer>& r) {
         .Field("patienceSeconds", &Customer::patienceSeconds)
         .Picture("sadSprite", &Customer::sadSprite)
         .Field("sadSeconds", &Customer::sadSeconds)
+        .Field("tipWithinSeconds", &Customer::tipWithinSeconds)
+        .Min(0)
+        .Unit("s")
+        .Doc("Served within this long of sitting down, the customer leaves a tip (0: never).")
+        .Field("tipNotes", &Customer::tipNotes)
+        .Min(0)
+        .Doc("How many notes a tip adds to the pile.")
+        .Field("payPopUp", &Customer::payPopUp)
+        .Doc("Optional: a RisingText template shown over the table with the money the customer leaves (\"+8\").")
+        .Field("tipPopUp", &Customer::tipPopUp)
+        .Doc("Optional: a RisingText template shown over the table with the tip (\"+2\").")
+        .Field("popUpHeight", &Customer::popUpHeight)
+        .Unit("units")
         .Computed("isEating", [](const Customer& c) { return c.eating_; })
         .Computed("hasLeft", [](const Customer& c) { return c.left_; })
-        .Computed("leftUnserved", [](const Customer& c) { return c.unserved_; });
+        .Computed("leftUnserved", [](const Customer& c) { return c.unserved_; })
+        .Computed("tips", [](const Customer& c) { return c.tips_; });
 }
 
 void Customer::Start() {
@@ -228,6 +244,7 @@ void Customer::SitDown() {
     Table* t = table.Get();
     CustomerSpawner* src = spawner.Get();
     t->isCustomerSit = true;
+    satAt_ = scene().time.time;
     if (auto* an = anim.Get()) an->SetBool(names::WalkFlag, false);
     // Seated, it is no obstacle: the crowd lets others pass to the neighbouring chairs.
     if (auto* a = agent.Get()) a->Park();
@@ -250,6 +267,8 @@ void Customer::Eat() {
     // Only the first dish counts; a second call would pay twice.
     if (!WillEat()) return;
     eating_ = true;
+    tips_ = tipWithinSeconds > 0 && tipNotes > 0 && table.Get() && table->isCustomerSit &&
+            scene().time.time - satAt_ <= tipWithinSeconds;
     if (auto* sprite = orderedFoodSprite.Get()) scene().Destroy(&sprite->gameObject());
     if (auto* an = anim.Get()) an->SetBool(names::EatFlag, true);
     Invoke(&Customer::EatingTime, eatingTime);
@@ -268,8 +287,24 @@ void Customer::GotoExit() {
     eng::Vec3 p = transform().Position();
     float y = eng::TemplatePosition(scene(), moneyPrefab).y;
     eng::GameObject* pile = eng::Instantiate(scene(), moneyPrefab, {p.x, y, p.z}, transform().Rotation(), nullptr);
-    if (Table* t = table.Get(); t && pile) CashBatch::LeaveAt(t->pile, pile->GetComponent<CashBatch>());
+    CashBatch* fresh = pile ? pile->GetComponent<CashBatch>() : nullptr;
+    const int notes = fresh ? fresh->Worth() : 0;
+    CashBatch* holder = fresh;
+    if (Table* t = table.Get(); t && pile) holder = CashBatch::LeaveAt(t->pile, fresh);
+    if (tips_ && holder) holder->AddTip(tipNotes);
+    if (Table* t = table.Get()) ShowPayment(*t, notes);
     WalkOut();
+}
+
+void Customer::ShowPayment(const Table& t, int notes) {
+    if (!payPopUp.IsSet() && !tipPopUp.IsSet()) return;
+    const PlayerManager* player = scene().FindFirst<PlayerManager>();
+    const int noteValue = player ? player->noteValue : PlayerManager::kNoteValue;
+    eng::Vec3 at = t.transform().Position();
+    at.y += popUpHeight;
+    if (notes > 0) RisingText::Show(scene(), payPopUp, at, "+" + std::to_string(notes * noteValue));
+    // The tip's rises beside the payment's, so both read.
+    if (tips_) RisingText::Show(scene(), tipPopUp, {at.x + 0.9f, at.y - 0.4f, at.z}, "+" + std::to_string(tipNotes * noteValue));
 }
 
 void Customer::WalkOut() {

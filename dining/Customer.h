@@ -41,6 +41,14 @@ public:
     float patienceSeconds = 0;  // seconds, >= 0
     std::string sadSprite;      // picture; "": the order just goes
     float sadSeconds = 1.5f;    // seconds, >= 0
+    // Optional: served within `tipWithinSeconds` of sitting down, it leaves `tipNotes` more
+    // notes (0: no tips). The pop-ups rise over its table when it pays: `payPopUp` shows the
+    // pile's money ("+8"), `tipPopUp` the tip's ("+2"); unset, none shows.
+    float tipWithinSeconds = 0;  // seconds, >= 0
+    int tipNotes = 1;            // notes, >= 0
+    eng::Prefab payPopUp;
+    eng::Prefab tipPopUp;
+    float popUpHeight = 2.0f;    // units above the table
 
     static void Reflect(eng::Reflector<Customer>& r);
     void Start() override;
@@ -59,6 +67,8 @@ public:
     bool LeftUnserved() const { return unserved_; }
     /// Seconds waited for the dish so far (counted only with a patience).
     float Waited() const { return waited_; }
+    /// Served soon enough after sitting down to leave a tip.
+    bool Tips() const { return tips_; }
 
     /// Seconds between looks for a free table when the room had none.
     static constexpr float kRetryTableSeconds = 1.0f;
@@ -77,6 +87,7 @@ private:
     void WatchPatience(Table& t);
     void LeaveUnserved();
     void WalkOut();
+    void ShowPayment(const Table& t, int notes);
 
     // Sets world rotations, remembering the local value the last one came to.
     struct WorldRotation {
@@ -98,6 +109,8 @@ private:
     bool left_ = false;
     bool gone_ = false;
     bool unserved_ = false;
+    bool tips_ = false;
+    double satAt_ = 0;        // scene time it sat down
     float waited_ = 0;
     float closest_ = -1;      // nearest it came to its chair on this walk, m; -1 before the walk
     float stalled_ = 0;       // seconds since it last came closer

@@ -131,7 +131,7 @@ void Food::LandOnStack() {
         MoveByDishes(anchor->transform, 1);
     }
     eng::Log::Debug(gameObject().name, " landed on the stack");
-    if (FoodSpawner* spawner = foodSpawner.Get()) spawner->SpawnFood(foodIndex);
+    if (FoodSpawner* spawner = foodSpawner.Get()) spawner->Refill(foodIndex);
 }
 
 void Food::SettleJumpInPlace() {
@@ -140,7 +140,7 @@ void Food::SettleJumpInPlace() {
     jumping_ = false;
     landed_ = true;
     if (eng::GameObject* anchor = stackAnchor.Get()) MoveByDishes(anchor->transform, 1);
-    if (FoodSpawner* spawner = foodSpawner.Get()) spawner->SpawnFood(foodIndex);
+    if (FoodSpawner* spawner = foodSpawner.Get()) spawner->Refill(foodIndex);
 }
 
 void Food::PayCash(eng::GameObject* targetPos) {

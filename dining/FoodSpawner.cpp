@@ -19,7 +19,34 @@ void FoodSpawner::Reflect(eng::Reflector<FoodSpawner>& r) {
         .Field("slots", &FoodSpawner::slots)
         .Min(1)
         .Max(16)
-        .Doc("How many dishes the counter keeps out at once; each slot needs an entry of food and foodSpawnPoint.");
+        .Doc("How many dishes the counter keeps out at once; each slot needs an entry of food and foodSpawnPoint.")
+        .Field("refillSeconds", &FoodSpawner::refillSeconds)
+        .Min(0)
+        .Unit("s")
+        .Doc("How long a slot stays empty after its dish is taken (0: a new dish at once).");
+}
+
+void FoodSpawner::Update() {
+    if (pending_.empty()) return;
+    const double now = scene().time.time;
+    std::vector<int> due;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->due <= now) {
+            due.push_back(it->slot);
+            it = pending_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int slot : due) SpawnFood(slot);
+}
+
+void FoodSpawner::Refill(int foodIndex) {
+    if (refillSeconds <= 0) {
+        SpawnFood(foodIndex);
+        return;
+    }
+    pending_.push_back({foodIndex, scene().time.time + refillSeconds});
 }
 
 void FoodSpawner::Start() {

@@ -11,6 +11,7 @@
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
 #include "economy/NavMeshBakeEditor.h"
+#include "economy/Upgrades.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/SceneLoader.h"
@@ -27,11 +28,13 @@
 #include "presentation/MoneyFly.h"
 #include "presentation/NoticePopUp.h"
 #include "presentation/PadProgress.h"
+#include "presentation/RisingText.h"
 #include "presentation/SaveStatus.h"
 #include "presentation/ShopManager.h"
 #include "presentation/ShopPreviewFrame.h"
 #include "presentation/StackLabel.h"
 #include "presentation/TextureManager.h"
+#include "presentation/UpgradeRow.h"
 #include "staff/GameEvents.h"
 #include "staff/Waiter.h"
 
@@ -59,6 +62,7 @@ void RegisterGameComponents() {
     r.Register<BuyPoint>("BuyPoint");
     r.Register<NavMeshBakeEditor>("NavMeshBakeEditor");
     r.Register<WaiterSpawner>("WaiterSpawner");
+    r.Register<Upgrades>("Upgrades");
     r.Register<GameEvents>("GameEvents");
     r.Register<Waiter>("Waiter");
     r.Register<CanvasUiManager>("CanvasUiManager");
@@ -70,6 +74,8 @@ void RegisterGameComponents() {
     r.Register<GrowIn>("GrowIn");
     r.Register<MoneyFly>("MoneyFly");
     r.Register<PadProgress>("PadProgress");
+    r.Register<RisingText>("RisingText");
+    r.Register<UpgradeRow>("UpgradeRow");
     r.Register<AudioManager>("AudioManager");
     r.Register<ShopManager>("ShopManager");
     r.Register<TextureManager>("TextureManager");

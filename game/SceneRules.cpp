@@ -7,6 +7,7 @@
 #include "dining/FoodSpawner.h"
 #include "economy/BuyPoint.h"
 #include "economy/NavMeshBakeEditor.h"
+#include "economy/Upgrades.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/LoadContext.h"
 #include "names/SceneNames.h"
@@ -120,6 +121,16 @@ void ValidateGameScene(eng::Scene& scene, eng::LoadContext& ctx) {
         if (!source->customerPrefab.IsSet()) ctx.Fail(at + "/customerPrefab", "expected the customer template");
     }
     CheckMenusAgainstCounters(scene, ctx, sources);
+    const std::vector<Upgrades*> upgrades = scene.FindAll<Upgrades>(true);
+    if (upgrades.size() > 1) ctx.Fail(ctx.PathOf(upgrades[1]), "a scene has one Upgrades component at most");
+    for (Upgrades* u : upgrades) {
+        // Saved levels are found by key: two upgrades with one key would share a level.
+        std::set<std::string> keys;
+        for (size_t i = 0; i < u->upgrades.size(); ++i)
+            if (!keys.insert(u->upgrades[i].key).second)
+                ctx.Fail(ctx.PathOf(u) + "/upgrades/" + std::to_string(i) + "/key",
+                         "the key \"" + u->upgrades[i].key + "\" is used by an earlier upgrade");
+    }
     for (FoodSpawner* counter : scene.FindAll<FoodSpawner>(true)) {
         std::string at = ctx.PathOf(counter);
         const size_t slots = static_cast<size_t>(counter->slots);
@@ -146,6 +157,9 @@ std::vector<std::string> GameSceneRules() {
         "slot of a dish is its place in those lists, which is also where waiters take it (`foodTakingPoint`).",
         "The kind of a buy point is the first of `tableBuyPoint`, `areaBuyPoint`, `waiterSpawnerBuyPoint` that is "
         "set; with none set, it reveals its object and goes.",
+        "A scene has at most one `Upgrades`; its upgrades have distinct keys, and each changes a design number "
+        "field (`Class.field`) or a multiplier the game reads, with levels whose values that field accepts and "
+        "whose prices are greater than 0.",
     };
 }
 

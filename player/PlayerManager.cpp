@@ -26,7 +26,12 @@ void PlayerManager::Reflect(eng::Reflector<PlayerManager>& r) {
     r.Field("collectedFood", &PlayerManager::collectedFood)
         .Field("moneySprite", &PlayerManager::moneySprite)
         .Ref("moneyUiPos", &PlayerManager::moneyUiPos)
-        .Field("stackCapacity", &PlayerManager::stackCapacity);
+        .Field("stackCapacity", &PlayerManager::stackCapacity)
+        .Min(0)
+        .Doc("Most dishes carried at once (0: no limit).")
+        .Field("noteValue", &PlayerManager::noteValue)
+        .Min(0)
+        .Doc("Money one collected note adds.");
 }
 
 void PlayerManager::Start() {
@@ -85,7 +90,7 @@ void PlayerManager::Money(eng::GameObject& note) {
     if (eng::GameObject* parent = note.Parent())
         if (auto* pile = parent->GetComponent<CashBatch>()) notes = pile->Take(note);
     if (notes <= 0) return;
-    const int64_t worth = static_cast<int64_t>(kNoteValue) * notes;
+    const int64_t worth = static_cast<int64_t>(noteValue) * notes;
     const int amount = worth > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(worth);
     eng::Ref<eng::GameObject> noteRef(&note);
     StartOneFrameRoutine([this, noteRef, amount] {

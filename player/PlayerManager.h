@@ -22,6 +22,8 @@ public:
     int stackCapacity = 0;                      // most dishes carried at once (0: no limit)
 
     static constexpr int kNoteValue = 2;
+    /// Money a collected note adds (the income upgrade raises it).
+    int noteValue = kNoteValue;  // money units, >= 0
 
     /// Whether the stack holds as many dishes as it may (never without a capacity).
     bool StackFull() const { return stackCapacity > 0 && static_cast<int>(collectedFood.size()) >= stackCapacity; }

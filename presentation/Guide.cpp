@@ -8,6 +8,7 @@
 #include "dining/Table.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
+#include "economy/Upgrades.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -27,6 +28,7 @@ void Guide::Reflect(eng::Reflector<Guide>& r) {
         .Ref("counter", &Guide::counter)
         .Ref("firstPad", &Guide::firstPad)
         .Ref("cameraFollow", &Guide::cameraFollow)
+        .Ref("upgradesMarker", &Guide::upgradesMarker)
         .Field("arrowHeight", &Guide::arrowHeight)
         .Field("bounceHeight", &Guide::bounceHeight)
         .Field("bouncesPerSecond", &Guide::bouncesPerSecond)
@@ -66,7 +68,9 @@ void Guide::Update() {
         if (!pad || pad->IsPaid() || pad->gameObject().IsBeingDestroyed()) FinishTutorial();
     }
     eng::Vec3 at;
-    bool shown = done ? LaterTarget(at) : TutorialTarget(at);
+    const bool toUpgrades = done && UpgradeIsCheapest();
+    ShowUpgradesMarker(toUpgrades);
+    bool shown = toUpgrades ? false : done ? LaterTarget(at) : TutorialTarget(at);
     if (!done) {
         if (auto* text = goalText.Get()) text->SetText(goal);
         if (eng::GameObject* w = goalWindow.Get()) w->SetActive(!goal.empty());
@@ -196,6 +200,35 @@ bool Guide::LaterTarget(eng::Vec3& at) {
         return true;
     }
     return false;
+}
+
+bool Guide::UpgradeIsCheapest() {
+    if (!upgradesMarker.Get()) return false;
+    const Upgrades* upgrades = scene().FindFirst<Upgrades>();
+    const GameManager* ledger = scene().FindFirst<GameManager>();
+    if (!upgrades || !ledger || upgrades->PanelOpen()) return false;
+    const int money = ledger->collectedMoney;
+    const int best = upgrades->CheapestCovered(money);
+    if (best < 0) return false;
+    const int price = upgrades->NextPrice(static_cast<size_t>(best));
+    scene().FindAll(padScratch);
+    for (const BuyPoint* bp : padScratch)
+        if (!bp->IsPaid() && !bp->gameObject().IsBeingDestroyed() && bp->purchaseAmount <= money && bp->purchaseAmount <= price)
+            return false;
+    scene().FindAll(spotScratch);
+    for (const WaiterSpawner* spot : spotScratch)
+        if (!spot->gameObject().IsBeingDestroyed() && !spot->AtCap() && spot->WaiterPrice() <= money && spot->WaiterPrice() <= price)
+            return false;
+    return true;
+}
+
+void Guide::ShowUpgradesMarker(bool shown) {
+    eng::GameObject* marker = upgradesMarker.Get();
+    if (!marker) return;
+    if (marker->ActiveSelf() != shown) marker->SetActive(shown);
+    if (!shown) return;
+    const float pulse = 1 + 0.15f * std::fabs(std::sin(clock * bouncesPerSecond * eng::kPi));
+    marker->transform.SetLocalScale({pulse, pulse, 1});
 }
 
 void Guide::PlaceArrow(bool shown, eng::Vec3 at) {

@@ -25,7 +25,8 @@ class WaiterSpawner;
 /// bin (a scene without bins: no arrow). Once that pad is paid (saved under GuideDoneKey) the
 /// goal line never shows again and the arrow only points at the cheapest pad the money covers,
 /// else at a bin for a stack nobody wants, else at an open hiring spot that is not full and
-/// whose waiter the money covers.
+/// whose waiter the money covers. With `upgradesMarker` set and an upgrade the cheapest thing
+/// the money covers, the marker shows (beside the HUD's upgrades button) instead of the arrow.
 /// Also announces what a paid pad opened ("New table!", "New room!") and every hire, and pans
 /// the camera to a new room. Everything is scene data; a scene without a Guide has none of it.
 class Guide : public eng::Component {
@@ -38,6 +39,7 @@ public:
     eng::Ref<eng::GameObject> counter;     // where the first dishes are picked up
     eng::Ref<BuyPoint> firstPad;
     eng::Ref<CameraFollow> cameraFollow;   // optional: pans to a new room
+    eng::Ref<eng::GameObject> upgradesMarker;  // optional HUD marker at the upgrades button
     float arrowHeight = 2.6f;              // units above the target
     float bounceHeight = 0.5f;             // units
     float bouncesPerSecond = 1.4f;         // > 0
@@ -75,6 +77,8 @@ private:
 
     bool TutorialTarget(eng::Vec3& at);
     bool LaterTarget(eng::Vec3& at);
+    bool UpgradeIsCheapest();
+    void ShowUpgradesMarker(bool shown);
     bool StackTarget(const PlayerManager& player, eng::Vec3& at, bool& toBin);
     void PlaceArrow(bool shown, eng::Vec3 at);
     void WatchPads();

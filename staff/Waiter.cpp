@@ -3,6 +3,7 @@
 #include "dining/Food.h"
 #include "dining/FoodSpawner.h"
 #include "dining/Table.h"
+#include "economy/Upgrades.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -36,8 +37,17 @@ void Waiter::Start() {
     }
     agent = GetComponent<eng::NavMeshAgent>();
     if (auto* a = agent.Get()) a->updateRotation = true;
+    SetSpeedFactor(Upgrades::Multiplier(scene(), WaiterSpeedMultiplier));
     SetWalk(true);
     FindAvailableTable();
+}
+
+void Waiter::SetSpeedFactor(float factor) {
+    eng::NavMeshAgent* a = agent.Get();
+    if (!a) a = GetComponent<eng::NavMeshAgent>();
+    if (!a) return;
+    if (baseSpeed_ < 0) baseSpeed_ = a->speed;
+    a->speed = baseSpeed_ * factor;
 }
 
 void Waiter::Scan() {

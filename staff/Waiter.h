@@ -40,6 +40,8 @@ public:
     /// Its table's customer left before being served: it drops the job and looks for another,
     /// keeping a dish it carries for a table that wants one.
     void JobGone();
+    /// Walks at its template's speed times `factor` (the waiter-speed upgrade).
+    void SetSpeedFactor(float factor);
 
 private:
     void FindTable();
@@ -49,6 +51,7 @@ private:
     void SetWalk(bool walking);
 
     eng::Ref<eng::NavMeshAgent> agent;
+    float baseSpeed_ = -1;  // the agent's own speed, kept when the first factor is set
 };
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/WorldText.h"
 #include "names/SceneNames.h"
 
 namespace dining_test {
@@ -436,6 +437,53 @@ TEST(CustomerTest, PatienceRunOutLeavesUnpaidAndFreesTheTable) {
             room.w.StepSeconds(c->eatingTime + 1);
         }
         EXPECT_EQ(room.w.All<CashBatch>().size(), k.serveAfter >= 0 ? 1u : 0u) << "only a served customer pays";
+    }
+}
+
+// Served soon after sitting down, a customer tips: its pile holds the tip's notes on top, taken
+// with the first note. When it pays, "+8" rises over the table, and "+2" beside it for a tip.
+TEST(CustomerTest, ServedSoonItTipsAndThePaymentRisesOverTheTable) {
+    struct Case {
+        const char* name;
+        float tipWithin;
+        double serveAfter;  // seconds after sitting
+        int worth;          // notes' worth of the pile it leaves
+        std::vector<std::string> popUps;
+    } cases[] = {
+        {"no tips set", 0, 0.5, 4, {"+8"}},
+        {"served in time", 2, 0.5, 5, {"+8", "+2"}},
+        {"served late", 2, 3, 4, {"+8"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RoomWorld room;
+        room.KeepTables({"Table1"});
+        Customer* c = room.FirstSeatedCustomer();
+        ASSERT_NE(c, nullptr);
+        c->tipWithinSeconds = k.tipWithin;
+        c->tipNotes = 1;
+        c->payPopUp = {"PopUp"};
+        c->tipPopUp = {"PopUp"};
+        Table* t = c->table.Get();
+        room.w.StepSeconds(k.serveAfter);
+        t->isFoodDelivered = true;
+        c->food = PutDish(room, t);
+        c->Eat();
+        ASSERT_TRUE(room.StepUntil([&] { return !room.w.All<CashBatch>().empty(); }, c->eatingTime + 3));
+        CashBatch* pile = room.w.All<CashBatch>()[0];
+        EXPECT_EQ(pile->Worth(), k.worth);
+        std::vector<std::string> shown;
+        for (auto* text : room.w.All<eng::WorldText>()) shown.push_back(text->Text());
+        std::sort(shown.begin(), shown.end());
+        std::vector<std::string> want = k.popUps;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(shown, want);
+        const float overTable = t->transform().Position().y + c->popUpHeight;
+        for (auto* text : room.w.All<eng::WorldText>()) EXPECT_GE(text->transform().Position().y, overTable - 0.5f);
+        // The first note taken carries the tip; the pile's worth then falls by it too.
+        EXPECT_EQ(pile->Take(*pile->money[0].Get()), k.worth - 3);
+        room.w.StepSeconds(1.1);
+        EXPECT_TRUE(room.w.All<eng::WorldText>().empty()) << "the pop-ups go when they have risen";
     }
 }
 
