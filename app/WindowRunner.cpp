@@ -1,6 +1,7 @@
 #include "app/WindowRunner.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "app/LogicalScreen.h"
 #include "app/RunInput.h"
 #include "app/RunSetup.h"
+#include "engine/core/Log.h"
 #include "engine/platform/sdl/PlatformError.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
 #include "engine/platform/sdl/SdlHaptics.h"
@@ -86,6 +88,10 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
     bool announced = false;
     bool shot = false;  // the --screenshot written
     auto last = std::chrono::steady_clock::now();
+    // Frames shown after the first (shaders and uploads make that one slow): the rate the log
+    // reports at the end, which the window's frame-rate measurement reads.
+    long shownFrames = 0;
+    std::chrono::steady_clock::time_point firstShown{};
     int code = 0;
     while (!g_stopRequested) {
         auto now = std::chrono::steady_clock::now();
@@ -93,7 +99,11 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         last = now;
         LiveFrameResult frame = StepLiveFrame(play, dt);
         if (frame.quit) break;
-        if (frame.presented) Announce(window, announced);
+        if (frame.presented) {
+            if (!announced) firstShown = std::chrono::steady_clock::now();
+            else ++shownFrames;
+            Announce(window, announced);
+        }
         if (frame.finished) {
             shot = true;
             // The frame just handed to GL is still the back buffer's.
@@ -104,6 +114,12 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
     // Stopped by a signal or by closing the window: the last frame drawn is the screenshot.
     if (!shot && play.submitted && !options.screenshot.empty() && !SaveScreenshot(window, options.screenshot)) code = 1;
     if (PresentLast(play)) Announce(window, announced);
+    if (shownFrames > 0) {
+        const double shownSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstShown).count();
+        const double tenths = std::round(10.0 * shownFrames / shownSeconds) / 10.0;
+        eng::Log::Debug("window: ", shownFrames, " frames shown in ", std::round(shownSeconds * 100.0) / 100.0,
+                        " s after the first: ", tenths, " fps (vsync ", window.VsyncOn() ? "on" : "off", ")");
+    }
     renderer.Release();
     return FinishRun(options, *engine, code);
 }

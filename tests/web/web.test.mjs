@@ -315,6 +315,23 @@ test("the replay ends exactly as in the native headless build", async () => {
   await context.close();
 });
 
+test("after a tap the game's vibrations reach the motor", async () => {
+  // The bot plays on without end, so vibrations keep coming before and after the tap.
+  const { context, page, errors } = await phone();
+  await context.addInitScript(() => {
+    window.vibrations = [];
+    Object.defineProperty(navigator, "vibrate", { configurable: true, value: (ms) => (window.vibrations.push(ms), true) });
+  });
+  await page.goto(base + "?autoplay&save=:memory:");
+  await until(page, (x) => x.haptics.withheld > 0, "a vibration the game asked for", 60000);
+  assert.equal(await peek(page, "window.vibrations.length"), 0, "none reach the browser before a gesture");
+  await page.touchscreen.tap(20, 20);
+  const s = await until(page, (x) => x.haptics.driven > 0, "a vibration after the tap", 120000);
+  assert.ok(await peek(page, "window.vibrations.length") >= 1, `the browser got none: ${JSON.stringify(s.haptics)}`);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test("a save the game cannot read is refused and left as it was", async () => {
   const { context, page, errors } = await phone();
   await open(page);
