@@ -180,7 +180,7 @@ TEST(PlayerControllerTest, DraggingTheJoystickWalksThePlayer) {
 namespace player_test {
 namespace {
 
-// Walking off the floor: without a reset depth the player falls for good (as specified); with
+// Walking off the floor: without a reset depth the player falls for good (the plain rule); with
 // one it is put back at its start point once it has fallen that far.
 TEST(PlayerControllerTest, AFallBelowTheFloorPutsThePlayerBackAtItsStartOnlyWhenAsked) {
     for (float depth : {0.0f, 3.0f}) {
