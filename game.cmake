@@ -15,6 +15,7 @@ add_library(game STATIC
   economy/Upgrades.cpp
   economy/WaiterSpawner.cpp
   game/GameComponents.cpp
+  game/ReloadCarry.cpp
   game/SceneRules.cpp
   player/CameraFollow.cpp
   player/CameraScript.cpp

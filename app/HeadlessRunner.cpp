@@ -1,16 +1,19 @@
 #include "app/HeadlessRunner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <ctime>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "app/BalanceReport.h"
 #include "app/Files.h"
 #include "app/RunInput.h"
+#include "app/SceneWatch.h"
 #include "engine/runtime/Engine.h"
 
 namespace app {
@@ -97,14 +100,28 @@ int RunHeadless(const Options& options, eng::Engine& engine) {
         bot.reserve(static_cast<size_t>(frames));
         engine.SetStageTimes(&stages);
     }
+    // Watched, the run is paced to the clock so that edits land while it plays, and without
+    // --seconds it plays until stopped.
+    std::unique_ptr<SceneWatch> watch;
+    if (options.watch) {
+        watch = std::make_unique<SceneWatch>(engine);
+        std::fprintf(stderr, "restaurant: watching %s for changes\n", engine.Config().scenePath.c_str());
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const double startTime = engine.GameTime();
     std::vector<eng::InputEvent> events;
     for (long f = 0; !g_stopRequested; ++f) {
         // A recorded window run steps with its own frame times and ends where it ended (or at
         // --seconds of game time, as the window counts them); past its frames, the fixed time.
         const size_t uf = static_cast<size_t>(f);
-        if (recorded.empty() ? f >= frames
+        if (recorded.empty() ? f >= frames && !(watch && !options.seconds)
                              : (options.seconds ? engine.GameTime() >= *options.seconds : uf >= recorded.size()))
             break;
+        if (watch) {
+            const auto due = started + std::chrono::duration<double>(engine.GameTime() - startTime);
+            std::this_thread::sleep_until(std::chrono::time_point_cast<std::chrono::steady_clock::duration>(due));
+            watch->Poll(engine);
+        }
         const float step = uf < recorded.size() ? recorded[uf].seconds : dt;
         events.clear();
         const double t0 = options.bench ? ThreadCpuSeconds() : 0;

@@ -91,6 +91,7 @@ Options ParseOptions(int argc, char** argv) {
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--dev-keys") o.devKeys = true;
         else if (a == "--bench") o.bench = true;
+        else if (a == "--watch") o.watch = true;
         else if (a == "--report") o.report = Path(a, Need(i, argc, argv));
         else if (a == "--prepare-scene") o.prepareScene = Path(a, Need(i, argc, argv));
         else if (a == "--out") o.out = Path(a, Need(i, argc, argv));
@@ -115,7 +116,8 @@ Usage: restaurant [options]
   --save PATH          saved-progress file (default: $XDG_DATA_HOME/restaurant/progress.db);
                        its folder must exist; ":memory:" keeps nothing
   --headless           run without a window: fixed frame time, seeded, as fast as it goes
-  --seconds S          stop after S seconds of game time (headless default: 10)
+  --seconds S          stop after S seconds of game time (headless default: 10; with
+                       --watch: until stopped)
   --fps F              frames per second of game time for headless runs (default 60)
   --seed N             seed of the random source (default 1)
   --screen WxH         window size in points (default 405x720; the HUD is laid out for a
@@ -135,6 +137,10 @@ Usage: restaurant [options]
                        and --seconds
   --report DIR         implies --headless: write the balancing report (timeline.json,
                        money.svg) to DIR, made if missing in a folder that exists
+  --watch              load the scene file again within a second of each change, in place:
+                       progress, the player's place and the camera stay; a file that does
+                       not load leaves the running scene, its fault shown on screen and in
+                       the log until it loads. Headless: runs in real time
   --log FILE           write the debug log to FILE ("-" for standard error)
   --prepare-scene IN --out OUT
                        number, name and hide the scene's buy points as its set-up does, and

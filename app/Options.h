@@ -31,6 +31,7 @@ struct Options {
     std::string screenshot;
     bool autoplay = false;
     bool devKeys = false;
+    bool watch = false;       // reload the scene file in place when it changes
     bool bench = false;       // print the game's CPU time per frame after a headless run
     std::string report;       // folder for the balancing report of a headless run
     std::string checkScene;      // --check-scene FILE

@@ -11,6 +11,7 @@
 #include "app/LogicalScreen.h"
 #include "app/RunInput.h"
 #include "app/RunSetup.h"
+#include "app/SceneWatch.h"
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/PlatformError.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
@@ -85,6 +86,11 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         return 2;
     }
 
+    std::unique_ptr<SceneWatch> watch;
+    if (options.watch) {
+        watch = std::make_unique<SceneWatch>(*engine);
+        std::fprintf(stderr, "restaurant: watching %s for changes\n", scene.c_str());
+    }
     bool announced = false;
     bool shot = false;  // the --screenshot written
     auto last = std::chrono::steady_clock::now();
@@ -97,6 +103,7 @@ int RunWindowed(const Options& options, const std::string& scene, const std::str
         auto now = std::chrono::steady_clock::now();
         double dt = LiveFrameSeconds(std::chrono::duration<double>(now - last).count());
         last = now;
+        if (watch && watch->Poll(*engine)) FitScreen(play);
         LiveFrameResult frame = StepLiveFrame(play, dt);
         if (frame.quit) break;
         if (frame.presented) {

@@ -32,6 +32,13 @@ void CameraFollow::ShowPoint(eng::Vec3 point, float seconds) {
     showTimeLeft = seconds;
 }
 
+void CameraFollow::ContinueFrom(const CameraFollow& running) {
+    transform().SetPosition(running.transform().Position());
+    smoothVelocity = running.smoothVelocity;
+    shownPoint = running.shownPoint;
+    showTimeLeft = running.showTimeLeft;
+}
+
 void CameraFollow::LateUpdate() {
     eng::GameObject* target = camTarget.Get();
     if (!target || target->IsBeingDestroyed()) return;

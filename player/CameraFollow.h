@@ -38,6 +38,9 @@ public:
 
     /// Looks at `point` (as if it were the target) for `seconds`, then follows the target again.
     void ShowPoint(eng::Vec3 point, float seconds);
+    /// Takes over where `running` (the follow of the scene this one replaces) is: the camera's
+    /// place, its smoothing and a point it is showing. The rotation stays this scene's.
+    void ContinueFrom(const CameraFollow& running);
 
 private:
     void FitWidth();

@@ -47,14 +47,16 @@ Engine::~Engine() {
     FlushStore();
 }
 
-void Engine::LoadScene() {
+std::unique_ptr<Scene> Engine::LoadFresh() {
     auto next = std::make_unique<Scene>(&services_);
     LoadOptions options;
     options.assetsDir = config_.assetsDir;
     LoadSceneFile(*next, config_.scenePath, options);
     next->SetStageTimes(stageTimes_);
-    scene_ = std::move(next);
+    return next;
 }
+
+void Engine::LoadScene() { scene_ = LoadFresh(); }
 
 void Engine::SetStageTimes(StageTimes* times) {
     stageTimes_ = times;
@@ -89,11 +91,9 @@ void Engine::EndFrame() {
 
 void Engine::Reload() {
     FlushStore();
-    auto next = std::make_unique<Scene>(&services_);
-    LoadOptions options;
-    options.assetsDir = config_.assetsDir;
+    std::unique_ptr<Scene> next;
     try {
-        LoadSceneFile(*next, config_.scenePath, options);
+        next = LoadFresh();
     } catch (const LoadError& e) {
         // The file changed under us and no longer loads: keep playing the scene we have.
         std::fprintf(stderr, "restaurant: reload refused, the running scene goes on: %s\n", e.what());
@@ -105,9 +105,26 @@ void Engine::Reload() {
         return;
     }
     // The old scene is freed before the new one's first frame, as a fresh start would.
-    next->SetStageTimes(stageTimes_);
     scene_ = std::move(next);
     ++reloads_;
+}
+
+bool Engine::ReloadInPlace(const SceneCarry& carry, std::string& problem) {
+    problem.clear();
+    FlushStore();
+    std::unique_ptr<Scene> next;
+    try {
+        next = LoadFresh();
+    } catch (const LoadError& e) {
+        problem = e.what();
+        return false;
+    } catch (const LoadStopped&) {
+        return false;
+    }
+    if (carry) carry(*scene_, *next);
+    scene_ = std::move(next);
+    ++reloads_;
+    return true;
 }
 
 bool Engine::FlushStore() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,14 @@ public:
     void LoadScene();
     /// One whole frame of `config.frameTime`: input, logic, end of frame.
     void Frame(const std::vector<InputEvent>& events);
+    /// What a reload in place hands on from the running scene to the new one, before the new
+    /// one's first frame (the player's place, the camera).
+    using SceneCarry = std::function<void(Scene& running, Scene& next)>;
+    /// Between frames: loads the scene file again and puts it in place of the running scene,
+    /// with `carry` (may be empty) run first; the store, input, sound and random source go on.
+    /// False when the file does not load: the running scene goes on and `problem` holds the
+    /// loader's one-line message (empty when the load was given up for a stop signal).
+    bool ReloadInPlace(const SceneCarry& carry, std::string& problem);
     /// The parts of a frame around rendering, for the window runner.
     void BeginFrame(const std::vector<InputEvent>& events, float dt);
     void EndFrame();
@@ -74,6 +83,8 @@ public:
 
 private:
     void Reload();
+    /// The configured scene file loaded into a new scene; throws LoadError or LoadStopped.
+    std::unique_ptr<Scene> LoadFresh();
 
     EngineConfig config_;
     Services services_;
