@@ -6,6 +6,7 @@
 #include "dining/Table.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
+#include "economy/Upgrades.h"
 #include "names/SaveKeys.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/store/KeyValueStore.h"
@@ -220,6 +221,54 @@ TEST(Guide, AFullHiringSpotIsNeverPointedAtAndSaysSo) {
         EXPECT_TRUE(s.w.ById("room1hire-menu")->ActiveSelf());
         EXPECT_EQ(s.w.ById("room1hire-full")->ActiveSelf(), !c.arrowOverSpot1);
         EXPECT_EQ(s.w.ById("room1hire-button")->ActiveSelf(), c.arrowOverSpot1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// With upgrades in the scene, the guide's marker at the upgrades button shows when an upgrade
+// is the cheapest thing the money covers, and the arrow then stands down.
+TEST(Guide, TheUpgradesButtonIsMarkedWhenAnUpgradeIsTheCheapestThingCovered) {
+    struct Case {
+        const char* name;
+        int money;
+        int walkLevels;  // bought before (10, then 30)
+        bool panelOpen;
+        bool marker;
+        bool arrowOverPad;  // the pad costs 40
+    } cases[] = {
+        {"nothing covered", 5, 0, false, false, false},
+        {"only an upgrade covered", 11, 0, false, true, false},
+        {"an upgrade cheaper than the pad", 45, 0, false, true, false},
+        {"the pad cheaper than every upgrade covered", 45, 2, false, false, true},
+        {"the panel already open", 11, 0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFile save("guide-upgrades");
+        save.Seed([&](eng::KeyValueStore& store) {
+            store.SetString(game::Guide::GuideDoneKey, "");
+            store.SetInt("upgrade_walk", c.walkLevels);
+            // Every other upgrade dearer than the pad: bought up to a level past 40.
+            store.SetInt("upgrade_hands", 2);
+            store.SetInt("upgrade_income", 2);
+            store.SetInt("upgrade_waiters", 2);
+            store.SetInt("upgrade_kitchen", 1);
+        });
+        TestWorld w(Source("tests/economy/fixtures/upgrades.json"), save.Path());
+        w.Step();
+        auto* upgrades = w.scene().FindFirst<game::Upgrades>();
+        if (c.panelOpen) upgrades->OpenPanel();
+        w.scene().FindFirst<game::GameManager>()->collectedMoney = c.money;
+        w.Step(2);
+        EXPECT_EQ(w.ById("upgrades-marker")->ActiveSelf(), c.marker);
+        eng::GameObject& arrow = *w.ById("guide-arrow");
+        EXPECT_EQ(arrow.ActiveSelf(), c.arrowOverPad);
+        if (c.arrowOverPad) {
+            EXPECT_NEAR(arrow.transform.Position().x, w.ById("bp-decor")->transform.Position().x, 1e-3f);
+        }
     }
 }
 
