@@ -10,6 +10,7 @@
 #include "dining/Table.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
+#include "economy/Upgrades.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/NavWorld.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/UiButton.h"
 #include "names/SceneNames.h"
 #include "player/PlayerManager.h"
+#include "presentation/UpgradeRow.h"
 
 namespace app {
 
@@ -56,6 +58,7 @@ void AutoplayBot::Refresh(eng::Engine& engine) {
     Keep(counters_, scene.FindAll<game::FoodSpawner>(true));
     Keep(spots_, scene.FindAll<game::WaiterSpawner>(true));
     Keep(bins_, scene.FindAll<game::FoodBin>(true));
+    upgrades_ = scene.FindFirst<game::Upgrades>();
     avoided_.clear();
     pressed_ = false;
     tapping_ = false;
@@ -196,6 +199,46 @@ bool AutoplayBot::Tap(eng::Engine& engine, game::WaiterSpawner& spot, std::vecto
     return true;
 }
 
+int AutoplayBot::WantedUpgrade() const {
+    const game::Upgrades* u = upgrades_.Get();
+    const game::GameManager* ledger = ledger_.Get();
+    if (!u || !ledger || !u->HasStarted()) return -1;
+    const int wanted = u->CheapestCovered(ledger->collectedMoney);
+    if (wanted < 0) return -1;
+    const int price = u->NextPrice(static_cast<size_t>(wanted));
+    for (auto& ref : buyPoints_)
+        if (const game::BuyPoint* bp = ref.Get())
+            if (bp->gameObject().ActiveInHierarchy() && !bp->IsPaid() && bp->purchaseAmount <= price) return -1;
+    for (auto& ref : spots_)
+        if (const game::WaiterSpawner* spot = ref.Get())
+            if (spot->gameObject().ActiveInHierarchy() && !spot->AtCap() && spot->WaiterPrice() <= price) return -1;
+    return wanted;
+}
+
+bool AutoplayBot::TapUpgrades(int wanted, std::vector<eng::InputEvent>& events, double t) {
+    game::Upgrades* u = upgrades_.Get();
+    if (!u) return false;
+    const bool open = u->PanelOpen();
+    if (wanted < 0 && !open) return false;
+    // Open the panel, or close it when done, with the HUD's button; buy with the row's.
+    const eng::GameObject* target = u->button.Get();
+    if (open && wanted >= 0) {
+        const game::UpgradeRow* row = u->Row(static_cast<size_t>(wanted));
+        const eng::UiButton* buy = row ? row->buyButton.Get() : nullptr;
+        target = buy && buy->interactable ? &buy->gameObject() : nullptr;
+    }
+    const auto* rect = target ? target->GetComponent<eng::RectElement>() : nullptr;
+    if (!rect || !target->ActiveInHierarchy()) return false;
+    if (pressed_) {
+        Release(events, t);
+        return true;
+    }
+    const eng::Vec2 at = rect->ScreenPosition();
+    events.push_back(eng::InputEvent::Down(t, at.x, at.y));
+    tapping_ = true;
+    return true;
+}
+
 std::vector<eng::InputEvent> AutoplayBot::NextEvents(eng::Engine& engine) {
     std::vector<eng::InputEvent> events;
     Refresh(engine);
@@ -206,6 +249,7 @@ std::vector<eng::InputEvent> AutoplayBot::NextEvents(eng::Engine& engine) {
         tapping_ = false;
         return events;
     }
+    if (TapUpgrades(WantedUpgrade(), events, t)) return events;
     game::PlayerManager* player = player_.Get();
     Target target;
     bool go = player && ChooseTarget(engine, target);

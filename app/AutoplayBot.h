@@ -17,6 +17,7 @@ class FoodSpawner;
 class GameManager;
 class PlayerManager;
 class Table;
+class Upgrades;
 class WaiterSpawner;
 }  // namespace game
 
@@ -26,6 +27,8 @@ namespace app {
 /// bottom of the screen and moves the pointer toward where it wants to walk. It collects notes,
 /// fetches ordered dishes, serves them, pays into buy points it can afford and hires waiters
 /// by tapping the hiring menu's button; full hands that nobody waiting wants go into a bin.
+/// An upgrade it buys through the HUD when it is the cheapest thing left to buy: it opens the
+/// upgrades panel, taps the row's button and closes the panel again.
 class AutoplayBot {
 public:
     /// The pointer and key events for the next frame, from the state after the last one.
@@ -52,6 +55,11 @@ private:
     eng::Vec3 SteerPoint(eng::Engine& engine, eng::Vec3 from, eng::Vec3 to);
     void Release(std::vector<eng::InputEvent>& events, double t);
     bool Tap(eng::Engine& engine, game::WaiterSpawner& spot, std::vector<eng::InputEvent>& events, double t);
+    /// The upgrade to buy now, or -1: the cheapest the money covers, unless a pad or a hire in
+    /// reach costs less.
+    int WantedUpgrade() const;
+    /// Taps toward buying `wanted` (or closing the panel when -1); false when there is nothing to tap.
+    bool TapUpgrades(int wanted, std::vector<eng::InputEvent>& events, double t);
 
     // What the scene holds, found once per load: searching the scene every frame costs.
     int loadedScene_ = -1;
@@ -62,6 +70,7 @@ private:
     std::vector<eng::Ref<game::FoodSpawner>> counters_;
     std::vector<eng::Ref<game::WaiterSpawner>> spots_;
     std::vector<eng::Ref<game::FoodBin>> bins_;
+    eng::Ref<game::Upgrades> upgrades_;
 
     // Progress toward the current target; without any for a while the bot backs off, which also
     // steps it out of a serving zone it stood in before the order came (serving needs an entry).

@@ -14,6 +14,7 @@
 #include "dining/Table.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
+#include "economy/Upgrades.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/core/Scene.h"
 #include "engine/runtime/Engine.h"
@@ -103,6 +104,8 @@ void BalanceReport::Observe(eng::Engine& engine) {
             samples_.push_back({t_, money_});
         }
     }
+    WatchUpgrades(scene);
+    WatchWaits(scene);
     for (TableWatch& w : tables_) {
         game::Table* t = w.table.Get();
         if (!t) continue;
@@ -122,6 +125,64 @@ void BalanceReport::Observe(eng::Engine& engine) {
         samples_.push_back({t_, money_});
         nextSample_ += 1.0;
     }
+}
+
+void BalanceReport::WatchUpgrades(eng::Scene& scene) {
+    const game::Upgrades* u = scene.FindFirst<game::Upgrades>();
+    if (!u || !u->HasStarted()) return;  // its saved levels are read at its Start
+    for (size_t i = 0; i < u->upgrades.size(); ++i) {
+        const game::Upgrade& up = u->upgrades[i];
+        UpgradeWatch* w = nullptr;
+        for (UpgradeWatch& old : upgrades_)
+            if (old.key == up.key) w = &old;
+        if (!w) {
+            // Levels held when the watch begins were bought before the run.
+            upgrades_.push_back({up.key, up.name, u->Level(i)});
+            continue;
+        }
+        while (w->level < u->Level(i)) {
+            ++w->level;
+            events_.push_back({t_, "upgrade", w->name + " " + std::to_string(w->level), money_});
+            samples_.push_back({t_, money_});
+        }
+    }
+}
+
+void BalanceReport::WatchWaits(eng::Scene& scene) {
+    if (completeAt_ >= 0) return;
+    // The cheapest thing the player could buy now: a pad in reach, a hire, an upgrade's level.
+    int cheapest = -1;
+    std::string what;
+    auto offer = [&](int price, const std::string& name) {
+        if (price >= 0 && (cheapest < 0 || price < cheapest)) {
+            cheapest = price;
+            what = name;
+        }
+    };
+    for (const game::BuyPoint* p : scene.FindAll<game::BuyPoint>())
+        if (!p->IsPaid() && !p->gameObject().IsBeingDestroyed()) offer(p->purchaseAmount, p->gameObject().name);
+    for (const game::WaiterSpawner* s : scene.FindAll<game::WaiterSpawner>())
+        if (!s->AtCap()) offer(s->WaiterPrice(), s->gameObject().name + " waiter");
+    if (const game::Upgrades* u = scene.FindFirst<game::Upgrades>(); u && u->HasStarted())
+        for (size_t i = 0; i < u->upgrades.size(); ++i) offer(u->NextPrice(i), u->upgrades[i].name);
+    const bool covered = cheapest >= 0 && money_ >= cheapest;
+    if (!covered && !waiting_ && cheapest >= 0) {
+        waiting_ = true;
+        wait_ = {t_, t_, what};
+    }
+    if (waiting_ && (covered || cheapest < 0)) {
+        waiting_ = false;
+        wait_.to = t_;
+        if (wait_.to - wait_.from > kLongWaitSeconds) waits60_.push_back(wait_);
+    }
+    // Nothing left in reach: everything is bought (a locked thing always sits behind a pad in reach).
+    if (cheapest < 0 && t_ > 0) completeAt_ = t_;
+}
+
+std::vector<BalanceReport::Wait> BalanceReport::LongWaits() const {
+    std::vector<Wait> all = waits60_;
+    if (waiting_ && t_ - wait_.from > kLongWaitSeconds) all.push_back({wait_.from, t_, wait_.savingFor});
+    return all;
 }
 
 void BalanceReport::Served(eng::Scene& scene, game::Table& t) {
@@ -198,6 +259,12 @@ bool BalanceReport::Write(const std::string& dir, std::string& error) const {
         phases.push_back({{"from", Round(p.from, 1e-3)}, {"to", Round(p.to, 1e-3)}, {"after", p.after},
                           {"incomePerMinute", Round(p.incomePerMinute, 1e-3)}});
     j["phases"] = phases;
+    j["completeAt"] = completeAt_ >= 0 ? nlohmann::json(Round(completeAt_, 1e-3)) : nlohmann::json(nullptr);
+    nlohmann::json waits = nlohmann::json::array();
+    for (const Wait& w : LongWaits())
+        waits.push_back({{"from", Round(w.from, 1e-3)}, {"to", Round(w.to, 1e-3)}, {"seconds", Round(w.to - w.from, 1e-3)},
+                         {"savingFor", w.savingFor}});
+    j["waitsOver60s"] = waits;
     nlohmann::json money = nlohmann::json::array();
     for (auto [t, m] : samples_) money.push_back({Round(t, 1e-3), m});
     j["money"] = money;
@@ -263,7 +330,9 @@ bool BalanceReport::Write(const std::string& dir, std::string& error) const {
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << W << "\" height=\"" << H << "\" viewBox=\"0 0 " << W
         << ' ' << H << "\" font-family=\"sans-serif\" font-size=\"" << font << "\">\n";
     svg << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg << "<text x=\"" << left << "\" y=\"18\" font-size=\"14\">Money over " << Round(t_, 1) << " s of play</text>\n";
+    svg << "<text x=\"" << left << "\" y=\"18\" font-size=\"14\">Money over " << Round(t_, 1) << " s of play";
+    if (completeAt_ >= 0) svg << ", everything bought at " << Round(completeAt_, 1) << " s";
+    svg << ", " << LongWaits().size() << " waits over " << kLongWaitSeconds << " s (shaded)</text>\n";
     svg << "<line x1=\"" << left << "\" y1=\"" << Y(0) << "\" x2=\"" << W - right << "\" y2=\"" << Y(0)
         << "\" stroke=\"black\"/>\n<line x1=\"" << left << "\" y1=\"" << top << "\" x2=\"" << left << "\" y2=\"" << Y(0)
         << "\" stroke=\"black\"/>\n";
@@ -274,6 +343,10 @@ bool BalanceReport::Write(const std::string& dir, std::string& error) const {
         svg << "<text x=\"" << X(t) << "\" y=\"" << Y(0) + 16 << "\" text-anchor=\"middle\">" << static_cast<int>(t)
             << " s</text>\n";
     }
+    // Long waits are shaded behind the money line.
+    for (const Wait& w : LongWaits())
+        svg << "<rect x=\"" << X(w.from) << "\" y=\"" << top << "\" width=\"" << X(w.to) - X(w.from) << "\" height=\""
+            << plotHeight << "\" fill=\"#fc3\" fill-opacity=\"0.25\"/>\n";
     svg << "<polyline fill=\"none\" stroke=\"#2a7\" stroke-width=\"1.5\" points=\"";
     for (auto [t, m] : samples_) svg << X(t) << ',' << Y(m) << ' ';
     svg << "\"/>\n";
@@ -282,7 +355,7 @@ bool BalanceReport::Write(const std::string& dir, std::string& error) const {
         const Tag& tag = tags[i];
         const double x = X(e.t), y = Y(e.money);
         const double baseline = 30 + lane * static_cast<double>(tag.lane + 1) - 3;
-        const char* colour = e.kind == "unlock" ? "#d52" : "#25d";
+        const char* colour = e.kind == "unlock" ? "#d52" : e.kind == "upgrade" ? "#a3b" : "#25d";
         svg << "<line x1=\"" << tag.x + tag.width / 2 << "\" y1=\"" << baseline + 2 << "\" x2=\"" << x << "\" y2=\"" << y
             << "\" stroke=\"" << colour << "\" stroke-opacity=\"0.35\" stroke-width=\"0.8\"/>\n";
         svg << "<circle cx=\"" << x << "\" cy=\"" << y << "\" r=\"4\" fill=\"" << colour << "\"/>\n";

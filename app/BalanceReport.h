@@ -31,7 +31,7 @@ public:
 
     struct Event {
         double t;
-        std::string kind;   // "unlock" or "hire"
+        std::string kind;   // "unlock", "hire" or "upgrade"
         std::string label;  // the buy point's or the hiring spot's object
         int money;          // after the event
     };
@@ -41,7 +41,18 @@ public:
         double incomePerMinute;
     };
 
+    /// A stretch of play in which the money covered nothing left to buy.
+    struct Wait {
+        double from, to;
+        std::string savingFor;  // the cheapest thing left when it began
+    };
+    static constexpr double kLongWaitSeconds = 60;
+
     const std::vector<Event>& Events() const { return events_; }
+    /// Every wait longer than kLongWaitSeconds, the one still running included.
+    std::vector<Wait> LongWaits() const;
+    /// When nothing was left to buy, or -1.
+    double CompleteAt() const { return completeAt_; }
     std::vector<Phase> Phases() const;
     int ServedByPlayer() const { return servedByPlayer_; }
     int ServedByWaiters() const { return servedByWaiters_; }
@@ -68,7 +79,13 @@ private:
         std::string name;
         int hired = 0;
     };
+    struct UpgradeWatch {
+        std::string key, name;
+        int level = 0;
+    };
     void Attach(eng::Engine& engine, eng::Scene& scene);
+    void WatchUpgrades(eng::Scene& scene);
+    void WatchWaits(eng::Scene& scene);
     void Served(eng::Scene& scene, game::Table& t);
 
     const eng::Scene* scene_ = nullptr;
@@ -78,6 +95,11 @@ private:
     std::vector<PointWatch> points_;
     std::vector<SpotWatch> spots_;
     std::vector<Event> events_;
+    std::vector<UpgradeWatch> upgrades_;
+    std::vector<Wait> waits60_;
+    bool waiting_ = false;
+    Wait wait_{};
+    double completeAt_ = -1;
     std::vector<std::pair<double, int>> samples_;  // (t, money), each second and at each event
     std::vector<double> income_;                   // money earned in each whole second of play
     double t_ = 0;

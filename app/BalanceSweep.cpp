@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -56,6 +57,49 @@ std::vector<SweepRun::Event> ReadTimelineEvents(const std::string& jsonText) {
         events.push_back({e["kind"].get<std::string>() + " " + e["label"].get<std::string>(), e["t"].get<double>()});
     }
     return events;
+}
+
+std::vector<SweepRun> ReadSweepRuns(const std::string& runsDir, std::vector<std::string>& problems) {
+    namespace fs = std::filesystem;
+    std::vector<SweepRun> runs;
+    std::error_code ec;
+    std::vector<std::string> variants;
+    for (const auto& entry : fs::directory_iterator(runsDir, ec))
+        if (entry.is_directory()) variants.push_back(entry.path().filename().string());
+    if (ec) {
+        problems.push_back("cannot read the folder " + runsDir);
+        return runs;
+    }
+    std::sort(variants.begin(), variants.end());
+    for (const std::string& v : variants) {
+        std::vector<int> seeds;
+        for (const auto& entry : fs::directory_iterator(runsDir + "/" + v, ec)) {
+            const std::string name = entry.path().filename().string();
+            // Seed folders are numbered; anything else beside them is not a run.
+            if (entry.is_directory() && !name.empty() && name.size() <= 9 &&
+                name.find_first_not_of("0123456789") == std::string::npos)
+                seeds.push_back(std::stoi(name));
+        }
+        std::sort(seeds.begin(), seeds.end());
+        for (int seed : seeds) {
+            const std::string path = runsDir + "/" + v + "/" + std::to_string(seed) + "/timeline.json";
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            SweepRun run{v, seed, {}};
+            try {
+                if (!in) throw std::runtime_error("missing");
+                run.events = ReadTimelineEvents(text.str());
+                nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+                if (j.contains("seconds") && j["seconds"].is_number()) run.seconds = j["seconds"].get<double>();
+            } catch (const std::exception& e) {
+                problems.push_back(path + ": " + e.what());
+                continue;
+            }
+            runs.push_back(std::move(run));
+        }
+    }
+    return runs;
 }
 
 std::vector<SweepRow> SummariseSweep(const std::vector<SweepRun>& runs) {

@@ -14,6 +14,7 @@ struct SweepRun {
         double t = 0;
     };
     std::vector<Event> events;
+    double seconds = 0;  // game time the run lasted, when known
 };
 
 /// One row of the sweep's report: an event of one variant, its time at the 10th, 50th and 90th
@@ -35,6 +36,11 @@ double Quantile(std::vector<double> values, double q);
 /// Reads the events of a balancing report's timeline.json; throws std::runtime_error when the
 /// text is not such a report.
 std::vector<SweepRun::Event> ReadTimelineEvents(const std::string& jsonText);
+
+/// The runs a sweep left under `runsDir` (VARIANT/SEED/timeline.json), variants in name order
+/// and seeds in number order. A seed folder whose report cannot be read adds one line to
+/// `problems` and no run.
+std::vector<SweepRun> ReadSweepRuns(const std::string& runsDir, std::vector<std::string>& problems);
 
 /// The rows of the report: per variant, every event any of its runs reached, in order of the
 /// median time (never-reached last).

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -29,13 +30,16 @@ namespace {
 const char* kUsage =
     "usage: balance-sweep --out DIR [--seeds A-B | --seeds N] [--seconds S] [--jobs J]\n"
     "                     [--variant NAME=SCENE ...] [--binary PATH]\n"
+    "       balance-sweep --out DIR --summarise\n"
     "  --out DIR        where the report goes (made if missing; its parent must exist): sweep.md,\n"
     "                   sweep.json, bands.svg, and runs/VARIANT/SEED/ with each run's own report\n"
     "  --seeds A-B      seeds A to B (default 1-20); --seeds N means 1-N\n"
     "  --seconds S      game time of each run (default 2700)\n"
     "  --jobs J         runs at once (default: the machine's cores)\n"
     "  --variant N=P    a named scene to sweep (repeatable); default: the shipped scene as \"default\"\n"
-    "  --binary PATH    the restaurant executable (default: the one next to this command)\n";
+    "  --binary PATH    the restaurant executable (default: the one next to this command)\n"
+    "  --summarise      run nothing: write the report from the runs already in DIR/runs/ (made by\n"
+    "                   earlier sweeps, or gathered from other machines)\n";
 
 struct Usage : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -99,6 +103,31 @@ std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
+// The report of the runs already under OUT/runs, each run's own length taken from its report.
+int Summarise(const std::string& out) {
+    if (!app::IsDir(out + "/runs")) {
+        std::fprintf(stderr, "balance-sweep: %s/runs is not a folder of runs to summarise\n", out.c_str());
+        return 2;
+    }
+    std::vector<std::string> problems;
+    std::vector<app::SweepRun> runs = app::ReadSweepRuns(out + "/runs", problems);
+    for (const std::string& p : problems) std::fprintf(stderr, "balance-sweep: %s\n", p.c_str());
+    if (runs.empty()) {
+        std::fprintf(stderr, "balance-sweep: no run to summarise in %s/runs\n", out.c_str());
+        return 1;
+    }
+    double seconds = 0;
+    for (const app::SweepRun& r : runs) seconds = std::max(seconds, r.seconds);
+    std::string error;
+    if (!app::WriteSweepReport(out, app::SummariseSweep(runs), seconds, error)) {
+        std::fprintf(stderr, "balance-sweep: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("balance-sweep: %zu runs summarised, report in %s/sweep.md and %s/bands.svg\n", runs.size(), out.c_str(),
+                out.c_str());
+    return problems.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,12 +135,17 @@ int main(int argc, char** argv) {
     int first = 1, last = 20, jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     double seconds = 2700;
     std::vector<Variant> variants;
+    bool summariseOnly = false;
     try {
         for (int i = 1; i < argc; ++i) {
             std::string a = argv[i];
             if (a == "--help") {
                 std::fputs(kUsage, stdout);
                 return 0;
+            }
+            if (a == "--summarise") {
+                summariseOnly = true;
+                continue;
             }
             if (i + 1 >= argc) throw Usage(a + ": needs a value (or is unknown)");
             std::string v = argv[++i];
@@ -139,10 +173,13 @@ int main(int argc, char** argv) {
             } else throw Usage("unknown option " + a);
         }
         if (out.empty()) throw Usage("--out DIR is required");
+        if (summariseOnly && (!variants.empty() || !binary.empty()))
+            throw Usage("--summarise runs nothing: --variant and --binary do not go with it");
     } catch (const Usage& e) {
         std::fprintf(stderr, "balance-sweep: %s\n%s", e.what(), kUsage);
         return 2;
     }
+    if (summariseOnly) return Summarise(out);
     if (variants.empty()) variants.push_back({"default", ""});
     if (binary.empty()) binary = SelfDir() + "/restaurant";
     if (access(binary.c_str(), X_OK) != 0) {

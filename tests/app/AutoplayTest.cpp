@@ -11,6 +11,7 @@
 
 #include "app/AutoplayBot.h"
 #include "economy/GameManager.h"
+#include "economy/Upgrades.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/input/Input.h"
 #include "engine/store/KeyValueStore.h"
@@ -128,6 +129,49 @@ TEST(Autoplay, FromAFreshStartTheBotUnlocksAndNeverStalls) {
     EXPECT_TRUE(run.stalls.empty());
     const int paid = testing_support::PaidBuyPoints(w.engine->Store());
     EXPECT_GE(paid, 3) << "pads paid in 12 minutes";
+}
+
+}  // namespace
+
+namespace {
+
+// Upgrades are bought through the HUD's panel, cheapest first, and only while nothing in reach
+// (a pad, a hire) costs less; the panel is closed again when the bot is done.
+TEST(Autoplay, TheBotBuysTheCheapestUpgradeUnlessAPadOrHireCostsLess) {
+    struct Case {
+        const char* name;
+        int money;
+        int kitchenLevel;             // bought before; the others as `others`
+        int others;
+        std::vector<int> wantLevels;  // walk, hands, income, waiters, kitchen
+        int wantMoney;
+    } cases[] = {
+        // 10 + 12 + 14 + 16 + 18, then walking's second level at 30: all under the pad's 40.
+        {"upgrades first", 100, 0, 0, {2, 1, 1, 1, 1}, 0},
+        // Only the kitchen's 54 is left, dearer than the 40 pad: the money is kept for the pad
+        // (which this scene, without a joystick, never lets the bot walk to).
+        {"the pad is cheaper", 60, 1, 2, {2, 2, 2, 2, 1}, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFile save("bot-upgrades");
+        save.Seed([&](eng::KeyValueStore& store) {
+            for (const char* key : {"upgrade_walk", "upgrade_hands", "upgrade_income", "upgrade_waiters"})
+                store.SetInt(key, c.others);
+            store.SetInt("upgrade_kitchen", c.kitchenLevel);
+            store.SetInt(game::keys::MoneyKey, c.money);
+        });
+        TestWorld w(Source("tests/economy/fixtures/upgrades.json"), save.Path());
+        app::AutoplayBot bot;
+        const double end = w.Time() + 4;
+        while (w.Time() < end) w.engine->Frame(bot.NextEvents(*w.engine));
+        auto* upgrades = w.scene().FindFirst<game::Upgrades>();
+        std::vector<int> levels;
+        for (size_t i = 0; i < upgrades->upgrades.size(); ++i) levels.push_back(upgrades->Level(i));
+        EXPECT_EQ(levels, c.wantLevels);
+        EXPECT_FALSE(upgrades->PanelOpen());
+        EXPECT_EQ(w.scene().FindFirst<game::GameManager>()->collectedMoney, c.wantMoney);
+    }
 }
 
 }  // namespace

@@ -21,7 +21,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/BalanceReport.h"
+#include "economy/GameManager.h"
+#include "economy/Upgrades.h"
 #include "tests/support/TempPath.h"
+#include "tests/support/TestWorld.h"
 
 namespace {
 
@@ -204,6 +208,42 @@ TEST(BalanceReportTest, AFileInTheFoldersPlaceIsOneLineAndExit2BeforePlay) {
     EXPECT_EQ(RunGame("--seconds 1200 --save :memory: --report '" + file + "'", &err), 2);
     EXPECT_NE(err.find("--report"), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// Upgrades bought show on the timeline; a stretch in which the money covers nothing left to
+// buy is a wait, listed once it passes a minute, saying what was the cheapest thing left.
+TEST(BalanceReportTest, UpgradesAreOnTheTimelineAndWaitsOverAMinuteAreListed) {
+    testing_support::TestWorld w(testing_support::Source("tests/economy/fixtures/upgrades.json"));
+    app::BalanceReport report;
+    auto step = [&](double seconds) {
+        const double end = w.Time() + seconds;
+        while (w.Time() < end) {
+            w.Step();
+            report.Observe(*w.engine);
+        }
+    };
+    auto& ledger = *w.scene().FindFirst<game::GameManager>();
+    step(50);
+    EXPECT_TRUE(report.LongWaits().empty()) << "under a minute is no long wait";
+    step(15);
+    ASSERT_EQ(report.LongWaits().size(), 1u) << "the wait still running counts";
+    EXPECT_EQ(report.LongWaits()[0].savingFor, "Walking speed");
+    ledger.collectedMoney = 10;
+    step(1);
+    w.scene().FindFirst<game::Upgrades>()->Buy(0);
+    step(30);
+    const auto waits = report.LongWaits();
+    ASSERT_EQ(waits.size(), 1u) << "the new wait, after spending, is under a minute";
+    EXPECT_NEAR(waits[0].from, 0, 0.1);
+    EXPECT_NEAR(waits[0].to, 65, 0.1);
+    ASSERT_EQ(report.Events().size(), 1u);
+    EXPECT_EQ(report.Events()[0].kind, "upgrade");
+    EXPECT_EQ(report.Events()[0].label, "Walking speed 1");
+    EXPECT_LT(report.CompleteAt(), 0) << "a hiring spot without a cap always has a waiter to sell";
 }
 
 }  // namespace

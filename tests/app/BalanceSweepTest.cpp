@@ -114,4 +114,37 @@ TEST(BalanceSweepTest, BadArgumentsAndFailedRunsAreSaid) {
     EXPECT_NE(err.find("broken seed 1 failed"), std::string::npos) << err;
 }
 
+// Summarising only reads the runs already in the folder (from earlier sweeps, or gathered
+// from other machines): nothing runs, and a run that cannot be read is named.
+TEST(BalanceSweepTest, SummariseOnlyReportsTheRunsAlreadyThere) {
+    const std::string dir = testing_support::TempPath("sweep_summary");
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "/runs/cheap/1' '" + dir + "/runs/cheap/2' '" + dir +
+                           "/runs/dear/1' '" + dir + "/runs/dear/notes'").c_str()),
+              0);
+    auto run = [&](const std::string& at, double t) {
+        std::ofstream(dir + "/runs/" + at + "/timeline.json")
+            << R"({"seconds": 600, "events": [{"t": )" << t << R"(, "kind": "unlock", "label": "Table4", "money": 0}]})";
+    };
+    run("cheap/1", 20);
+    run("cheap/2", 40);
+    run("dear/1", 90);
+    std::string err;
+    ASSERT_EQ(RunSweep("--out '" + dir + "' --summarise", &err), 0) << err;
+    const auto rows = nlohmann::json::parse(Slurp(dir + "/sweep.json"));
+    ASSERT_EQ(rows.size(), 2u) << rows.dump();
+    EXPECT_EQ(rows[0]["variant"], "cheap");
+    EXPECT_EQ(rows[0]["runs"], 2);
+    EXPECT_DOUBLE_EQ(rows[0]["p50"].get<double>(), 30);
+    EXPECT_EQ(rows[1]["variant"], "dear");
+    EXPECT_DOUBLE_EQ(rows[1]["p50"].get<double>(), 90);
+    // A seed folder without its report: said, and the rest still summarised.
+    ASSERT_EQ(std::system(("mkdir '" + dir + "/runs/dear/2'").c_str()), 0);
+    EXPECT_EQ(RunSweep("--out '" + dir + "' --summarise", &err), 1);
+    EXPECT_NE(err.find("runs/dear/2/timeline.json: missing"), std::string::npos) << err;
+    EXPECT_EQ(nlohmann::json::parse(Slurp(dir + "/sweep.json")).size(), 2u);
+    EXPECT_EQ(RunSweep("--out '" + dir + "' --summarise --variant a=b.json", &err), 2);
+    EXPECT_EQ(RunSweep("--out '" + dir + "/none' --summarise", &err), 2);
+    EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
 }  // namespace
