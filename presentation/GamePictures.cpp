@@ -139,6 +139,57 @@ void Sad(IconCanvas& i) {
     i.Ellipse(0.67f, 0.55f, 0.035f, 0.06f, {0.35f, 0.65f, 1.0f, 1});
 }
 
+// The upgrades' pictures: a running shoe, a stack of plates, a waiter's tray with a dish cover,
+// a kitchen timer, and the button's upward arrow.
+void Shoe(IconCanvas& i) {
+    Color body{0.2f, 0.55f, 0.95f, 1}, sole{0.95f, 0.95f, 0.98f, 1}, lace{1, 1, 1, 1};
+    i.Poly({{0.12f, 0.72f}, {0.18f, 0.4f}, {0.42f, 0.32f}, {0.55f, 0.5f}, {0.85f, 0.58f}, {0.9f, 0.72f}}, body);
+    i.Rect(0.1f, 0.7f, 0.92f, 0.8f, 0.04f, sole);
+    for (int k = 0; k < 3; ++k) {
+        const float x = 0.32f + 0.07f * static_cast<float>(k);
+        i.Line(x, 0.42f + 0.04f * static_cast<float>(k), x + 0.08f, 0.4f + 0.04f * static_cast<float>(k), 0.025f, lace);
+    }
+    for (int k = 0; k < 3; ++k)  // speed lines
+        i.Line(0.02f, 0.42f + 0.1f * static_cast<float>(k), 0.12f, 0.42f + 0.1f * static_cast<float>(k), 0.025f,
+               {0.6f, 0.75f, 0.95f, 1});
+}
+
+void Plates(IconCanvas& i) {
+    for (int k = 0; k < 4; ++k) {
+        const float y = 0.78f - 0.14f * static_cast<float>(k);
+        i.Ellipse(0.5f, y, 0.38f, 0.09f, {0.7f, 0.72f, 0.78f, 1});
+        i.Ellipse(0.5f, y - 0.02f, 0.36f, 0.075f, {0.97f, 0.97f, 1, 1});
+    }
+    i.Line(0.5f, 0.08f, 0.5f, 0.3f, 0.06f, {0.3f, 0.75f, 0.35f, 1});  // "more"
+    i.Line(0.39f, 0.19f, 0.61f, 0.19f, 0.06f, {0.3f, 0.75f, 0.35f, 1});
+}
+
+void Tray(IconCanvas& i) {
+    Color metal{0.78f, 0.8f, 0.86f, 1};
+    i.Ellipse(0.5f, 0.5f, 0.3f, 0.24f, metal);  // the cover
+    i.Rect(0.18f, 0.48f, 0.82f, 0.56f, 0.0f, metal);
+    i.Circle(0.5f, 0.25f, 0.05f, {0.55f, 0.57f, 0.62f, 1});
+    i.Rect(0.08f, 0.56f, 0.92f, 0.64f, 0.04f, {0.55f, 0.57f, 0.62f, 1});
+    i.Ellipse(0.4f, 0.42f, 0.08f, 0.05f, {1, 1, 1, 0.8f});
+    for (int k = 0; k < 3; ++k)
+        i.Line(0.14f, 0.72f + 0.08f * static_cast<float>(k), 0.4f, 0.72f + 0.08f * static_cast<float>(k), 0.025f,
+               {0.95f, 0.6f, 0.2f, 1});
+}
+
+void Timer(IconCanvas& i) {
+    i.Circle(0.5f, 0.55f, 0.36f, {0.95f, 0.35f, 0.25f, 1});
+    i.Circle(0.5f, 0.55f, 0.28f, {1, 0.97f, 0.92f, 1});
+    i.Rect(0.44f, 0.1f, 0.56f, 0.2f, 0.02f, {0.95f, 0.35f, 0.25f, 1});
+    i.Line(0.5f, 0.55f, 0.5f, 0.34f, 0.04f, {0.2f, 0.2f, 0.25f, 1});
+    i.Line(0.5f, 0.55f, 0.65f, 0.62f, 0.04f, {0.2f, 0.2f, 0.25f, 1});
+    i.Circle(0.5f, 0.55f, 0.04f, {0.2f, 0.2f, 0.25f, 1});
+}
+
+void UpArrow(IconCanvas& i) {
+    Color c{1, 1, 1, 1};
+    i.Poly({{0.5f, 0.1f}, {0.88f, 0.5f}, {0.64f, 0.5f}, {0.64f, 0.88f}, {0.36f, 0.88f}, {0.36f, 0.5f}, {0.12f, 0.5f}}, c);
+}
+
 struct GamePicture {
     const char* name;
     void (*draw)(IconCanvas&);
@@ -147,7 +198,8 @@ struct GamePicture {
 const GamePicture kPictures[] = {
     {"@burger", Burger}, {"@fries", Fries},       {"@pizza", Pizza}, {"@cake", Cake}, {"@drink", Drink},
     {"@coffee", Coffee}, {"@icecream", IceCream}, {"@donut", Donut}, {"@money", Money}, {"@coin", Coin},
-    {"@sad", Sad},
+    {"@sad", Sad},       {"@shoe", Shoe},         {"@plates", Plates}, {"@tray", Tray},  {"@kitchen", Timer},
+    {"@upgrade", UpArrow},
 };
 
 }  // namespace

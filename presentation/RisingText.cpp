@@ -19,7 +19,7 @@ void RisingText::Reflect(eng::Reflector<RisingText>& r) {
 
 void RisingText::Start() {
     from = transform().Position();
-    if (auto* text = GetComponent<eng::WorldText>()) alpha = text->color.a;
+    if (auto* text = gameObject().GetComponentInChildren<eng::WorldText>(true)) alpha = text->color.a;
 }
 
 void RisingText::Update() {
@@ -28,7 +28,7 @@ void RisingText::Update() {
     // Eases out: quick at first, settling as it fades.
     const float rise = 1 - (1 - k) * (1 - k);
     transform().SetPosition({from.x, from.y + riseHeight * rise, from.z});
-    if (auto* text = GetComponent<eng::WorldText>()) text->color.a = alpha * (1 - k * k);
+    if (auto* text = gameObject().GetComponentInChildren<eng::WorldText>(true)) text->color.a = alpha * (1 - k * k);
     if (k >= 1 && !gameObject().IsBeingDestroyed()) scene().Destroy(&gameObject());
 }
 
@@ -36,7 +36,7 @@ eng::GameObject* RisingText::Show(eng::Scene& scene, const eng::Prefab& prefab, 
     if (!prefab.IsSet()) return nullptr;
     eng::GameObject* made = eng::Instantiate(scene, prefab, at, eng::Quat::Identity(), nullptr);
     if (!made) return nullptr;
-    if (auto* t = made->GetComponent<eng::WorldText>()) t->SetText(text);
+    if (auto* t = made->GetComponentInChildren<eng::WorldText>(true)) t->SetText(text);
     return made;
 }
 

@@ -13,7 +13,8 @@ class Scene;
 namespace game {
 
 /// A short world text ("+8") that rises from where it is made and fades out, then removes its
-/// object. Made from a template holding a WorldText, through Show.
+/// object. Made from a template holding a WorldText (on it or a child turned to the camera),
+/// through Show.
 class RisingText : public eng::Component {
 public:
     float riseHeight = 1.2f;  // units risen over its life
