@@ -16,6 +16,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
 #include "names/SceneNames.h"
+#include "support/SceneJson.h"
+#include "support/WalkFacing.h"
 
 namespace dining_test {
 namespace {
@@ -485,6 +487,30 @@ TEST(CustomerTest, ServedSoonItTipsAndThePaymentRisesOverTheTable) {
         room.w.StepSeconds(1.1);
         EXPECT_TRUE(room.w.All<eng::WorldText>().empty()) << "the pop-ups go when they have risen";
     }
+}
+
+// A customer faces where it walks, to its chair and out to the exit, however its agent comes
+// (here with the rotation update off) and whatever turned the update off while it sat.
+TEST(CustomerTest, FacesWhereItWalksToTheChairAndToTheExit) {
+    testing_support::Json doc = testing_support::ReadJson(testing_support::Fixture("fixtures/room.json"));
+    (*testing_support::ComponentOf(doc["templates"]["Customer"], "NavMeshAgent"))["updateRotation"] = false;
+    testing_support::SceneFile file("customer-facing", doc);
+    RoomWorld room(file.Path(), 1);
+    room.KeepTables({"Table2"});  // its chair lies off the spawn point's facing, the exit behind it
+    ASSERT_TRUE(room.StepUntil([&] { return !room.Customers().empty(); }, 3));
+    Customer* c = room.Customers()[0];
+    auto& agent = *c->GetComponent<eng::NavMeshAgent>();
+    Table* t = room.TableNamed("Table2");
+    EXPECT_GT(testing_support::FacingItsWay(room.w, agent, [&] { return t->isCustomerSit; }, 8), 0.9f) << "to the chair";
+    ASSERT_TRUE(t->isCustomerSit);
+
+    agent.updateRotation = false;
+    t->isFoodDelivered = true;
+    c->food = PutDish(room, t);
+    c->Eat();
+    room.w.StepSeconds(c->eatingTime + 2.1);
+    ASSERT_TRUE(c->HasLeft());
+    EXPECT_GT(testing_support::FacingItsWay(room.w, agent, [] { return false; }, 8), 0.9f) << "to the exit";
 }
 
 }  // namespace

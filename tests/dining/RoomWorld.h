@@ -20,8 +20,9 @@ inline constexpr const char* kAllTables[] = {"Table1", "Table2", "Table3"};
 
 class RoomWorld {
 public:
-    explicit RoomWorld(uint64_t seed = 1)
-        : w(testing_support::Fixture("fixtures/room.json"), ":memory:", seed) {}
+    explicit RoomWorld(uint64_t seed = 1) : RoomWorld(testing_support::Fixture("fixtures/room.json"), seed) {}
+    /// The same room from an edited copy of the fixture.
+    RoomWorld(const std::string& scene, uint64_t seed) : w(scene, ":memory:", seed) {}
 
     /// Locks (deactivates) every active table not named, before the source counts them.
     void KeepTables(const std::vector<std::string>& keep) {

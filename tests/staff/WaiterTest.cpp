@@ -13,6 +13,7 @@
 #include "tests/staff/Diner.h"
 #include "tests/support/SaveFile.h"
 #include "tests/support/SceneJson.h"
+#include "tests/support/WalkFacing.h"
 
 namespace {
 
@@ -197,6 +198,22 @@ TEST(Waiter, ALateRetryForAnAlreadyDeliveredDishDoesNothing) {
     while (d.w.scene().time.time < retryDue + 0.1) d.w.Step();
     EXPECT_FALSE(Diner::Agent(w).IsStopped()) << "the stale retry must not halt an empty-handed waiter";
     EXPECT_EQ(w._table.Get(), &d.Table("T4"));
+}
+
+// A waiter faces where it walks, to the counter and on to the table with the dish, however its
+// agent comes (here with the rotation update off).
+TEST(Waiter, FacesWhereItWalks) {
+    using namespace testing_support;
+    Json doc = ReadJson(Fixture("fixtures/diner.json"));
+    (*ComponentOf(doc["templates"]["Waiter"], "NavMeshAgent"))["updateRotation"] = false;
+    SceneFile scene("waiter-facing", doc);
+    Diner d(scene.Path(), 1);
+    d.Seat("T1", "Burger");
+    Waiter& w = d.Hire(kDoor);
+    w.transform().SetRotation(eng::Quat::Euler(0, 90, 0));  // facing neither the counter nor the table
+    d.w.Step();
+    EXPECT_GT(FacingItsWay(d.w, Diner::Agent(w), [&] { return d.Table("T1").isFoodDelivered; }, 20), 0.85f);
+    EXPECT_TRUE(d.Table("T1").isFoodDelivered);
 }
 
 }  // namespace
