@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -19,6 +20,7 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectElement.h"
+#include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
@@ -306,6 +308,29 @@ TEST_F(DrawListBuilderTest, ABubbleFadesWhileThePlayerIsUnderItOnScreen) {
         }
         EXPECT_EQ(pictureAlpha, c.alpha) << c.tag << " at " << c.player.x << ", " << c.player.y;
         EXPECT_EQ(bubbleAlpha, c.alpha) << c.tag << " at " << c.player.x << ", " << c.player.y;
+    }
+}
+
+// A button that cannot be pressed draws in its disabledColor when it has one, else in its own
+// colour dimmed; one that can is drawn as it is.
+TEST_F(DrawListBuilderTest, AButtonThatCannotBePressedDrawsInItsDisabledColour) {
+    GameObject* o = Hud({100, 100}, {80, 40});
+    o->AddComponent<UiImage>()->color = {0, 1, 0, 1};
+    auto* button = o->AddComponent<UiButton>();
+    struct Case {
+        bool interactable;
+        Color disabled;
+        std::array<int, 4> drawn;
+    } cases[] = {{true, {0.5f, 0.5f, 0.5f, 1}, {0, 255, 0, 255}},
+                 {false, {0.5f, 0.5f, 0.5f, 1}, {128, 128, 128, 255}},
+                 {false, {0, 0, 0, 0}, {0, 153, 0, 255}}};
+    for (const Case& c : cases) {
+        button->interactable = c.interactable;
+        button->disabledColor = c.disabled;
+        const DrawList& l = Build();
+        ASSERT_EQ(l.hudRuns.size(), 1u);
+        const auto& col = l.quadVertices[l.hudRuns[0].firstQuad * 4].color;
+        EXPECT_EQ((std::array<int, 4>{col[0], col[1], col[2], col[3]}), c.drawn) << "interactable " << c.interactable;
     }
 }
 
