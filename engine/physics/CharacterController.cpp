@@ -18,6 +18,15 @@ constexpr float kMinSubstep = 0.01f;
 // Contacts facing up at least this much stop a drop onto a ledge.
 constexpr float kSupportNormalY = 0.05f;
 constexpr int kDropHalvings = 16;
+// A contact normal with at least this much along both flat axes of a box meets its upright edge.
+constexpr float kEdgeShare = 0.02f;
+// Passes that give back the pace a corner took; each follows the turn a little further.
+constexpr int kCornerPasses = 2;
+
+bool IsCorner(const WorldShape& solid, Vec3 normal) {
+    if (solid.kind != ShapeKind::Box) return true;
+    return std::fabs(Dot(normal, solid.axes[0])) > kEdgeShare && std::fabs(Dot(normal, solid.axes[2])) > kEdgeShare;
+}
 
 }  // namespace
 
@@ -29,6 +38,7 @@ void CharacterController::Reflect(Reflector<CharacterController>& r) {
     r.Field("height", &CharacterController::height);
     r.Field("stepOffset", &CharacterController::stepOffset);
     r.Field("skinWidth", &CharacterController::skinWidth);
+    r.Field("slideRoundCorners", &CharacterController::slideRoundCorners);
     r.Computed("isGrounded", [](const CharacterController& c) { return c.IsGrounded(); });
 }
 
@@ -38,7 +48,7 @@ WorldShape CharacterController::At(Vec3 c) const {
     return s;
 }
 
-bool CharacterController::Deepest(const WorldShape& shape, Vec3& normal, float& depth) const {
+bool CharacterController::Deepest(const WorldShape& shape, Vec3& normal, float& depth, bool* corner) const {
     bool found = false;
     for (const WorldShape& solid : solids_) {
         Vec3 n;
@@ -48,19 +58,23 @@ bool CharacterController::Deepest(const WorldShape& shape, Vec3& normal, float& 
             normal = n;
             depth = d;
             found = true;
+            if (corner) *corner = IsCorner(solid, n);
         }
     }
     return found;
 }
 
-Vec3 CharacterController::Slide(Vec3 c, Vec3 delta) const {
+Vec3 CharacterController::Slide(Vec3 c, Vec3 delta, bool* cornered) const {
     c += delta;
     // Pushing out along the normal drops only the part of the motion that went into the surface,
     // which is the slide along it.
     for (int it = 0; it < kResolveIterations; ++it) {
         Vec3 n;
         float depth;
-        if (!Deepest(At(c), n, depth)) break;
+        bool corner = false;
+        if (!Deepest(At(c), n, depth, &corner)) break;
+        // Only upright contacts turn the walk; the floor under the feet is no corner.
+        if (cornered && corner && std::fabs(n.y) < kGroundNormalY) *cornered = true;
         // Steeper than ground: pushed straight back as from an upright wall, so the round bottom
         // does not ride up ledges and steep slopes.
         if (n.y >= 0 && n.y < kGroundNormalY) {
@@ -127,9 +141,25 @@ bool CharacterController::Drop(Vec3 from, float distance, Vec3& rest, float& sup
     return false;
 }
 
+Vec3 CharacterController::RoundCorner(Vec3 from, Vec3 d, Vec3 slid) const {
+    const float wanted = std::hypot(d.x, d.z);
+    for (int pass = 0; pass < kCornerPasses; ++pass) {
+        Vec3 made{slid.x - from.x, 0, slid.z - from.z};
+        float length = made.Length();
+        // Turned back, or held head-on: no way round to keep to.
+        if (length < 1e-6f || length >= wanted * 0.999f || made.x * d.x + made.z * d.z <= 0) break;
+        bool cornered = false;
+        slid = Slide(slid, made * ((wanted - length) / length), &cornered);
+        if (!cornered) break;
+    }
+    return slid;
+}
+
 Vec3 CharacterController::SubMove(Vec3 c0, Vec3 d, bool mayStep, bool& stepped) const {
     stepped = false;
-    Vec3 plain = Slide(c0, d);
+    bool cornered = false;
+    Vec3 plain = Slide(c0, d, slideRoundCorners ? &cornered : nullptr);
+    if (cornered) plain = RoundCorner(c0, d, plain);
     Vec3 flat{d.x, 0, d.z};
     float len = flat.Length();
     if (stepOffset <= 0 || len < 1e-6f || d.y > 0) return plain;

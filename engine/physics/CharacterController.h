@@ -24,6 +24,11 @@ public:
     float stepOffset = 0.3f;
     /// Gap below the capsule within which ground still counts as touched, world units, > 0.
     float skinWidth = 0.02f;
+    /// Optional: pushed off a corner (a box's upright edge, or anything round), the capsule
+    /// keeps its pace along the way the corner turned it, as long as that way still leads
+    /// forward, so it slides round the corner instead of snagging on it. Off: it keeps only
+    /// the part of the motion along the contact, as on a flat wall.
+    bool slideRoundCorners = false;
 
     /// Contacts whose normal has a larger y than this are ground.
     static constexpr float kGroundNormalY = 0.7f;
@@ -44,8 +49,9 @@ public:
 
 private:
     WorldShape At(Vec3 center) const;
-    bool Deepest(const WorldShape& shape, Vec3& normal, float& depth) const;
-    Vec3 Slide(Vec3 center, Vec3 delta) const;
+    bool Deepest(const WorldShape& shape, Vec3& normal, float& depth, bool* corner = nullptr) const;
+    Vec3 Slide(Vec3 center, Vec3 delta, bool* cornered = nullptr) const;
+    Vec3 RoundCorner(Vec3 from, Vec3 delta, Vec3 slid) const;
     Vec3 SubMove(Vec3 center, Vec3 delta, bool mayStep, bool& stepped) const;
     bool TouchesGround(Vec3 center) const;
     bool SupportAt(Vec3 center, float& supportY) const;

@@ -225,5 +225,49 @@ TEST(CharacterControllerTest, DisabledControllerDoesNotMove) {
     EXPECT_NEAR(Feet(cc).x, 1, 1e-4f);
 }
 
+// Walking along a table's side (its box 1.4 square) and clipping its corner with part of the
+// capsule, at shallow angles, on a table set square and one turned: sliding round corners, the
+// walk keeps its pace all the way and passes the table as soon as walking free would, give or
+// take a few frames. The default, the flat-wall rule, keeps only the motion along the contact
+// and all but stops at the deeper clips.
+TEST(CharacterControllerTest, SlidesRoundATableCornerAtAShallowAngleWithoutSnagging) {
+    const float speed = 5;
+    for (bool round : {true, false}) {
+        for (float yaw : {0.0f, 30.0f}) {
+            float slowest = speed;
+            for (float angle : {-10.0f, -5.0f, 0.0f, 5.0f, 10.0f}) {
+                for (float clip : {0.15f, 0.25f, 0.35f}) {  // how much of the capsule's width meets the table
+                    SCOPED_TRACE(testing::Message() << "round " << round << ", table turned " << yaw << ", angle "
+                                                    << angle << ", clip " << clip);
+                    Stage s;
+                    s.Floor(20);
+                    const Quat turn = Quat::Euler(0, yaw, 0);
+                    s.Box("Table", {0, 0.45f, 0}, {1.4f, 0.9f, 1.4f}, yaw);
+                    const float a = angle / 57.29578f;
+                    // Along the table's local +x, beside its side at local z = -0.7.
+                    CharacterController* cc =
+                        s.Character(turn * Vec3{-1.45f, 0, -0.7f - 0.5f + clip}, turn * Vec3{std::cos(a), 0, std::sin(a)}, speed);
+                    cc->slideRoundCorners = round;
+                    float slowestHere = speed;
+                    int frames = 0;
+                    for (; frames < 60 && Dot(Feet(cc), turn * Vec3{1, 0, 0}) < 1.5f; ++frames) {
+                        s.scene.Step(kFrame);
+                        if (frames > 0) slowestHere = std::min(slowestHere, std::hypot(cc->Velocity().x, cc->Velocity().z));
+                    }
+                    slowest = std::min(slowest, slowestHere);
+                    if (!round) continue;
+                    EXPECT_GT(slowestHere, 0.8f * speed);
+                    // Free: (1.5 + 1.45) / cos(angle) at speed, after the landing frame.
+                    EXPECT_LE(frames, std::ceil(2.95f / std::cos(a) / (speed * kFrame)) + 4);
+                }
+            }
+            if (!round) {
+                EXPECT_LT(slowest, 0.3f * speed) << "table turned " << yaw;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace eng
+
