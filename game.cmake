@@ -8,6 +8,7 @@ add_library(game STATIC
   dining/FoodBin.cpp
   dining/FoodSpawner.cpp
   dining/Table.cpp
+  economy/AwayEarnings.cpp
   economy/BuyPoint.cpp
   economy/GameManager.cpp
   economy/NavMeshBakeEditor.cpp
@@ -38,6 +39,7 @@ add_library(game STATIC
   presentation/StackLabel.cpp
   presentation/TextureManager.cpp
   presentation/UpgradeRow.cpp
+  staff/Cashier.cpp
   staff/GameEvents.cpp
   staff/Waiter.cpp
 )

@@ -8,6 +8,7 @@
 #include "dining/FoodBin.h"
 #include "dining/FoodSpawner.h"
 #include "dining/Table.h"
+#include "economy/AwayEarnings.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
 #include "economy/Upgrades.h"
@@ -48,10 +49,13 @@ void Keep(std::vector<eng::Ref<T>>& into, const std::vector<T*>& found) {
 
 void AutoplayBot::Refresh(eng::Engine& engine) {
     if (loadedScene_ == engine.ReloadCount() && player_) return;
+    // Without a player the search repeats each frame; a tap under way is kept then.
+    const bool reloaded = loadedScene_ != engine.ReloadCount();
     loadedScene_ = engine.ReloadCount();
     eng::Scene& scene = engine.GetScene();
     player_ = scene.FindFirst<game::PlayerManager>();
     ledger_ = scene.FindFirst<game::GameManager>();
+    away_ = scene.FindFirst<game::AwayEarnings>();
     // Locked tables, rooms and spots are found too: they are shown later, not created.
     Keep(tables_, scene.FindAll<game::Table>(true));
     Keep(buyPoints_, scene.FindAll<game::BuyPoint>(true));
@@ -59,6 +63,7 @@ void AutoplayBot::Refresh(eng::Engine& engine) {
     Keep(spots_, scene.FindAll<game::WaiterSpawner>(true));
     Keep(bins_, scene.FindAll<game::FoodBin>(true));
     upgrades_ = scene.FindFirst<game::Upgrades>();
+    if (!reloaded) return;
     avoided_.clear();
     pressed_ = false;
     tapping_ = false;
@@ -176,13 +181,16 @@ void AutoplayBot::Release(std::vector<eng::InputEvent>& events, double t) {
     pressed_ = false;
 }
 
-bool AutoplayBot::Tap(eng::Engine& engine, game::WaiterSpawner& spot, std::vector<eng::InputEvent>& events, double t) {
+bool AutoplayBot::Tap(game::WaiterSpawner& spot, std::vector<eng::InputEvent>& events, double t) {
     eng::GameObject* menu = spot.buyWaiterMenu.Get();
-    eng::UiButton* button = spot.buyButton.Get();
-    if (!menu || !menu->ActiveInHierarchy() || !button || !button->interactable) return false;
+    if (!menu || !menu->ActiveInHierarchy()) return false;
+    return TapButton(spot.buyButton.Get(), events, t);
+}
+
+bool AutoplayBot::TapButton(eng::UiButton* button, std::vector<eng::InputEvent>& events, double t) {
+    if (!button || !button->interactable || !button->gameObject().ActiveInHierarchy()) return false;
     auto* rect = button->gameObject().GetComponent<eng::RectElement>();
     if (!rect) return false;
-    (void)engine;
     eng::Vec2 at = rect->ScreenPosition();
     // A finger lifted from the joystick, then down and up on the button a frame apart.
     if (pressed_) {
@@ -249,6 +257,9 @@ std::vector<eng::InputEvent> AutoplayBot::NextEvents(eng::Engine& engine) {
         tapping_ = false;
         return events;
     }
+    // Money offered for the time away comes first: one tap.
+    if (game::AwayEarnings* away = away_.Get(); away && away->offer > 0)
+        if (TapButton(away->collectButton.Get(), events, t)) return events;
     if (TapUpgrades(WantedUpgrade(), events, t)) return events;
     game::PlayerManager* player = player_.Get();
     Target target;
@@ -262,7 +273,7 @@ std::vector<eng::InputEvent> AutoplayBot::NextEvents(eng::Engine& engine) {
     }
     float distance = FlatDistance(me, target.position);
     if (distance < reach) {
-        if (target.goal == Goal::Hire && target.spot && Tap(engine, *target.spot, events, t)) return events;
+        if (target.goal == Goal::Hire && target.spot && Tap(*target.spot, events, t)) return events;
         Release(events, t);
         return events;
     }

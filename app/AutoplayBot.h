@@ -8,9 +8,11 @@
 namespace eng {
 class Engine;
 class GameObject;
+class UiButton;
 }  // namespace eng
 
 namespace game {
+class AwayEarnings;
 class BuyPoint;
 class FoodBin;
 class FoodSpawner;
@@ -29,6 +31,7 @@ namespace app {
 /// by tapping the hiring menu's button; full hands that nobody waiting wants go into a bin.
 /// An upgrade it buys through the HUD when it is the cheapest thing left to buy: it opens the
 /// upgrades panel, taps the row's button and closes the panel again.
+/// It collects the money offered for the time away first.
 class AutoplayBot {
 public:
     /// The pointer and key events for the next frame, from the state after the last one.
@@ -54,7 +57,8 @@ private:
     bool IsAvoided(eng::Vec3 p, double now) const;
     eng::Vec3 SteerPoint(eng::Engine& engine, eng::Vec3 from, eng::Vec3 to);
     void Release(std::vector<eng::InputEvent>& events, double t);
-    bool Tap(eng::Engine& engine, game::WaiterSpawner& spot, std::vector<eng::InputEvent>& events, double t);
+    bool Tap(game::WaiterSpawner& spot, std::vector<eng::InputEvent>& events, double t);
+    bool TapButton(eng::UiButton* button, std::vector<eng::InputEvent>& events, double t);
     /// The upgrade to buy now, or -1: the cheapest the money covers, unless a pad or a hire in
     /// reach costs less.
     int WantedUpgrade() const;
@@ -65,6 +69,7 @@ private:
     int loadedScene_ = -1;
     eng::Ref<game::PlayerManager> player_;
     eng::Ref<game::GameManager> ledger_;
+    eng::Ref<game::AwayEarnings> away_;
     std::vector<eng::Ref<game::Table>> tables_;
     std::vector<eng::Ref<game::BuyPoint>> buyPoints_;
     std::vector<eng::Ref<game::FoodSpawner>> counters_;

@@ -36,7 +36,9 @@ std::string Shown(const std::string& text) { return eng::EscapeControlBytes(text
 
 std::string Plain(double v) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.10g", v);
+    // Whole bounds in full (253402300799, not 2.534023008e+11).
+    if (v == std::floor(v) && std::fabs(v) < 1e15) std::snprintf(buf, sizeof buf, "%.0f", v);
+    else std::snprintf(buf, sizeof buf, "%.10g", v);
     return buf;
 }
 
@@ -74,6 +76,9 @@ Options ParseOptions(int argc, char** argv) {
             if (!PlainDecimal(v, false, false) || errno != 0)
                 throw UsageError("--seed: \"" + Shown(v) + "\" is not a whole number from 0 to 18446744073709551615");
             o.seed = s;
+        } else if (a == "--now") {
+            // Up to the last second of the year 9999: far enough, and well inside 64 bits.
+            o.now = static_cast<int64_t>(Number(a, Need(i, argc, argv), 0, 253402300799.0, true));
         } else if (a == "--screen") {
             std::string v = Need(i, argc, argv);
             auto x = v.find('x');
@@ -120,6 +125,10 @@ Usage: restaurant [options]
                        --watch: until stopped)
   --fps F              frames per second of game time for headless runs (default 60)
   --seed N             seed of the random source (default 1)
+  --now SECONDS        the calendar time at start, in seconds since 1970 (Unix time), for
+                       what the staff earned while the game was closed; it then advances
+                       with game time. Default: the system clock in a window or page, a
+                       fixed clock from 0 headless
   --screen WxH         window size in points (default 405x720; the HUD is laid out for a
                        phone held upright, 1280 high); headless: the screen size in pixels
                        (default 720x1280)

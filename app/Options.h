@@ -21,6 +21,7 @@ struct Options {
     std::optional<double> seconds;
     double fps = 60;
     uint64_t seed = 1;
+    std::optional<int64_t> now;  // --now: calendar seconds at start
     int screenWidth = 720;
     int screenHeight = 1280;
     bool screenGiven = false;

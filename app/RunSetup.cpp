@@ -22,7 +22,7 @@ bool EndsWith(const std::string& s, const char* suffix) {
 // Keys the game reads as numbers: a text under one would read as 0 and be saved over.
 bool HoldsNumber(const std::string& key) {
     namespace k = game::keys;
-    if (key == k::MoneyKey || key == k::SelectedSkinKey) return true;
+    if (key == k::MoneyKey || key == k::SelectedSkinKey || key == k::AwayOfferKey) return true;
     size_t digits = 0;
     while (digits < key.size() && key[digits] >= '0' && key[digits] <= '9') ++digits;
     if (digits == 0) return false;
@@ -45,6 +45,9 @@ std::unique_ptr<eng::Engine> MakeEngine(const Options& options, const std::strin
     config.frameTime = static_cast<float>(1.0 / options.fps);
     config.screenWidth = options.screenWidth;
     config.screenHeight = options.screenHeight;
+    // Only a person's run reads the system clock: headless runs repeat exactly.
+    config.realWallClock = !options.headless && !options.now;
+    config.wallClockStart = options.now.value_or(0);
     auto engine = std::make_unique<eng::Engine>(config, audio, haptics);
     if (!assets.empty() && IsDir(assets + "/sounds")) {
         if (!eng::InsideFolder(assets, "sounds"))

@@ -1,5 +1,8 @@
 #include "dining/CashBatch.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
 
@@ -67,6 +70,15 @@ int CashBatch::Worth() const {
     for (size_t i = 0; i < money.size(); ++i)
         if (money[i].Get() && !money[i]->IsBeingDestroyed()) sum += mergeAtTable ? worth_[i] : 1;
     return sum > 0 ? sum + tip_ : 0;
+}
+
+int CashBatch::TakeMoney(const eng::GameObject& note, int noteValue) {
+    int notes = 1;
+    if (eng::GameObject* parent = note.Parent())
+        if (auto* pile = parent->GetComponent<CashBatch>()) notes = pile->Take(note);
+    if (notes <= 0) return 0;
+    const int64_t worth = static_cast<int64_t>(noteValue) * notes;
+    return worth > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(worth);
 }
 
 CashBatch* CashBatch::LeaveAt(eng::Ref<CashBatch>& tablePile, CashBatch* fresh) {

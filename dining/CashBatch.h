@@ -33,6 +33,10 @@ public:
     /// A tip: `notes` more notes' worth, taken with the next note collected here.
     void AddTip(int notes);
 
+    /// The money `note` brings whoever picks it up: `noteValue` for each note it stands for,
+    /// held at the top of the 32-bit range. Taken once from a merged pile (0 after that).
+    static int TakeMoney(const eng::GameObject& note, int noteValue);
+
     /// Leaves `fresh` (a pile just made at `table`'s chair) or merges it into the table's
     /// earlier pile and destroys it. Returns the pile that holds the money.
     static CashBatch* LeaveAt(eng::Ref<CashBatch>& tablePile, CashBatch* fresh);

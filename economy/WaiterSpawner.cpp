@@ -34,12 +34,23 @@ void WaiterSpawner::Reflect(eng::Reflector<WaiterSpawner>& r) {
         .Field("pricePrefix", &WaiterSpawner::pricePrefix)
         .Field("notEnoughMoneyText", &WaiterSpawner::notEnoughMoneyText)
         .Ref("fullLabel", &WaiterSpawner::fullLabel)
+        .Field("firstPrice", &WaiterSpawner::firstPrice)
+        .Min(0)
+        .Doc("The price of the first hire at this spot.")
+        .Field("priceStep", &WaiterSpawner::priceStep)
+        .Min(0)
+        .Doc("What each hire adds to the price of the next.")
+        .Field("awayIncomePerMinute", &WaiterSpawner::awayIncomePerMinute)
+        .Min(0)
+        .Doc("Money a minute each hire here earns while the game is closed; 0: none.")
         .State("waiterPrice", &WaiterSpawner::waiterPrice)
         .State("hiredCount", &WaiterSpawner::hiredCount)
         .State("spawnedCount", &WaiterSpawner::spawnedCount)
         .Method("SpawnWaiter", &WaiterSpawner::SpawnWaiter)
         .Method("NotEnoughMoney", &WaiterSpawner::NotEnoughMoney);
 }
+
+void WaiterSpawner::Awake() { waiterPrice = firstPrice; }
 
 void WaiterSpawner::Start() {
     gameManager = scene().FindFirst<GameManager>();

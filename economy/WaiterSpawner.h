@@ -16,7 +16,8 @@ class FoodSpawner;
 class GameManager;
 
 /// A waiter-hiring spot: sells waiters at a price rising by 50 a hire, saves the price and
-/// count, and brings hired waiters back one every half second after a restart.
+/// count, and brings hired waiters back one every half second after a restart. Its template
+/// may be a cashier instead of a waiter: the spot sells, saves and brings back either alike.
 class WaiterSpawner : public eng::Component {
 public:
     eng::Prefab waiterPrefab;
@@ -34,8 +35,14 @@ public:
     std::string notEnoughMoneyText = "Not enough money";
     /// Optional: shown in the menu instead of the buy button once the spot is full ("Team full").
     eng::Ref<eng::GameObject> fullLabel;
+    /// The first hire's price, and what each hire adds to the next one's.
+    int firstPrice = 50;
+    int priceStep = 50;
+    /// Money a minute that each hire here earns while the game is closed (AwayEarnings).
+    int awayIncomePerMinute = 0;
 
     static void Reflect(eng::Reflector<WaiterSpawner>& r);
+    void Awake() override;
     void Start() override;
     void Update() override;
 
@@ -53,7 +60,6 @@ private:
     void ShowPrice();
     void ShowFull();
 
-    int priceStep = 50;
     int waiterPrice = 50;
     int hiredCount = 0;
     int spawnedCount = 0;

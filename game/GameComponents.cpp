@@ -8,6 +8,7 @@
 #include "dining/Food.h"
 #include "dining/FoodSpawner.h"
 #include "dining/Table.h"
+#include "economy/AwayEarnings.h"
 #include "economy/BuyPoint.h"
 #include "economy/GameManager.h"
 #include "economy/NavMeshBakeEditor.h"
@@ -35,6 +36,7 @@
 #include "presentation/StackLabel.h"
 #include "presentation/TextureManager.h"
 #include "presentation/UpgradeRow.h"
+#include "staff/Cashier.h"
 #include "staff/GameEvents.h"
 #include "staff/Waiter.h"
 
@@ -63,8 +65,10 @@ void RegisterGameComponents() {
     r.Register<NavMeshBakeEditor>("NavMeshBakeEditor");
     r.Register<WaiterSpawner>("WaiterSpawner");
     r.Register<Upgrades>("Upgrades");
+    r.Register<AwayEarnings>("AwayEarnings");
     r.Register<GameEvents>("GameEvents");
     r.Register<Waiter>("Waiter");
+    r.Register<Cashier>("Cashier");
     r.Register<CanvasUiManager>("CanvasUiManager");
     r.Register<NoticePopUp>("NoticePopUp");
     r.Register<Guide>("Guide");

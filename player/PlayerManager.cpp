@@ -1,8 +1,5 @@
 #include "player/PlayerManager.h"
 
-#include <cstdint>
-#include <limits>
-
 #include "dining/CashBatch.h"
 #include "dining/Food.h"
 #include "dining/Table.h"
@@ -86,12 +83,8 @@ void PlayerManager::Serve(eng::GameObject& tableObject) {
 
 void PlayerManager::Money(eng::GameObject& note) {
     // A note of a merged pile stands for several; taking it now keeps a later merge off it.
-    int notes = 1;
-    if (eng::GameObject* parent = note.Parent())
-        if (auto* pile = parent->GetComponent<CashBatch>()) notes = pile->Take(note);
-    if (notes <= 0) return;
-    const int64_t worth = static_cast<int64_t>(noteValue) * notes;
-    const int amount = worth > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(worth);
+    const int amount = CashBatch::TakeMoney(note, noteValue);
+    if (amount <= 0) return;
     eng::Ref<eng::GameObject> noteRef(&note);
     StartOneFrameRoutine([this, noteRef, amount] {
         eng::GameObject* n = noteRef.Get();

@@ -34,6 +34,9 @@ Engine::Engine(EngineConfig config, AudioDevice* audio, Haptics* haptics)
     store_->SetErrorHandler([](const std::string& e) { std::fprintf(stderr, "restaurant: %s\n", e.c_str()); });
     services_.Provide<Random>(&random_);
     services_.Provide<Input>(&input_);
+    if (config_.realWallClock) wallClock_.SetReal();
+    else wallClock_.SetFixed(config_.wallClockStart, [this] { return gameTime_; });
+    services_.Provide<WallClock>(&wallClock_);
     services_.Provide<KeyValueStore>(store_.get());
     services_.Provide<AudioClips>(clips_.get());
     services_.Provide<AudioDevice>(audio_);

@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Services.h"
 #include "engine/core/StageTimes.h"
+#include "engine/core/WallClock.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputEvent.h"
 
@@ -29,6 +30,10 @@ struct EngineConfig {
     float frameTime = 1.0f / 60.0f;  ///< seconds per frame of the fixed-step runners
     int screenWidth = 720;
     int screenHeight = 1280;
+    /// The calendar clock: the platform's when set, else fixed at `wallClockStart` (0 unless
+    /// given) and advancing with game time, so headless runs stay the same run after run.
+    bool realWallClock = false;
+    std::int64_t wallClockStart = 0;
 };
 
 /// Everything that outlives a scene (saved progress, input, sound, haptics, the random source)
@@ -64,6 +69,7 @@ public:
     AudioDevice& Audio() { return *audio_; }
     Haptics& GetHaptics() { return *haptics_; }
     Services& GetServices() { return services_; }
+    WallClock& Clock() { return wallClock_; }
     const EngineConfig& Config() const { return config_; }
     /// Game seconds since the engine started (continues across reloads; replay times use it).
     double GameTime() const { return gameTime_; }
@@ -90,6 +96,7 @@ private:
     Services services_;
     Random random_;
     Input input_;
+    WallClock wallClock_;
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<AudioClips> clips_;
     std::unique_ptr<AudioDevice> ownAudio_;

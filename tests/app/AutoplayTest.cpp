@@ -174,4 +174,15 @@ TEST(Autoplay, TheBotBuysTheCheapestUpgradeUnlessAPadOrHireCostsLess) {
     }
 }
 
+TEST(Autoplay, TheBotCollectsTheMoneyOfferedForTheTimeAway) {
+    SaveFile save("bot-away");
+    save.Seed([](eng::KeyValueStore& s) { s.SetInt(game::keys::AwayOfferKey, 640); });
+    TestWorld w(std::string(RESTAURANT_SOURCE_DIR) + "/tests/economy/fixtures/away.json", save.Path());
+    app::AutoplayBot bot;
+    for (int f = 0; f < 10; ++f) w.engine->Frame(bot.NextEvents(*w.engine));
+    EXPECT_EQ(w.scene().FindFirst<game::GameManager>()->collectedMoney, 640);
+    EXPECT_FALSE(w.engine->Store().HasKey(game::keys::AwayOfferKey));
+}
+
 }  // namespace
+

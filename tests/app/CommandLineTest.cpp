@@ -132,6 +132,8 @@ TEST(CommandLineTest, BadArgumentsGetOneLineNamingThemAndExit2) {
         {"--seconds 20000000", "--seconds: \"20000000\" is not a number from 0 to 10000000"},
         {"--fps 0.5", "--fps: \"0.5\" is not a number from 1 to 1000"},
         {"--screen 8x100", "--screen: \"8\" is not a whole number from 16 to 16384"},
+        {"--now -5", "--now"},           {"--now 1.5", "--now"},           {"--now soon", "--now"},
+        {"--now 999999999999", "--now: \"999999999999\" is not a whole number from 0 to 253402300799"},
     };
     for (auto& c : cases) {
         Outcome r = Restaurant(c.args);
@@ -388,6 +390,30 @@ TEST(CommandLineTest, ProgressSurvivesARestartThroughTheSaveFile) {
     std::string state = Temp("after.json");
     ASSERT_EQ(Restaurant("--headless --seconds 0.5 --save '" + save + "' --state-out '" + state + "'").code, 0);
     EXPECT_NE(Slurp(state).find("\"money\": 50000"), std::string::npos);
+}
+
+// The calendar time comes from --now: an hour after the last run, the staff's hour is offered.
+TEST(CommandLineTest, NowSetsTheCalendarTimeThatTimeAwayIsCountedFrom) {
+    std::string scene = std::string(RESTAURANT_SOURCE_DIR) + "/tests/economy/fixtures/away.json";
+    std::string save = Temp("away.db");
+    std::remove(save.c_str());
+    std::string run = "--headless --scene '" + scene + "' --save '" + save + "' ";
+    auto offerAfter = [&](const std::string& now) {
+        std::string state = Temp("away.json");
+        EXPECT_EQ(Restaurant(run + "--seconds 1 --now " + now + " --state-out '" + state + "'").code, 0);
+        auto j = nlohmann::json::parse(Slurp(state));
+        for (auto& o : j["objects"])
+            if (o["components"].contains("AwayEarnings")) return o["components"]["AwayEarnings"]["offer"].get<int>();
+        return -1;
+    };
+    sqlite3* db = nullptr;
+    EXPECT_EQ(offerAfter("1800000000"), 0) << "no time saved before the first run";
+    // Two waiters hired at the spot that earns 10 a minute while away.
+    ASSERT_EQ(sqlite3_open(save.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO kv(key, ival) VALUES('1_waitersHired', 2)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(offerAfter("1800003601"), 1200) << "an hour away at 20 a minute";
+    EXPECT_EQ(offerAfter("1800000000"), 1200) << "a clock set back adds nothing to what waits";
 }
 
 TEST(CommandLineTest, SigtermStopsAtTheEndOfAFrameAndSaves) {
