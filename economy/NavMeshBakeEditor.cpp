@@ -31,6 +31,13 @@ void NavMeshBakeEditor::Start() {
 
 namespace {
 
+void Hide(eng::SceneDescription& scene, eng::ObjectDescription& o) {
+    if (!o.active && o.given.active) return;
+    o.active = false;
+    o.given.active = true;
+    scene.MarkEdited(o, "active");
+}
+
 eng::ComponentDescription* FindSetup(std::vector<eng::ObjectDescription>& objects, const eng::ClassInfo* cls) {
     for (auto& o : objects) {
         if (auto* c = o.FindComponent(cls)) return c;
@@ -51,28 +58,42 @@ int NavMeshBakeEditor::PrepareScene(eng::SceneDescription& scene, std::string& e
     const auto* list = setup->Get(&NavMeshBakeEditor::buyPoints);
     int index = 0;
     for (const eng::RefTarget& entry : list ? *list : std::vector<eng::RefTarget>{}) {
-        eng::ObjectDescription* bpObject = scene.FindId(entry.id);
+        eng::ObjectDescription* bpObject = scene.Find(entry);
         if (!bpObject || entry.componentIndex < 0) {
             error = "buyPoints/" + std::to_string(index) + " names no buy point";
             return -1;
         }
         eng::ComponentDescription& bp = bpObject->components[static_cast<size_t>(entry.componentIndex)];
         const eng::RefTarget* guardedRef = bp.Get(&BuyPoint::objectToUnlock);
-        eng::ObjectDescription* guarded = guardedRef ? scene.FindId(guardedRef->id) : nullptr;
+        eng::ObjectDescription* guarded = guardedRef ? scene.Find(*guardedRef) : nullptr;
         if (!guarded) {
             error = "buy point \"" + entry.id + "\" guards no object";
             return -1;
         }
-        bpObject->active = false;
-        bpObject->given.active = true;
-        bpObject->name = std::string(names::BuyPointNamePrefix) + std::to_string(index);
-        bpObject->given.name = true;
-        bp.Set(&BuyPoint::srNo, index + 1);
-        guarded->active = false;
-        guarded->given.active = true;
+        // Each change is noted, so that a buy point or a guarded object inside an instance
+        // keeps it when the file is written back.
+        Hide(scene, *bpObject);
+        // A part of a template keeps its name in the file; the set-up names it at start anyway.
+        const std::string name = std::string(names::BuyPointNamePrefix) + std::to_string(index);
+        if ((bpObject->name != name || !bpObject->given.name) && scene.MarkEdited(*bpObject, "name")) {
+            bpObject->name = name;
+            bpObject->given.name = true;
+        }
+        const int* srNo = bp.Get(&BuyPoint::srNo);
+        if (!srNo || *srNo != index + 1) {
+            bp.Set(&BuyPoint::srNo, index + 1);
+            scene.MarkEdited(*bpObject, "BuyPoint.srNo");
+        }
+        Hide(scene, *guarded);
         if (guarded->FindComponent(registry.OfClass<Table>()))
-            if (auto* box = guarded->FindComponent(registry.OfClass<eng::BoxCollider>()))
-                box->Set(static_cast<bool eng::BoxCollider::*>(&eng::Component::enabled), false);
+            if (auto* box = guarded->FindComponent(registry.OfClass<eng::BoxCollider>())) {
+                const auto enabled = static_cast<bool eng::BoxCollider::*>(&eng::Component::enabled);
+                const bool* was = box->Get(enabled);
+                if (!was || *was) {
+                    box->Set(enabled, false);
+                    scene.MarkEdited(*guarded, "BoxCollider.enabled");
+                }
+            }
         ++index;
     }
     return index;

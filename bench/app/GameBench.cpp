@@ -143,7 +143,7 @@ void TenTables(Json& room) {
                 continue;
             }
             Json t = first;
-            RenameInside(t, {"Table6", "Table6-chair", "Table6-top"}, "-t" + std::to_string(n));
+            RenameInside(t, {"Table6"}, "-t" + std::to_string(n));
             t["name"] = "Table" + std::to_string(100 + n);
             t["position"] = at;
             t["active"] = true;

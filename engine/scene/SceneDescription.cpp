@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/FieldCodec.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/SceneInfo.h"
 #include "engine/scene/SceneLoader.h"
@@ -50,6 +51,92 @@ ObjectDescription* FindIn(std::vector<ObjectDescription>& objects, const std::st
 
 ObjectDescription* SceneDescription::FindId(const std::string& id) {
     return id.empty() ? nullptr : FindIn(objects.roots, id);
+}
+
+namespace {
+
+// The object numbered `index` in hierarchy order, as references inside a tree number them.
+ObjectDescription* AtIndex(std::vector<ObjectDescription>& objects, int& index) {
+    for (auto& o : objects) {
+        if (index-- == 0) return &o;
+        if (ObjectDescription* found = AtIndex(o.children, index)) return found;
+        if (index < 0) return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ObjectDescription* SceneDescription::Find(const RefTarget& target) {
+    if (!target.IsSet()) return nullptr;
+    if (target.object < 0) return FindId(target.id);
+    int index = target.object;
+    return AtIndex(objects.roots, index);
+}
+
+namespace {
+
+bool ChainTo(std::vector<ObjectDescription>& objects, const ObjectDescription* target,
+             std::vector<ObjectDescription*>& chain) {
+    for (auto& o : objects) {
+        chain.push_back(&o);
+        if (&o == target || ChainTo(o.children, target, chain)) return true;
+        chain.pop_back();
+    }
+    return false;
+}
+
+}  // namespace
+
+bool SceneDescription::MarkEdited(ObjectDescription& target, const std::string& key) {
+    std::vector<ObjectDescription*> chain;
+    if (!ChainTo(objects.roots, &target, chain)) return false;
+    // The instance whose written form holds the target: its template's parts are not written,
+    // its own children are written as they stand.
+    ObjectDescription* writer = nullptr;
+    std::string path;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        ObjectDescription* o = chain[i];
+        if (writer && i > 0) {
+            ObjectDescription* parent = chain[i - 1];
+            const size_t index = static_cast<size_t>(o - parent->children.data());
+            if (parent == writer && index >= writer->instance->firstOwnChild) {
+                writer = nullptr;
+            } else {
+                path += o->name + "/";
+            }
+        }
+        if (!writer && o->instance) {
+            writer = o;
+            path.clear();
+        }
+    }
+    if (!writer) return true;  // written as it stands, with the keys it gives
+    InstanceDescription& in = *writer->instance;
+    if (writer == &target) {
+        if (key == "name") in.name = true;
+        else if (key == "tag") in.tag = true;
+        else if (key == "layer") in.layer = true;
+        else if (key == "active") in.active = true;
+        else if (key == "position") in.position = true;
+        else if (key == "rotation") in.rotation = true;
+        else if (key == "scale") in.scale = true;
+        if (key.find('.') == std::string::npos) return true;
+        // A field of one of the instance's own components is written with it.
+        const std::string cls = key.substr(0, key.find('.'));
+        for (size_t k = 0; k < target.components.size(); ++k)
+            if (target.components[k].cls->name == cls) {
+                if (k >= in.firstOwnComponent) return true;
+                break;
+            }
+    } else if (key == "name") {
+        return false;
+    }
+    const std::string full = path + key;
+    for (auto& k : in.editedKeys)
+        if (k == full) return true;
+    in.editedKeys.push_back(full);
+    return true;
 }
 
 namespace {
@@ -447,6 +534,48 @@ Ordered WriteComponent(const ComponentDescription& c) {
 
 Ordered WriteObject(const ObjectDescription& o);
 
+// The value an edited key of an instance's part has now: the part found by names from the
+// instance's root, as an override names it.
+bool EditedValue(const ObjectDescription& root, const std::string& key, Ordered& out) {
+    const ObjectDescription* at = &root;
+    size_t from = 0;
+    for (size_t slash; (slash = key.find('/', from)) != std::string::npos; from = slash + 1) {
+        const std::string name = key.substr(from, slash - from);
+        const ObjectDescription* next = nullptr;
+        for (auto& c : at->children)
+            if (c.name == name) {
+                next = &c;
+                break;
+            }
+        if (!next) return false;
+        at = next;
+    }
+    const std::string last = key.substr(from);
+    const size_t dot = last.find('.');
+    if (dot == std::string::npos) {
+        if (last == "name") out = at->name;
+        else if (last == "tag") out = at->tag;
+        else if (last == "layer") out = at->layer;
+        else if (last == "active") out = at->active;
+        else if (last == "position") out = Ordered(Saved<Vec3>(at->position));
+        else if (last == "rotation") out = Ordered(Saved<Vec3>(at->euler));
+        else if (last == "scale") out = Ordered(Saved<Vec3>(at->scale));
+        else return false;
+        return true;
+    }
+    const std::string cls = last.substr(0, dot), field = last.substr(dot + 1);
+    for (auto& c : at->components) {
+        if (c.cls->name != cls) continue;
+        const ComponentDescription::Value* v = c.Find(field);
+        if (!v) return false;
+        Json saved;
+        v->field->save(*v->stored, saved);
+        out = Ordered(std::move(saved));
+        return true;
+    }
+    return false;
+}
+
 // An instance as it was written: what it sets itself, its overrides and what it adds; the
 // template's parts stay in the template.
 Ordered WriteInstance(const ObjectDescription& o) {
@@ -461,7 +590,12 @@ Ordered WriteInstance(const ObjectDescription& o) {
     if (in.position) j["position"] = Saved<Vec3>(o.position);
     if (in.rotation) j["rotation"] = Saved<Vec3>(o.euler);
     if (in.scale) j["scale"] = Saved<Vec3>(o.scale);
-    if (in.overrides) j["overrides"] = Ordered(*in.overrides);
+    Ordered overrides = in.overrides ? Ordered(*in.overrides) : Ordered::object();
+    for (const std::string& key : in.editedKeys) {
+        Ordered value;
+        if (EditedValue(o, key, value)) overrides[key] = std::move(value);
+    }
+    if (!overrides.empty()) j["overrides"] = std::move(overrides);
     if (o.components.size() > in.firstOwnComponent) {
         Ordered comps = Ordered::array();
         for (size_t i = in.firstOwnComponent; i < o.components.size(); ++i) comps.push_back(WriteComponent(o.components[i]));

@@ -40,6 +40,7 @@ struct ComponentDescription {
 };
 
 struct ObjectDescription;
+struct RefTarget;
 
 /// What an object placed as an instance of a template says itself, kept so that the file is
 /// written back as it was written (the description holds the template's copy, expanded).
@@ -52,6 +53,9 @@ struct InstanceDescription {
     std::shared_ptr<const Json> overrides;  ///< as written, or null
     /// The components and children the instance adds start here in the expanded object.
     size_t firstOwnComponent = 0, firstOwnChild = 0;
+    /// Keys of its template's parts ("Chair/active", "BuyPoint.srNo") that an edit of the
+    /// description changed: written as overrides with the parts' values then.
+    std::vector<std::string> editedKeys;
 };
 
 /// One object of the scene file or of a template, decoded and checked: what a build copies.
@@ -76,7 +80,7 @@ struct ObjectDescription {
     std::vector<ObjectDescription> children;
     std::string path;
     /// Set on the root of an instance's copy.
-    std::shared_ptr<const InstanceDescription> instance;
+    std::shared_ptr<InstanceDescription> instance;
 
     const ComponentDescription* FindComponent(const ClassInfo* cls) const;
     ComponentDescription* FindComponent(const ClassInfo* cls);
@@ -106,6 +110,15 @@ struct SceneDescription {
 
     /// The described object with a scene id, or nullptr.
     ObjectDescription* FindId(const std::string& id);
+    /// The described object a reference of the file's objects names (inside an instance too,
+    /// where it names a part by the id written there), or nullptr.
+    ObjectDescription* Find(const RefTarget& target);
+    /// Notes that an edit changed `key` of `target` (an object key such as "active" or "name",
+    /// or "Class.field" of its first component of that class), so that the file written back
+    /// keeps the change: a part of an instance's template is written as an override of the
+    /// instance the file holds, an instance's own root key beside "instance". False when the
+    /// change cannot be kept: the name of a template's part (overrides find parts by name).
+    bool MarkEdited(ObjectDescription& target, const std::string& key);
 };
 
 class Scene;

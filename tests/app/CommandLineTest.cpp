@@ -464,15 +464,20 @@ std::string TempDir(const std::string& name) {
 
 TEST(CommandLineTest, PreparingTheShippedSceneChangesNothing) {
     std::string scene = std::string(RESTAURANT_SOURCE_DIR) + "/scenes/default.json";
-    std::string out = TempDir("prepared") + "/default.json";
+    const std::string dir = TempDir("prepared");
+    std::string out = dir + "/default.json";
     Outcome r = Restaurant("--prepare-scene '" + scene + "' --out '" + out + "'");
     ASSERT_EQ(r.code, 0) << r.err;
-    // The shipped scene is written by this same step (tools/make_default_scene.py runs it).
-    EXPECT_TRUE(Slurp(scene) == Slurp(out)) << "scenes/default.json is not the prepared form: run tools/make_default_scene.py";
+    // The shipped scene is written by hand in the prepared form: the set-up finds nothing to do.
+    const std::string run = "--headless --seconds 0 --save :memory: --scene ";
+    ASSERT_EQ(Restaurant(run + "'" + scene + "' --state-out '" + dir + "/shipped.state'").code, 0);
+    ASSERT_EQ(Restaurant(run + "'" + out + "' --state-out '" + dir + "/prepared.state'").code, 0);
+    EXPECT_TRUE(Slurp(dir + "/shipped.state") == Slurp(dir + "/prepared.state"))
+        << "scenes/default.json is not stored prepared: see what restaurant --prepare-scene writes";
     const std::string mesh = std::string(RESTAURANT_SOURCE_DIR) + "/scenes/default.navmesh";
-    const std::string written = out.substr(0, out.rfind('/')) + "/default.navmesh";
+    const std::string written = dir + "/default.navmesh";
     EXPECT_NE(r.out.find("baked the navigation mesh into " + written), std::string::npos) << r.out;
-    EXPECT_TRUE(Slurp(mesh) == Slurp(written)) << "scenes/default.navmesh is not the scene's bake: run tools/make_default_scene.py";
+    EXPECT_TRUE(Slurp(mesh) == Slurp(written)) << "scenes/default.navmesh is not the scene's bake: copy " << written;
 }
 
 // The shipped scene reads its baked mesh, and plays exactly as a copy that has to bake.
@@ -486,7 +491,7 @@ TEST(CommandLineTest, ShippedSceneReadsItsBakedMeshAndPlaysAsIfBaked) {
     ASSERT_EQ(read.code, 0) << read.err;
     ASSERT_EQ(baked.code, 0) << baked.err;
     EXPECT_NE(Slurp(dir + "/read.log").find("navigation: the mesh is the one baked in "), std::string::npos)
-        << "scenes/default.navmesh does not hold for the shipped scene: run tools/make_default_scene.py";
+        << "scenes/default.navmesh does not hold for the shipped scene: bake it with restaurant --prepare-scene";
     EXPECT_NE(Slurp(dir + "/baked.log").find(dir + "/default.navmesh: cannot be read; baked instead"), std::string::npos);
     const std::string a = Slurp(dir + "/read.json"), b = Slurp(dir + "/baked.json");
     EXPECT_FALSE(a.empty());

@@ -18,13 +18,20 @@ using namespace testing_support;
 
 namespace {
 
-void RemoveBins(Json& node) {
+// Every bin: an object with a FoodBin, or an instance of a template whose root has one.
+void RemoveBins(Json& node, const Json& templates) {
+    auto isBin = [&](Json& o) {
+        if (ComponentOf(o, "FoodBin")) return true;
+        if (!o.contains("instance") || !templates.contains(o["instance"].get<std::string>())) return false;
+        Json t = templates[o["instance"].get<std::string>()];
+        return ComponentOf(t, "FoodBin") != nullptr;
+    };
     for (const char* list : {"objects", "children"}) {
         if (!node.contains(list)) continue;
         Json& items = node[list];
         for (size_t i = items.size(); i-- > 0;)
-            if (ComponentOf(items[i], "FoodBin")) items.erase(i);
-        for (Json& child : items) RemoveBins(child);
+            if (isBin(items[i])) items.erase(i);
+        for (Json& child : items) RemoveBins(child, templates);
     }
 }
 
@@ -56,7 +63,7 @@ TEST(SoftLock, TheRecordedLockIsUndoneByTheBinAloneAndByPatienceAlone) {
         SCOPED_TRACE(c.name);
         Json doc = shipped;
         doc["settings"]["navigation"].erase("bakedMesh");  // baked at load from the same markup
-        if (!c.bins) RemoveBins(doc);
+        if (!c.bins) RemoveBins(doc, shipped["templates"]);
         if (!c.patience) ComponentOf(doc["templates"]["Customer"], "Customer")->erase("patienceSeconds");
         SceneFile scene(std::string("softlock-") + c.name, doc);
         TestWorld w(scene.Path());

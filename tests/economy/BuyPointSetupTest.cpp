@@ -73,14 +73,15 @@ void Load(const Json& doc) {
     eng::LoadSceneJson(scene, doc, "edited.json");
 }
 
-// The set-up as --prepare-scene runs it: on the file's description, written back to `doc`.
-int Prepare(Json& doc, std::string& error) {
+// The set-up as --prepare-scene runs it: on the file's description, written back to `doc`
+// (without `setUp`, only written back).
+int Prepare(Json& doc, std::string& error, bool setUp = true) {
     eng::RegisterEngineComponents();
     game::RegisterGameComponents();
     try {
         eng::Scene scratch;
         auto description = eng::DescribeScene(scratch, scratch.Data<eng::SceneInfo>(), doc, "edited.json");
-        int count = NavMeshBakeEditor::PrepareScene(*description, error);
+        int count = setUp ? NavMeshBakeEditor::PrepareScene(*description, error) : 0;
         if (count >= 0) doc = Json::parse(eng::WriteSceneText(*description));
         return count;
     } catch (const eng::LoadError& e) {
@@ -155,11 +156,12 @@ TEST(BuyPointSetup, SwappingTwoEntriesSwapsTheirProgress) {
 }
 
 TEST(BuyPointSetup, TheShippedSceneIsStoredPrepared) {
-    Json shipped = ReadJson(testing_support::Source("scenes/default.json"));
-    Json prepared = shipped;
+    const Json shipped = ReadJson(testing_support::Source("scenes/default.json"));
+    Json prepared = shipped, written = shipped;
     std::string error;
     EXPECT_EQ(Prepare(prepared, error), 6) << error;
-    EXPECT_EQ(prepared, shipped) << "preparing the shipped scene again changes nothing";
+    ASSERT_EQ(Prepare(written, error, false), 0) << error;
+    EXPECT_EQ(prepared, written) << "the set-up changes nothing in the shipped scene";
 }
 
 TEST(BuyPointSetup, PreparingAnEditedSceneGivesTheStoredForm) {
@@ -185,6 +187,76 @@ TEST(BuyPointSetup, PreparingAnEditedSceneGivesTheStoredForm) {
     ASSERT_EQ(Prepare(stored, error), 6);
     EXPECT_EQ(doc, stored);
     EXPECT_NO_THROW(Load(doc));
+}
+
+// A buy point and the table it guards placed as instances, unprepared: as instances of their
+// own ("root"), or as parts of one instance ("part", ids "corner/pad" and "corner/table").
+Json WithInstances(bool asParts) {
+    Json doc = ReadJson(kScene);
+    Json& room = (*ObjectById(doc, "room"))["children"];
+    Json pad, table;
+    for (size_t i = 0; i < room.size(); ++i) {
+        if (room[i].value("id", "") == "bp-t1") pad = room[i];
+        if (room[i].value("id", "") == "t1") table = room[i];
+    }
+    for (Json* o : {&pad, &table}) {
+        o->erase("id");
+        o->erase("position");
+        (*o)["active"] = true;
+    }
+    (*ComponentOf(pad, "BuyPoint"))["srNo"] = 0;
+    (*ComponentOf(table, "BoxCollider"))["enabled"] = true;
+    table["children"][0]["id"] = "top";
+    (*ComponentOf(table, "Table"))["tableTopTramsform"]["ref"] = "top";
+    Json placed = Json::array();
+    for (auto& child : room)
+        if (child.value("id", "") != "bp-t1" && child.value("id", "") != "t1") placed.push_back(child);
+    if (asParts) {
+        pad["id"] = "pad";
+        table["id"] = "table";
+        (*ComponentOf(pad, "BuyPoint"))["objectToUnlock"]["ref"] = "table";
+        doc["templates"]["Corner"] = {{"name", "Corner"}, {"children", Json::array({table, pad})}};
+        placed.push_back({{"instance", "Corner"}, {"id", "corner"}, {"position", {-12, 0, 0}}});
+        SetupList(doc)[0]["ref"] = "corner/pad";
+    } else {
+        (*ComponentOf(pad, "BuyPoint")).erase("objectToUnlock");
+        doc["templates"]["TablePad"] = pad;
+        doc["templates"]["Table"] = table;
+        placed.push_back({{"instance", "Table"}, {"id", "t1"}, {"position", {-12, 0, 8}}});
+        placed.push_back({{"instance", "TablePad"}, {"id", "bp-t1"}, {"position", {-12, 0, 0}},
+                          {"overrides", {{"BuyPoint.objectToUnlock", {{"ref", "t1"}}}}}});
+    }
+    room = placed;
+    return doc;
+}
+
+TEST(BuyPointSetup, PreparingKeepsTheSetUpOfBuyPointsInsideInstances) {
+    struct Case {
+        const char* name;
+        bool asParts;
+        const char *pad, *table;
+    } cases[] = {{"instances of their own", false, "bp-t1", "t1"}, {"parts of an instance", true, "corner/pad", "corner/table"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json doc = WithInstances(c.asParts);
+        std::string error;
+        ASSERT_EQ(Prepare(doc, error), 6) << error;
+        EXPECT_NE(doc.dump().find("\"instance\""), std::string::npos) << "written back as instances";
+        Json again = doc;
+        ASSERT_EQ(Prepare(again, error), 6) << error;
+        EXPECT_EQ(again, doc) << "preparing the prepared form changes nothing";
+
+        SceneFile file(std::string("setup-instances-") + (c.asParts ? "parts" : "roots"), doc);
+        TestWorld w(file.Path());
+        w.Step();
+        eng::GameObject* pad = w.ById(c.pad);
+        ASSERT_NE(pad, nullptr);
+        EXPECT_EQ(pad->name, names::BuyPointNamePrefix + std::string("0"));
+        EXPECT_EQ(Bp(w, c.pad)->srNo, 1);
+        EXPECT_TRUE(pad->ActiveInHierarchy()) << "shown by the set-up, as every listed buy point";
+        EXPECT_FALSE(w.ById(c.table)->ActiveSelf()) << "what it guards is hidden";
+        EXPECT_FALSE(w.ById(c.table)->GetComponent<eng::BoxCollider>()->enabled) << "a guarded table's zone is off";
+    }
 }
 
 TEST(BuyPointSetup, PreparingRefusesWhatItCannotNumber) {

@@ -66,8 +66,8 @@ TEST(SceneRules, EachRuleRefusesItsFaultNamingThePlace) {
              s["menu"] = Json::parse(R"([{"dish": "Burger", "picture": "@burger"}, {"dish": "Fries"}])");
          },
          "/menu/1: expected \"picture\""},
-        {"a price below its limit", [](Json& d) { Comp(d, "bp-table4", "BuyPoint")["purchaseAmount"] = 0; },
-         "/purchaseAmount: expected a number at least 1 coins, got 0"},
+        {"a price below its limit", [](Json& d) { (*ObjectById(d, "bp-table4"))["overrides"]["BuyPoint.purchaseAmount"] = 0; },
+         "/overrides/BuyPoint.purchaseAmount: expected a number at least 1 coins, got 0"},
         {"a negative eating time", [](Json& d) { (*ComponentOf(d["templates"]["Customer"], "Customer"))["eatingTime"] = -1; },
          "/templates/Customer/components/0/eatingTime: expected a number at least 0 s, got -1"},
         {"no slot", [](Json& d) { Comp(d, "room1-counter", "FoodSpawner")["slots"] = 0; },

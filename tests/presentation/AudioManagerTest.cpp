@@ -206,7 +206,7 @@ TEST(Sound, TheHireBellPlayedByItsButtonIsNotCutByTheClick) {
         ledger->collectedMoney = 500;
         ledger->ShowAndSave();
         w.ById("player")->transform.SetPosition(w.ById("room1waiter-spot")->transform.Position());
-        eng::GameObject* button = w.ById("room1hire-button");
+        eng::GameObject* button = w.ById("room1hire-menu/button");
         ASSERT_TRUE(w.StepUntil([&] { return button->ActiveInHierarchy(); }, 2));
         w.Step();
         const eng::Vec3 at = button->transform.Position();

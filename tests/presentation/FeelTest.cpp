@@ -101,7 +101,7 @@ TEST(PadProgress, ThePlayerIsOnAPadExactlyWhileItsFeetAreInsideTheRing) {
     ASSERT_TRUE(padObject && padObject->ActiveInHierarchy());
     auto* pad = padObject->GetComponent<game::BuyPoint>();
     const eng::Vec3 c = padObject->transform.Position();
-    const eng::Vec3 seg = w.ById("bp-table4-ring0")->transform.Position();
+    const eng::Vec3 seg = w.ById("bp-table4/ring0")->transform.Position();
     const float ring = std::hypot(seg.x - c.x, seg.z - c.z);
     ASSERT_GT(ring, 1.0f);
     eng::GameObject* player = w.ById("player");
@@ -165,7 +165,7 @@ TEST(ShippedScene, StandingAtTheMiddleOfTheCounterTakesADish) {
     w.StepSeconds(1);
     auto* manager = w.ById("player")->GetComponent<game::PlayerManager>();
     const eng::Vec3 counter = w.ById("room1-counter")->transform.Position();
-    const eng::Vec3 take = w.ById("room1-counter-take0")->transform.Position();
+    const eng::Vec3 take = w.ById("room1-counter/take0")->transform.Position();
     w.ById("player")->transform.SetPosition({counter.x, 0, take.z});
     EXPECT_TRUE(w.StepUntil([&] { return !manager->collectedFood.empty(); }, 1));
 }
@@ -194,11 +194,11 @@ TEST(StackLabel, ShowsMaxOverAFullStackOnly) {
     manager->stackCapacity = 2;
     eng::GameObject& player = *w.ById("player");
     // Along the counter: each taking point gives one dish.
-    player.transform.SetPosition(w.ById("room1-counter-take0")->transform.Position());
+    player.transform.SetPosition(w.ById("room1-counter/take0")->transform.Position());
     ASSERT_TRUE(w.StepUntil([&] { return manager->collectedFood.size() == 1; }, 3));
     w.Step();
     EXPECT_FALSE(text.ActiveSelf());
-    player.transform.SetPosition(w.ById("room1-counter-take1")->transform.Position());
+    player.transform.SetPosition(w.ById("room1-counter/take1")->transform.Position());
     ASSERT_TRUE(w.StepUntil([&] { return manager->collectedFood.size() == 2; }, 3));
     w.Step();
     EXPECT_TRUE(text.ActiveSelf());

@@ -59,7 +59,7 @@ TEST(Guide, LeadsANewPlayerThroughPickUpServeCollectAndPayAndNeverAgain) {
 
         // Walk to the counter's taking point: a dish jumps on the stack, the goal is to serve.
         auto* manager = s.Player().GetComponent<game::PlayerManager>();
-        s.Player().transform.SetPosition(s.w.ById("room1-counter-take0")->transform.Position());
+        s.Player().transform.SetPosition(s.w.ById("room1-counter/take0")->transform.Position());
         ASSERT_TRUE(s.w.StepUntil([&] { return !manager->collectedFood.empty(); }, 5));
         s.Player().transform.SetPosition({0, 0, 2.5});
         s.w.Step(2);
@@ -172,7 +172,7 @@ TEST(Guide, CarriedDishesLeadToACustomerWhoOrderedOneElseToTheBin) {
             return seated.size() == 3;
         }, 20));
         auto* manager = s.Player().GetComponent<game::PlayerManager>();
-        s.Player().transform.SetPosition(s.w.ById("room1-counter-take0")->transform.Position());  // the burgers
+        s.Player().transform.SetPosition(s.w.ById("room1-counter/take0")->transform.Position());  // the burgers
         ASSERT_TRUE(s.w.StepUntil([&] { return !manager->collectedFood.empty(); }, 5));
         s.Player().transform.SetPosition({0, 0, 2.5});
         for (game::Table* t : seated) t->orderedFoodName = "Fries";
@@ -219,8 +219,8 @@ TEST(Guide, AFullHiringSpotIsNeverPointedAtAndSaysSo) {
         s.Player().transform.SetPosition(spot->transform.Position());
         s.w.Step(3);
         EXPECT_TRUE(s.w.ById("room1hire-menu")->ActiveSelf());
-        EXPECT_EQ(s.w.ById("room1hire-full")->ActiveSelf(), !c.arrowOverSpot1);
-        EXPECT_EQ(s.w.ById("room1hire-button")->ActiveSelf(), c.arrowOverSpot1);
+        EXPECT_EQ(s.w.ById("room1hire-menu/full")->ActiveSelf(), !c.arrowOverSpot1);
+        EXPECT_EQ(s.w.ById("room1hire-menu/button")->ActiveSelf(), c.arrowOverSpot1);
     }
 }
 

@@ -140,12 +140,12 @@ TEST(Hud, AHireButtonWithoutTheMoneyIsGreyAndATapSaysNotEnoughMoney) {
     ledger->collectedMoney = 30;
     ledger->ShowAndSave();
     w.ById("player")->transform.SetPosition(w.ById("room1waiter-spot")->transform.Position());
-    eng::GameObject* button = w.ById("room1hire-button");
+    eng::GameObject* button = w.ById("room1hire-menu/button");
     ASSERT_TRUE(w.StepUntil([&] { return button->ActiveInHierarchy(); }, 2));
     auto* ui = button->GetComponent<eng::UiButton>();
     EXPECT_FALSE(ui->interactable);
     EXPECT_GT(ui->disabledColor.a, 0) << "drawn in its own grey";
-    EXPECT_EQ(w.ById("room1hire-price")->GetComponent<eng::UiText>()->text, "$ 50");
+    EXPECT_EQ(w.ById("room1hire-menu/price")->GetComponent<eng::UiText>()->text, "$ 50");
     auto notice = [&] { return w.ById("notice-text")->GetComponent<eng::UiText>()->text; };
     EXPECT_NE(notice(), "Not enough money");
 

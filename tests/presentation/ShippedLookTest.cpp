@@ -41,9 +41,11 @@ void EachObject(const Json& doc, const std::function<void(const Json&)>& visit) 
     for (auto it = doc["templates"].begin(); it != doc["templates"].end(); ++it) walk(it.value());
 }
 
-int MeshesUnder(const Json& o) {
+// Instances counted with what their templates hold.
+int MeshesUnder(const Json& doc, const Json& o) {
     int n = 0;
     std::function<void(const Json&)> walk = [&](const Json& x) {
+        if (x.contains("instance")) walk(doc["templates"][x["instance"].get<std::string>()]);
         if (Component(x, "MeshRenderer") || Component(x, "SkinnedMeshRenderer")) ++n;
         if (auto children = x.find("children"); children != x.end())
             for (const Json& child : *children) walk(child);
@@ -74,7 +76,7 @@ TEST(ShippedLook, EveryDishOnAMenuHasAModel) {
             if (!dish || (*dish)["foodName"] != food) continue;
             EXPECT_EQ(t.value("tag", ""), names::ServeTriggerTag);
             // The plate and its rim are two meshes; the food itself needs at least two more.
-            EXPECT_GE(MeshesUnder(t), 4) << "template " << name << " is hardly more than a plate";
+            EXPECT_GE(MeshesUnder(doc, t), 4) << "template " << name << " is hardly more than a plate";
             ++models;
         }
         EXPECT_GE(models, 1) << "no counter offers a model of this dish";

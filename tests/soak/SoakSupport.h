@@ -16,6 +16,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "economy/BuyPoint.h"
+#include "economy/WaiterSpawner.h"
+#include "engine/core/Scene.h"
+#include "engine/runtime/EngineComponents.h"
+#include "engine/scene/SceneDescription.h"
+#include "engine/scene/SceneInfo.h"
+#include "game/GameComponents.h"
 #include "names/SaveKeys.h"
 
 namespace soak {
@@ -59,26 +66,34 @@ struct SceneSpots {
     std::vector<int> hiringSpots;      // srNo
 };
 
-inline void CollectSpots(const nlohmann::json& objects, SceneSpots& out) {
+inline void CollectSpots(const std::vector<eng::ObjectDescription>& objects, SceneSpots& out) {
     for (const auto& o : objects) {
-        if (!o.contains("components")) continue;
-        for (const auto& c : o["components"]) {
-            std::string type = c.value("type", "");
-            if (type == "BuyPoint") out.buyPointPrice[c.value("srNo", 0)] = c.value("purchaseAmount", 100);
-            if (type == "WaiterSpawner") out.hiringSpots.push_back(c.value("srNo", 1));
+        for (const auto& c : o.components) {
+            // Unset fields keep their classes' defaults (serial 0 and price 100, hiring serial 1).
+            if (c.cls->name == "BuyPoint") {
+                const int* srNo = c.Get(&game::BuyPoint::srNo);
+                const int* price = c.Get(&game::BuyPoint::purchaseAmount);
+                out.buyPointPrice[srNo ? *srNo : 0] = price ? *price : 100;
+            }
+            if (c.cls->name == "WaiterSpawner") {
+                const int* srNo = c.Get(&game::WaiterSpawner::srNo);
+                out.hiringSpots.push_back(srNo ? *srNo : 1);
+            }
         }
+        CollectSpots(o.children, out);
     }
-    for (const auto& o : objects)
-        if (o.contains("children")) CollectSpots(o["children"], out);
 }
 
+/// As the file describes them, its instances expanded.
 inline SceneSpots ReadSceneSpots(const std::string& scenePath) {
     std::ifstream in(scenePath);
-    nlohmann::json scene = nlohmann::json::parse(in);
+    nlohmann::json doc = nlohmann::json::parse(in);
+    eng::RegisterEngineComponents();
+    game::RegisterGameComponents();
+    eng::Scene scratch;
+    auto description = eng::DescribeScene(scratch, scratch.Data<eng::SceneInfo>(), doc, scenePath);
     SceneSpots spots;
-    CollectSpots(scene["objects"], spots);
-    if (scene.contains("templates"))
-        for (const auto& t : scene["templates"]) CollectSpots(nlohmann::json::array({t}), spots);
+    CollectSpots(description->objects.roots, spots);
     return spots;
 }
 
