@@ -13,8 +13,13 @@ namespace game {
 void FoodBin::Reflect(eng::Reflector<FoodBin>& r) {
     r.Ref("mouth", &FoodBin::mouth)
         .Field("flySeconds", &FoodBin::flySeconds)
+        .Min(0)
+        .Unit("s")
         .Field("flyHeight", &FoodBin::flyHeight)
+        .Unit("units")
         .Field("stagger", &FoodBin::stagger)
+        .Min(0)
+        .Unit("s")
         .Field("binSound", &FoodBin::binSound)
         .State("thrown", &FoodBin::thrown);
 }

@@ -12,6 +12,8 @@ void Joystick::Reflect(eng::Reflector<Joystick>& r) {
     r.Ref("center", &Joystick::center)
         .Ref("knob", &Joystick::knob)
         .Field("range", &Joystick::range)
+        .Positive()
+        .Doc("The knob's reach: the base's width times this.")
         .Field("fixedJoystick", &Joystick::fixedJoystick)
         .Field("direction", &Joystick::direction);
 }

@@ -18,6 +18,8 @@ void CanvasUiManager::Reflect(eng::Reflector<CanvasUiManager>& r) {
         .Ref("shopBtn", &CanvasUiManager::shopBtn)
         .Field("punchScale", &CanvasUiManager::punchScale)
         .Field("punchSeconds", &CanvasUiManager::punchSeconds)
+        .Positive()
+        .Unit("s")
         .Ref("reloadConfirm", &CanvasUiManager::reloadConfirm)
         .Method("Reload", &CanvasUiManager::Reload)
         .Method("AskReload", &CanvasUiManager::AskReload)

@@ -6,6 +6,8 @@ namespace game {
 
 void GrowIn::Reflect(eng::Reflector<GrowIn>& r) {
     r.Field("seconds", &GrowIn::seconds)
+        .Positive()
+        .Unit("s")
         .Field("ease", &GrowIn::ease)
         .Field("startGrace", &GrowIn::startGrace)
         .Computed("growing", [](const GrowIn& g) { return g.growing; });

@@ -32,6 +32,8 @@ void Guide::Reflect(eng::Reflector<Guide>& r) {
         .Field("arrowHeight", &Guide::arrowHeight)
         .Field("bounceHeight", &Guide::bounceHeight)
         .Field("bouncesPerSecond", &Guide::bouncesPerSecond)
+        .Positive()
+        .Unit("per second")
         .Field("spinDegreesPerSecond", &Guide::spinDegreesPerSecond)
         .Field("hideWithin", &Guide::hideWithin)
         .Field("roomPanSeconds", &Guide::roomPanSeconds)

@@ -12,7 +12,7 @@
 namespace game {
 
 void MoneyFly::Reflect(eng::Reflector<MoneyFly>& r) {
-    r.Field("flightSeconds", &MoneyFly::flightSeconds).Field("arcHeight", &MoneyFly::arcHeight);
+    r.Field("flightSeconds", &MoneyFly::flightSeconds).Positive().Unit("s").Field("arcHeight", &MoneyFly::arcHeight).Unit("pixels");
 }
 
 void MoneyFly::Start() {

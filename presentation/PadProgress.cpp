@@ -13,11 +13,15 @@ namespace game {
 void PadProgress::Reflect(eng::Reflector<PadProgress>& r) {
     r.Ref("pad", &PadProgress::pad)
         .Field("price", &PadProgress::price)
+        .Positive()
+        .Unit("coins")
         .Field("segments", &PadProgress::segments)
         .Field("paidColor", &PadProgress::paidColor)
         .Field("unpaidColor", &PadProgress::unpaidColor)
         .Field("standingColor", &PadProgress::standingColor)
         .Field("pulseSeconds", &PadProgress::pulseSeconds)
+        .Positive()
+        .Unit("s")
         .Computed("filled", [](const PadProgress& p) { return p.filled; });
 }
 

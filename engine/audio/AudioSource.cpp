@@ -15,8 +15,12 @@ void AudioSource::Reflect(Reflector<AudioSource>& r) {
         .Field("loop", &AudioSource::loop_)
         .Field("playOnAwake", &AudioSource::playOnAwake_)
         .Field("volume", &AudioSource::volume_)
+        .Min(0)
+        .Max(1)
         .Field("mute", &AudioSource::mute_)
         .Field("pitch", &AudioSource::pitch_)
+        .Min(0.25)
+        .Max(4)
         .Computed("playing", [](const AudioSource& s) { return s.IsPlaying(); });
 }
 

@@ -19,28 +19,6 @@ namespace eng {
 
 namespace {
 
-void CheckSize(LoadContext& ctx, const Component& c, Vec3 size) {
-    if (size.x < 0 || size.y < 0 || size.z < 0) ctx.Fail(ctx.PathOf(&c) + "/size", "expected sizes of 0 or more");
-}
-
-void CheckAgent(LoadContext& ctx, const NavMeshAgent& a) {
-    struct Limit {
-        const char* name;
-        float value;
-        bool positive;
-    };
-    const Limit limits[] = {{"speed", a.speed, false},
-                            {"acceleration", a.acceleration, false},
-                            {"angularSpeed", a.angularSpeed, false},
-                            {"radius", a.radius, true},
-                            {"height", a.height, true},
-                            {"stoppingDistance", a.stoppingDistance, false}};
-    for (const Limit& l : limits) {
-        if (l.positive ? l.value > 0 : l.value >= 0) continue;
-        ctx.Fail(ctx.PathOf(&a) + "/" + l.name, l.positive ? "expected a number above 0" : "expected 0 or more");
-    }
-}
-
 void CheckNavigation(Scene& scene, LoadContext& ctx) {
     NavBakeSettings settings;
     if (SceneInfo* info = scene.FindData<SceneInfo>()) {
@@ -56,7 +34,6 @@ void CheckNavigation(Scene& scene, LoadContext& ctx) {
     scene.ForEachObject([&](GameObject& o) {
         for (auto& c : o.Components()) {
             if (auto* w = dynamic_cast<NavWalkable*>(c.get())) {
-                CheckSize(ctx, *w, w->size);
                 Vec3 s = Scale(w->size, o.transform.LossyScale());
                 walkables.push_back({o.transform.Position(), o.transform.Rotation(),
                                      Vec3{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)} * 0.5f});
@@ -66,8 +43,6 @@ void CheckNavigation(Scene& scene, LoadContext& ctx) {
                     widestCells = cells;
                 }
             }
-            if (auto* ob = dynamic_cast<NavObstacle*>(c.get())) CheckSize(ctx, *ob, ob->size);
-            if (auto* a = dynamic_cast<NavMeshAgent*>(c.get())) CheckAgent(ctx, *a);
         }
     });
     // The bake runs in play, on the first frame that needs it: refuse now what it cannot do.

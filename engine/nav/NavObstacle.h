@@ -11,7 +11,7 @@ class NavObstacle : public Component {
 public:
     Vec3 size{1, 1, 1};  ///< box size in the object's local units, each >= 0
 
-    static void Reflect(Reflector<NavObstacle>& r) { r.Field("size", &NavObstacle::size); }
+    static void Reflect(Reflector<NavObstacle>& r) { r.Field("size", &NavObstacle::size).Min(0).Unit("units"); }
 };
 
 }  // namespace eng

@@ -11,7 +11,7 @@ class NavWalkable : public Component {
 public:
     Vec3 size{1, 1, 1};  ///< box size in the object's local units, each >= 0
 
-    static void Reflect(Reflector<NavWalkable>& r) { r.Field("size", &NavWalkable::size); }
+    static void Reflect(Reflector<NavWalkable>& r) { r.Field("size", &NavWalkable::size).Min(0).Unit("units"); }
 };
 
 }  // namespace eng

@@ -33,7 +33,7 @@ protected:
 public:
     static void Reflect(Reflector<BoxCollider>& r) {
         ReflectCollider(r);
-        r.Field("size", &BoxCollider::size);
+        r.Field("size", &BoxCollider::size).Min(0).Unit("units");
     }
 };
 

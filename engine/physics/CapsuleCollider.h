@@ -29,8 +29,8 @@ protected:
 public:
     static void Reflect(Reflector<CapsuleCollider>& r) {
         ReflectCollider(r);
-        r.Field("radius", &CapsuleCollider::radius);
-        r.Field("height", &CapsuleCollider::height);
+        r.Field("radius", &CapsuleCollider::radius).Min(0).Unit("units");
+        r.Field("height", &CapsuleCollider::height).Min(0).Unit("units");
     }
 };
 

@@ -34,10 +34,10 @@ WorldShape CharacterController::Shape() const { return StandingCapsule(radius, h
 
 void CharacterController::Reflect(Reflector<CharacterController>& r) {
     ReflectCollider(r);
-    r.Field("radius", &CharacterController::radius);
-    r.Field("height", &CharacterController::height);
-    r.Field("stepOffset", &CharacterController::stepOffset);
-    r.Field("skinWidth", &CharacterController::skinWidth);
+    r.Field("radius", &CharacterController::radius).Min(0).Unit("units");
+    r.Field("height", &CharacterController::height).Min(0).Unit("units");
+    r.Field("stepOffset", &CharacterController::stepOffset).Min(0).Unit("units");
+    r.Field("skinWidth", &CharacterController::skinWidth).Positive().Unit("units");
     r.Field("slideRoundCorners", &CharacterController::slideRoundCorners);
     r.Computed("isGrounded", [](const CharacterController& c) { return c.IsGrounded(); });
 }

@@ -33,7 +33,7 @@ protected:
 public:
     static void Reflect(Reflector<SphereCollider>& r) {
         ReflectCollider(r);
-        r.Field("radius", &SphereCollider::radius);
+        r.Field("radius", &SphereCollider::radius).Min(0).Unit("units");
     }
 };
 

@@ -14,7 +14,7 @@ public:
     float opacity = 0.3f;
 
     static void Reflect(Reflector<BlobShadow>& r) {
-        r.Field("radius", &BlobShadow::radius).Field("opacity", &BlobShadow::opacity);
+        r.Field("radius", &BlobShadow::radius).Positive().Unit("units").Field("opacity", &BlobShadow::opacity).Min(0).Max(1);
     }
 };
 

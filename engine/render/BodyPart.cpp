@@ -14,7 +14,7 @@ bool Has(MotionSet set, Motion m) { return (set & Bit(m)) != 0; }
 
 }  // namespace
 
-void BodyPart::Reflect(Reflector<BodyPart>& r) { r.Field("part", &BodyPart::part).Field("amount", &BodyPart::amount); }
+void BodyPart::Reflect(Reflector<BodyPart>& r) { r.Field("part", &BodyPart::part).Field("amount", &BodyPart::amount).Min(0).Max(2); }
 
 PartPose BodyPart::Pose(BodyPartKind part, MotionSet motions, float seconds) {
     const float phase = seconds * kStepsPerSecond * 2.0f * kPi;

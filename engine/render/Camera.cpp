@@ -15,9 +15,18 @@ float AspectOf(int w, int h) { return h > 0 && w > 0 ? static_cast<float>(w) / s
 void Camera::Reflect(Reflector<Camera>& r) {
     r.Field("orthographic", &Camera::orthographic)
         .Field("orthographicSize", &Camera::orthographicSize)
+        .Positive()
+        .Unit("units")
         .Field("fieldOfView", &Camera::fieldOfView)
+        .Positive()
+        .Below(180)
+        .Unit("degrees")
         .Field("nearClip", &Camera::nearClip)
+        .Positive()
+        .Unit("units")
         .Field("farClip", &Camera::farClip)
+        .Unit("units")
+        .Doc("Must be beyond nearClip.")
         .Field("isMain", &Camera::isMain)
         .Field("backgroundColor", &Camera::backgroundColor);
 }

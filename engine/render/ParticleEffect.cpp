@@ -7,7 +7,10 @@ namespace eng {
 void ParticleEffect::Reflect(Reflector<ParticleEffect>& r) {
     r.Field("color", &ParticleEffect::color)
         .Field("count", &ParticleEffect::count)
+        .Min(0)
         .Field("duration", &ParticleEffect::duration)
+        .Min(0)
+        .Unit("s")
         .Field("playOnAwake", &ParticleEffect::playOnAwake)
         .Field("onScreen", &ParticleEffect::onScreen)
         .Field("shower", &ParticleEffect::shower)

@@ -28,33 +28,13 @@ void Require(bool ok, LoadContext& ctx, const Component* c, const char* field, c
     if (!ok) ctx.Fail(ctx.PathOf(c) + "/" + field, what);
 }
 
-// Values a field codec cannot judge alone. Objects of the file only: templates are built and
-// dropped before these checks run.
+// What one field's limits cannot say: the fields' own limits are checked as they are read.
+// Objects of the file only: templates are built and dropped before these checks run.
 void CheckRenderValues(Scene& scene, LoadContext& ctx) {
     if (ctx.info && (ctx.info->Settings().contains("materials") || ctx.info->Settings().contains("textures")))
         scene.Data<MaterialLibrary>().LoadSettings(ctx.info->Settings(), ctx);
-    for (Camera* c : scene.FindAll<Camera>(true)) {
-        Require(c->fieldOfView > 0 && c->fieldOfView < 180, ctx, c, "fieldOfView", "must be between 0 and 180 degrees");
-        Require(c->nearClip > 0, ctx, c, "nearClip", "must be above 0");
+    for (Camera* c : scene.FindAll<Camera>(true))
         Require(c->farClip > c->nearClip, ctx, c, "farClip", "must be beyond nearClip");
-        Require(c->orthographicSize > 0, ctx, c, "orthographicSize", "must be above 0");
-    }
-    for (ParticleEffect* p : scene.FindAll<ParticleEffect>(true)) {
-        Require(p->count >= 0, ctx, p, "count", "must not be negative");
-        Require(p->duration >= 0, ctx, p, "duration", "must not be negative");
-    }
-    for (SpriteRenderer* s : scene.FindAll<SpriteRenderer>(true)) {
-        Require(s->size.x >= 0 && s->size.y >= 0, ctx, s, "size", "must not be negative");
-        Require(s->patienceSeconds >= 0, ctx, s, "patienceSeconds", "must not be negative");
-    }
-    for (WorldText* t : scene.FindAll<WorldText>(true))
-        Require(t->fontSize > 0, ctx, t, "fontSize", "must be above 0");
-    for (BodyPart* b : scene.FindAll<BodyPart>(true))
-        Require(b->amount >= 0 && b->amount <= 2, ctx, b, "amount", "must be between 0 and 2");
-    for (BlobShadow* b : scene.FindAll<BlobShadow>(true)) {
-        Require(b->radius > 0, ctx, b, "radius", "must be above 0");
-        Require(b->opacity >= 0 && b->opacity <= 1, ctx, b, "opacity", "must be between 0 and 1");
-    }
 }
 
 }  // namespace

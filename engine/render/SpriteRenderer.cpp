@@ -5,11 +5,17 @@ namespace eng {
 void SpriteRenderer::Reflect(Reflector<SpriteRenderer>& r) {
     r.Picture("sprite", &SpriteRenderer::sprite)
         .Field("size", &SpriteRenderer::size)
+        .Min(0)
+        .Unit("units")
         .Field("color", &SpriteRenderer::color)
         .Field<std::optional<Color>>("bubble", &SpriteRenderer::bubble)
         .Field("patienceSeconds", &SpriteRenderer::patienceSeconds)
+        .Min(0)
+        .Unit("s")
         .Field("fadeOverTag", &SpriteRenderer::fadeOverTag)
         .Field("fadedAlpha", &SpriteRenderer::fadedAlpha)
+        .Min(0)
+        .Max(1)
         .State("ringLeft", &SpriteRenderer::ringLeft);
 }
 

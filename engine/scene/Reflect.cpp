@@ -17,14 +17,16 @@ std::string Number(double v) {
 
 std::string FieldLimits::Text() const {
     std::string u = unit.empty() ? "" : " " + unit;
-    if (hasMin && hasMax) return "from " + Number(min) + " to " + Number(max) + u;
-    if (hasMin) return (minExclusive ? "greater than " : "at least ") + Number(min) + u;
-    if (hasMax) return "at most " + Number(max) + u;
-    return "";
+    if (hasMin && hasMax && !minExclusive && !maxExclusive) return "from " + Number(min) + " to " + Number(max) + u;
+    std::string low = hasMin ? (minExclusive ? "greater than " : "at least ") + Number(min) : "";
+    std::string high = hasMax ? (maxExclusive ? "less than " : "at most ") + Number(max) : "";
+    if (low.empty() && high.empty()) return "";
+    return low + (low.empty() || high.empty() ? "" : " and ") + high + u;
 }
 
 void CheckLimits(double v, const FieldLimits& l, LoadContext& ctx, const std::string& p) {
-    bool ok = (!l.hasMin || (l.minExclusive ? v > l.min : v >= l.min)) && (!l.hasMax || v <= l.max);
+    bool ok = (!l.hasMin || (l.minExclusive ? v > l.min : v >= l.min)) &&
+              (!l.hasMax || (l.maxExclusive ? v < l.max : v <= l.max));
     if (!ok) ctx.Fail(p, "expected a number " + l.Text() + ", got " + Number(v));
 }
 

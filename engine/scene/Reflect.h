@@ -26,16 +26,17 @@ struct StoredAs final : StoredField {
     S value{};
 };
 
-/// The range a number field (or each number of a list) must keep, and its unit, declared with
-/// the field; checked at load and printed by the scene file reference.
+/// The range a number field (or each number of a list or a vector) must keep, and its unit,
+/// declared with the field; checked at load and printed by the scene file reference.
 struct FieldLimits {
     bool hasMin = false, hasMax = false;
     bool minExclusive = false;  ///< "greater than" rather than "at least"
+    bool maxExclusive = false;  ///< "less than" rather than "at most"
     double min = 0, max = 0;
     std::string unit;  ///< "s", "units/s", ...; empty for none
 
     bool Any() const { return hasMin || hasMax; }
-    /// "at least 0", "greater than 0", "from 0 to 1", or empty.
+    /// "at least 0", "greater than 0", "from 0 to 1", "greater than 0 and less than 180", or empty.
     std::string Text() const;
 };
 
@@ -48,6 +49,13 @@ void CheckStoredLimits(const S& s, const FieldLimits& limits, LoadContext& ctx, 
         CheckLimits(static_cast<double>(s), limits, ctx, p);
     } else if constexpr (std::is_same_v<S, std::vector<int>> || std::is_same_v<S, std::vector<float>>) {
         for (size_t i = 0; i < s.size(); ++i) CheckLimits(static_cast<double>(s[i]), limits, ctx, p + "/" + std::to_string(i));
+    } else if constexpr (std::is_same_v<S, Vec2>) {
+        CheckLimits(s.x, limits, ctx, p + "/0");
+        CheckLimits(s.y, limits, ctx, p + "/1");
+    } else if constexpr (std::is_same_v<S, Vec3>) {
+        CheckLimits(s.x, limits, ctx, p + "/0");
+        CheckLimits(s.y, limits, ctx, p + "/1");
+        CheckLimits(s.z, limits, ctx, p + "/2");
     }
 }
 
@@ -160,6 +168,12 @@ public:
     Reflector& Positive() {
         Min(0);
         Last().limits.minExclusive = true;
+        return *this;
+    }
+    /// Less than `v`.
+    Reflector& Below(double v) {
+        Max(v);
+        Last().limits.maxExclusive = true;
         return *this;
     }
     Reflector& Unit(const char* unit) {

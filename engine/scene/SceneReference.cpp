@@ -89,7 +89,7 @@ std::string SceneFormatReference(const std::vector<std::string>& rules) {
         "descriptions; a test fails when it is stale.\n\n";
     out += kSyntax;
     out += "- An object or component key, a field or a class the engine does not know.\n";
-    out += "- A value of another type, or a number outside its limits.\n";
+    out += "- A value of another type, or a number outside its limits (each number of a list or a vector).\n";
     out += "- A state or computed field set by the file.\n";
     out += "- A reference to an id no object has, or to an object without the component asked for.\n";
     for (auto& r : rules) out += "- " + r + "\n";

@@ -11,6 +11,8 @@ void RectElement::Reflect(Reflector<RectElement>& r) {
     r.Field("anchor", &RectElement::anchor)
         .Field("position", &RectElement::position)
         .Field("size", &RectElement::size)
+        .Min(0)
+        .Unit("pixels")
         .Computed("screenPosition", [](const RectElement& e) { return e.ScreenPosition(); });
 }
 

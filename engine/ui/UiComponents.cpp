@@ -34,14 +34,8 @@ void LoadHudSettings(Scene& scene, LoadContext& ctx) {
     scene.System<UiSystem>().SetReferenceSize({size[0].get<float>(), size[1].get<float>()});
 }
 
-// Objects of the file only: templates are built and dropped before these checks run.
-void CheckUiValues(Scene& scene, LoadContext& ctx) {
-    LoadHudSettings(scene, ctx);
-    for (RectElement* e : scene.FindAll<RectElement>(true))
-        if (e->size.x < 0 || e->size.y < 0) ctx.Fail(ctx.PathOf(e) + "/size", "must not be negative");
-    for (UiText* t : scene.FindAll<UiText>(true))
-        if (!(t->fontSize > 0)) ctx.Fail(ctx.PathOf(t) + "/fontSize", "must be above 0");
-}
+// The fields' own limits are checked as they are read.
+void CheckUiValues(Scene& scene, LoadContext& ctx) { LoadHudSettings(scene, ctx); }
 
 }  // namespace
 

@@ -20,6 +20,8 @@ public:
     static void Reflect(Reflector<UiText>& r) {
         r.Field("text", &UiText::text)
             .Field("fontSize", &UiText::fontSize)
+            .Positive()
+            .Unit("pixels")
             .Field("color", &UiText::color)
             .Field("alignment", &UiText::alignment);
     }

@@ -183,9 +183,9 @@ TEST(CommandLineTest, BadScenesAreRefusedBeforePlayWithExit2) {
          ": /objects/0/components/0/size/0: expected a finite number"},
         {"negative scale", R"({"objects": [{"name": "A", "scale": [-1, 1, 1]}]})", ": /objects/0/scale: expected three numbers of 0 or more"},
         {"negative box collider", object(R"({"type": "BoxCollider", "size": [1, -2, 1]})"),
-         ": /objects/0/components/0/size: expected sizes of 0 or more"},
+         ": /objects/0/components/0/size/1: expected a number at least 0 units, got -2"},
         {"negative sphere collider", object(R"({"type": "SphereCollider", "radius": -0.5})"),
-         ": /objects/0/components/0/radius: expected a size of 0 or more"},
+         ": /objects/0/components/0/radius: expected a number at least 0 units, got -0.5"},
         // State the game keeps as it runs is not scene data.
         {"the player's velocity set in the file", object(R"({"type": "PlayerController", "moveVelocity": [1, 0, 0]})"),
          ": /objects/0/components/0/moveVelocity: \"moveVelocity\" is state the component keeps as it runs"},
