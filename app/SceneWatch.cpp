@@ -43,7 +43,7 @@ void ShowProblem(eng::Engine& engine, const std::string& text) {
         rect->position = {0, -230};
         rect->size = {690, 210};
         rect->Layout(engine.GetInput().ScreenWidth(), engine.GetInput().ScreenHeight());
-        o->AddComponent<eng::UiImage>()->color = {0.45f, 0.05f, 0.05f, 0.85f};
+        o->AddComponent<eng::UiImage>()->color = {0.45f, 0.05f, 0.05f, 0.95f};
         auto* label = o->AddComponent<eng::UiText>();
         label->fontSize = 24;
     }

@@ -9,7 +9,7 @@
 namespace game {
 
 void CashBatch::Reflect(eng::Reflector<CashBatch>& r) {
-    r.Field("money", &CashBatch::money).Field("val", &CashBatch::val).Field("mergeAtTable", &CashBatch::mergeAtTable);
+    r.Field("money", &CashBatch::money).Field("val", &CashBatch::val).Unit("units").Field("mergeAtTable", &CashBatch::mergeAtTable);
 }
 
 void CashBatch::Start() {

@@ -17,13 +17,19 @@ namespace game {
 
 void CameraFollow::Reflect(eng::Reflector<CameraFollow>& r) {
     r.Field("distance", &CameraFollow::distance)
+        .Unit("units")
         .Field("height", &CameraFollow::height)
+        .Unit("units")
         .Field("smoothness", &CameraFollow::smoothness)
+        .Unit("s")
         .Ref("camTarget", &CameraFollow::camTarget)
         .Field("boundsObjects", &CameraFollow::boundsObjects)
         .Field("groundHeight", &CameraFollow::groundHeight)
+        .Unit("units")
         .Field("screenInsetTop", &CameraFollow::screenInsetTop)
+        .Unit("pixels")
         .Field("minViewWidth", &CameraFollow::minViewWidth)
+        .Unit("units")
         .State("smoothVelocity", &CameraFollow::smoothVelocity);
 }
 

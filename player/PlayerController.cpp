@@ -25,7 +25,9 @@ void PlayerController::Reflect(eng::Reflector<PlayerController>& r) {
         .Min(0)
         .Unit("units/s²")
         .Field("fallResetDepth", &PlayerController::fallResetDepth)
+        .Unit("units")
         .Field("sidePushSeconds", &PlayerController::sidePushSeconds)
+        .Unit("s")
         .State("moveVelocity", &PlayerController::moveVelocity);
 }
 

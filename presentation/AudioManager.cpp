@@ -22,6 +22,7 @@ void AudioManager::Reflect(eng::Reflector<AudioManager>& r) {
         .Field("pitchStep", &AudioManager::pitchStep)
         .Field("maxPitch", &AudioManager::maxPitch)
         .Field("risingWindow", &AudioManager::risingWindow)
+        .Unit("s")
         .Field("clickCue", &AudioManager::clickCue)
         .Ref("clickSource", &AudioManager::clickSource)
         .State("soundOn", &AudioManager::soundOn)

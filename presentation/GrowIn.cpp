@@ -10,6 +10,7 @@ void GrowIn::Reflect(eng::Reflector<GrowIn>& r) {
         .Unit("s")
         .Field("ease", &GrowIn::ease)
         .Field("startGrace", &GrowIn::startGrace)
+        .Unit("s")
         .Computed("growing", [](const GrowIn& g) { return g.growing; });
 }
 

@@ -12,6 +12,7 @@ void ShopPreviewFrame::Reflect(eng::Reflector<ShopPreviewFrame>& r) {
         .Ref("character", &ShopPreviewFrame::character)
         .Ref("backdrop", &ShopPreviewFrame::backdrop)
         .Field("characterDepth", &ShopPreviewFrame::characterDepth)
+        .Unit("units")
         .Field("backdropDepth", &ShopPreviewFrame::backdropDepth)
         .Field("characterHeight", &ShopPreviewFrame::characterHeight);
 }

@@ -9,7 +9,9 @@ void StackLabel::Reflect(eng::Reflector<StackLabel>& r) {
     r.Ref("player", &StackLabel::player)
         .Ref("label", &StackLabel::label)
         .Field("heightAboveTop", &StackLabel::heightAboveTop)
+        .Unit("units")
         .Field("facing", &StackLabel::facing)
+        .Unit("degrees")
         .Field("text", &StackLabel::text)
         .Computed("shown", [](const StackLabel& s) { return s.shown; });
 }
