@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -282,8 +283,8 @@ private:
 
 TEST(SceneWatch, TheHeadlessWatchedRunReloadsItsEditedSceneUntilStopped) {
     SceneFile file("watch_run", ReadJson(Fixture("fixtures/watch.json")));
-    const std::string dump = TempPath("watch_run_dump.json");
-    RunningGame game({"--headless", "--watch", "--save", ":memory:", "--scene", file.Path(), "--state-out", dump});
+    const std::string dump = TempPath("watch_run_dump.json"), log = TempPath("watch_run.log");
+    RunningGame game({"--headless", "--watch", "--save", ":memory:", "--scene", file.Path(), "--state-out", dump, "--log", log});
     ASSERT_TRUE(game.WaitFor("watching")) << game.Said();
     Json edited = ReadJson(file.Path());
     (*ComponentOf(*Child(edited, "sign"), "WorldText"))["text"] = "Cut}";
@@ -302,7 +303,12 @@ TEST(SceneWatch, TheHeadlessWatchedRunReloadsItsEditedSceneUntilStopped) {
             EXPECT_EQ(o["components"]["WorldText"]["text"], "Closed");
         }
     EXPECT_TRUE(found);
+    std::ifstream in(log);
+    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("watch: not reloaded: " + file.Path() + ": line "), std::string::npos) << logged;
+    EXPECT_NE(logged.find("watch: reloaded " + file.Path()), std::string::npos) << logged;
     std::remove(dump.c_str());
+    std::remove(log.c_str());
 }
 
 }  // namespace
