@@ -57,6 +57,13 @@ void Cashier::Go(eng::Vec3 pos) {
     SetWalk(true);
 }
 
+eng::GameObject* Cashier::Room() const {
+    // The parent, or the nearest ancestor holding tables (a spot may stand inside another).
+    for (eng::GameObject* o = gameObject().Parent(); o; o = o->Parent())
+        if (o->GetComponentInChildren<Table>(true)) return o;
+    return gameObject().Parent();
+}
+
 void Cashier::Look() {
     if (Lying(_pile.Get())) return;
     _pile = nullptr;
@@ -65,7 +72,7 @@ void Cashier::Look() {
     // room's when the table nearest to it is. (A table remembers only its latest pile.)
     const std::vector<Table*> everywhere = scene().FindAll<Table>();
     std::vector<Table*> mine;
-    if (eng::GameObject* room = gameObject().Parent()) mine = room->GetComponentsInChildren<Table>();
+    if (eng::GameObject* room = Room()) mine = room->GetComponentsInChildren<Table>();
     float best = std::numeric_limits<float>::max();
     for (eng::GameObject* root : scene().Roots()) {
         auto* pile = root->GetComponent<CashBatch>();

@@ -18,8 +18,9 @@ class PlayerManager;
 /// and picks the notes up into the money total, so a room earns while the player is elsewhere.
 /// With nothing to pick up it goes back to where it was hired and waits there.
 ///
-/// Its room is the subtree of its parent (the hiring spot's parent), as a waiter's. Its
-/// collider must touch the notes' (their layers must not ignore each other).
+/// Its room is the subtree of its parent (the hiring spot's parent), as a waiter's, or of the
+/// nearest ancestor with tables when the parent has none. Its collider must touch the notes'
+/// (their layers must not ignore each other).
 class Cashier : public eng::Component {
 public:
     eng::Ref<eng::Animator> animator;
@@ -36,6 +37,7 @@ public:
     void Look();
 
 private:
+    eng::GameObject* Room() const;
     void Go(eng::Vec3 pos);
     void SetWalk(bool walking);
 

@@ -27,7 +27,7 @@ namespace keys = game::keys;
 const std::string kScene = Fixture("fixtures/cashier.json");
 
 // The diner's room with a cashier-hiring spot (serial 5, first hire 30, then +20, at most 2)
-// and a second room with one table of its own beside it.
+// in a corner object of its own, and a second room with one table of its own beside it.
 struct CashierRoom {
     explicit CashierRoom(const std::string& save = ":memory:") : w(kScene, save) { w.Step(); }
 
@@ -92,7 +92,7 @@ TEST(Cashier, HiredCashiersComeBackAtStartUnderTheRoomAndWork) {
     EXPECT_EQ(r.Spot().WaiterPrice(), 70);
     r.w.StepSeconds(1.2);
     ASSERT_EQ(r.Cashiers().size(), 2u);
-    for (Cashier* c : r.Cashiers()) EXPECT_EQ(c->gameObject().Parent(), r.w.ById("room"));
+    for (Cashier* c : r.Cashiers()) EXPECT_EQ(c->gameObject().Parent(), r.w.ById("spot")->Parent());
     // A note is worth what the player gets for one.
     r.w.scene().FindFirst<game::PlayerManager>()->noteValue = 3;
     eng::Ref<CashBatch> pile(&r.LeavePile("T2"));
