@@ -207,6 +207,9 @@ TEST(Guide, AFullHiringSpotIsNeverPointedAtAndSaysSo) {
             store.SetString(game::Guide::GuideDoneKey, "");
             store.SetInt(game::keys::PerSpot(1, game::keys::WaitersHiredSuffix), c.hiredAtSpot1);
             store.SetInt(game::keys::PerSpot(2, game::keys::WaitersHiredSuffix), 3);
+            // The cashiers' spots full too, so spot 1 is the only one left to point at.
+            store.SetInt(game::keys::PerSpot(11, game::keys::WaitersHiredSuffix), 2);
+            store.SetInt(game::keys::PerSpot(12, game::keys::WaitersHiredSuffix), 2);
         });
         Shipped s(save.Path());
         s.SetMoney(100000);

@@ -63,7 +63,12 @@ constexpr bool kSanitized =
 /// The buy points and hiring spots of a scene file, by serial number, with their designed prices.
 struct SceneSpots {
     std::map<int, int> buyPointPrice;  // srNo -> purchaseAmount as designed
-    std::vector<int> hiringSpots;      // srNo
+    struct Spot {
+        int srNo = 1;
+        int firstPrice = 50;
+        int priceStep = 50;
+    };
+    std::vector<Spot> hiringSpots;
 };
 
 inline void CollectSpots(const std::vector<eng::ObjectDescription>& objects, SceneSpots& out) {
@@ -77,7 +82,9 @@ inline void CollectSpots(const std::vector<eng::ObjectDescription>& objects, Sce
             }
             if (c.cls->name == "WaiterSpawner") {
                 const int* srNo = c.Get(&game::WaiterSpawner::srNo);
-                out.hiringSpots.push_back(srNo ? *srNo : 1);
+                const int* first = c.Get(&game::WaiterSpawner::firstPrice);
+                const int* step = c.Get(&game::WaiterSpawner::priceStep);
+                out.hiringSpots.push_back({srNo ? *srNo : 1, first ? *first : 50, step ? *step : 50});
             }
         }
         CollectSpots(o.children, out);
@@ -136,11 +143,13 @@ inline Progress ProgressOf(const SavedEntries& entries, const SceneSpots& spots,
             *problems += "buy point " + std::to_string(serial) + " unlocked with " + std::to_string(remaining) + " left; ";
         p.paidIntoBuyPoints += price - remaining;
     }
-    // The price rises by 50 a hire, so h hires that left the price at p cost h*p - 25*h*(h+1).
-    for (int serial : spots.hiringSpots) {
-        long long hired = intOr(game::keys::PerSpot(serial, game::keys::WaitersHiredSuffix), 0);
-        long long price = intOr(game::keys::PerSpot(serial, game::keys::WaiterPriceSuffix), 50 + 50 * hired);
-        p.paidForWaiters += hired * price - 25 * hired * (hired + 1);
+    // The price rises by a step s a hire, so h hires that left the price at p cost
+    // h*p - s*h*(h+1)/2.
+    for (const SceneSpots::Spot& spot : spots.hiringSpots) {
+        long long hired = intOr(game::keys::PerSpot(spot.srNo, game::keys::WaitersHiredSuffix), 0);
+        long long price = intOr(game::keys::PerSpot(spot.srNo, game::keys::WaiterPriceSuffix),
+                                spot.firstPrice + static_cast<long long>(spot.priceStep) * hired);
+        p.paidForWaiters += hired * price - spot.priceStep * hired * (hired + 1) / 2;
     }
     return p;
 }

@@ -12,6 +12,8 @@
 #include "economy/WaiterSpawner.h"
 #include "engine/store/KeyValueStore.h"
 #include "names/SaveKeys.h"
+#include "player/PlayerManager.h"
+#include "staff/Cashier.h"
 #include "staff/Waiter.h"
 #include "tests/support/ShippedScene.h"
 #include "tests/support/TestWorld.h"
@@ -29,7 +31,7 @@ TEST(WaiterService, MinutesOfServiceOnTheShippedSceneStayConsistent) {
     testing_support::MarkEverythingPaid(w.engine->Store());
     w.engine->LoadScene();
     w.Step(2);
-    ASSERT_EQ(w.All<game::WaiterSpawner>().size(), 2u) << "both hiring spots are open";
+    ASSERT_EQ(w.All<game::WaiterSpawner>().size(), 4u) << "both rooms' hiring spots, waiters' and cashiers', are open";
     w.Key('m');
     w.Step();
     for (int hire = 0; hire < 2; ++hire) {
@@ -75,7 +77,11 @@ TEST(WaiterService, MinutesOfServiceOnTheShippedSceneStayConsistent) {
         worthLying += pile->Worth();
         ++pilesLying;
     }
-    EXPECT_EQ(worthLying, 4 * static_cast<int>(leftCustomers.size())) << "no money lost in merging";
+    // The cashiers pick notes up as they lie: what they brought in counts with what still lies.
+    int notesPicked = 0;
+    for (game::Cashier* c : w.All<game::Cashier>()) notesPicked += c->collectedMoney / game::PlayerManager::kNoteValue;
+    EXPECT_GT(notesPicked, 0);
+    EXPECT_EQ(worthLying + notesPicked, 4 * static_cast<int>(leftCustomers.size())) << "no money lost in merging";
     EXPECT_LE(pilesLying, static_cast<int>(w.All<game::Table>().size()));
     EXPECT_LE(piles.size(), leftCustomers.size());
     for (game::Customer* c : w.All<game::Customer>())

@@ -9,8 +9,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 # Silent like the headless replay: a sound card's own clock would decide when a sound ends.
 # The run lasts until the input is done (SIGTERM ends it at a frame's end, saved and dumped), so a
-# slow machine cannot close the window under xdotool; --seconds only bounds a stuck run.
-SDL_AUDIODRIVER=none "$binary" --save "$work/live.db" --seconds 120 --screen 405x720 --record "$work/run.replay" \
+# slow machine cannot close the window under xdotool; --seconds only bounds a stuck run. Both runs
+# read the same calendar clock (--now), which a recording does not hold.
+now=1800000000
+SDL_AUDIODRIVER=none "$binary" --save "$work/live.db" --seconds 120 --screen 405x720 --now $now --record "$work/run.replay" \
   --state-out "$work/live.json" >"$work/game.log" 2>&1 &
 game=$!
 wid="$(game_window "$work/game.log")"
@@ -36,7 +38,7 @@ wait "$game" || { echo "the game failed"; cat "$work/game.log"; exit 1; }
 game=""
 grep -q " frame " "$work/run.replay" || { echo "no frame lines were recorded"; exit 1; }
 
-"$binary" --headless --save "$work/replayed.db" --input "$work/run.replay" --state-out "$work/replayed.json" \
+"$binary" --headless --save "$work/replayed.db" --now $now --input "$work/run.replay" --state-out "$work/replayed.json" \
   || { echo "the replay failed"; exit 1; }
 if ! cmp -s "$work/live.json" "$work/replayed.json"; then
   echo "the replay's state differs from the live run's:"
