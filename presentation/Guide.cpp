@@ -12,6 +12,11 @@
 #include "economy/WaiterSpawner.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ScreenRect.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
 #include "names/SceneNames.h"
@@ -40,6 +45,9 @@ void Guide::Reflect(eng::Reflector<Guide>& r) {
         .Unit("degrees/s")
         .Field("hideWithin", &Guide::hideWithin)
         .Unit("units")
+        .Field("arrowFadedAlpha", &Guide::arrowFadedAlpha)
+        .Min(0)
+        .Max(1)
         .Field("roomPanSeconds", &Guide::roomPanSeconds)
         .Unit("s")
         .Field("pickUpText", &Guide::pickUpText)
@@ -51,6 +59,7 @@ void Guide::Reflect(eng::Reflector<Guide>& r) {
         .Field("newRoomText", &Guide::newRoomText)
         .Field("waiterHiredText", &Guide::waiterHiredText)
         .Computed("tutorialDone", [](const Guide& g) { return g.done; })
+        .Computed("arrowFaded", [](const Guide& g) { return g.arrowFaded; })
         .Computed("goal", [](const Guide& g) { return g.goal; });
 }
 
@@ -89,6 +98,45 @@ void Guide::Update() {
             if (d.SqrLength() < hideWithin * hideWithin) shown = false;
         }
     PlaceArrow(shown, at);
+    if (arrowFadedAlpha < 1) FadeArrow(shown && ArrowCoversPlayer());
+}
+
+bool Guide::ArrowCoversPlayer() const {
+    const eng::GameObject* a = arrow.Get();
+    const PlayerManager* player = scene().FindFirst<PlayerManager>();
+    const eng::Camera* cam = eng::Camera::Main(scene());
+    if (!a || !player || !cam) return false;
+    const eng::Input& input = scene().Service<eng::Input>();
+    const int w = input.ScreenWidth(), h = input.ScreenHeight();
+    eng::BoundingBox arrowBox, body;
+    if (!eng::DrawnBounds(*a, arrowBox)) return false;
+    if (const auto* mover = player->GetComponent<eng::CharacterController>()) {
+        const eng::Aabb b = mover->Shape().Bounds();
+        body = eng::BoundingBox::FromMinMax(b.min, b.max);
+    } else if (!eng::DrawnBounds(player->gameObject(), body)) {
+        return false;
+    }
+    eng::ScreenRect arrowRect, bodyRect;
+    return eng::ProjectBox(*cam, arrowBox, w, h, arrowRect) && eng::ProjectBox(*cam, body, w, h, bodyRect) &&
+           arrowRect.Overlaps(bodyRect);
+}
+
+void Guide::FadeArrow(bool faded) {
+    if (faded == arrowFaded) return;
+    arrowFaded = faded;
+    eng::GameObject* a = arrow.Get();
+    if (!a) return;
+    if (arrowParts.empty())
+        for (eng::MeshRenderer* r : a->GetComponentsInChildren<eng::MeshRenderer>(true)) arrowParts.push_back({r, r->color});
+    for (ArrowPart& part : arrowParts) {
+        eng::MeshRenderer* r = part.renderer.Get();
+        if (!r) continue;
+        r->color = part.color;
+        if (!faded) continue;
+        eng::Color c = r->EffectiveColor();
+        c.a *= arrowFadedAlpha;
+        r->color = c;
+    }
 }
 
 // After the frame's scheduled calls (the buy points' ticks), so a pad paid this frame is seen

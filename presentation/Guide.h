@@ -1,12 +1,15 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/render/Color.h"
 #include "economy/BuyPoint.h"
 #include "engine/scene/Reflect.h"
 
 namespace eng {
+class MeshRenderer;
 class UiText;
 }
 
@@ -45,6 +48,9 @@ public:
     float bouncesPerSecond = 1.4f;         // > 0
     float spinDegreesPerSecond = 90;
     float hideWithin = 1.2f;               // units: no arrow over what the player stands on
+    /// Optional: while the arrow covers the player's body on screen, its meshes are drawn at
+    /// this share of their alpha, so the player always shows through. 1: never faded.
+    float arrowFadedAlpha = 1;
     float roomPanSeconds = 1.6f;
     std::string pickUpText = "Pick up food at the counter";
     std::string serveText = "Serve the customer";
@@ -61,6 +67,8 @@ public:
     void LateUpdate() override;
 
     bool TutorialDone() const { return done; }
+    /// True while the arrow is drawn faded over the player.
+    bool ArrowFaded() const { return arrowFaded; }
     /// The step shown now ("" after the first pad): for tests and the state dump.
     const std::string& Goal() const { return goal; }
 
@@ -81,6 +89,8 @@ private:
     void ShowUpgradesMarker(bool shown);
     bool StackTarget(const PlayerManager& player, eng::Vec3& at, bool& toBin);
     void PlaceArrow(bool shown, eng::Vec3 at);
+    bool ArrowCoversPlayer() const;
+    void FadeArrow(bool faded);
     void WatchPads();
     void WatchHires();
     void Announce(const std::string& text) const;
@@ -91,6 +101,12 @@ private:
     float clock = 0;
     std::vector<SeenPad> pads;
     std::vector<SeenSpot> spots;
+    struct ArrowPart {
+        eng::Ref<eng::MeshRenderer> renderer;
+        std::optional<eng::Color> color;  // its own colour override, put back when unfaded
+    };
+    std::vector<ArrowPart> arrowParts;
+    bool arrowFaded = false;
     // Kept from frame to frame so the per-frame look-ups allocate nothing.
     mutable std::vector<BuyPoint*> padScratch;
     mutable std::vector<WaiterSpawner*> spotScratch;

@@ -10,6 +10,8 @@ void StackLabel::Reflect(eng::Reflector<StackLabel>& r) {
         .Ref("label", &StackLabel::label)
         .Field("heightAboveTop", &StackLabel::heightAboveTop)
         .Unit("units")
+        .Field("sideOffset", &StackLabel::sideOffset)
+        .Unit("units")
         .Field("facing", &StackLabel::facing)
         .Unit("degrees")
         .Field("text", &StackLabel::text)
@@ -33,11 +35,18 @@ void StackLabel::LateUpdate() {
         t->gameObject().SetActive(full);
     }
     if (!full) return;
-    // Over the stack anchor, which rises one dish a dish: it is where the next dish would go.
     eng::GameObject& carrier = p->gameObject();
+    const eng::Vec3 at = carrier.transform.Position();
+    // The stack anchor rises one dish a dish: it is where the next dish would go.
     const auto& kids = carrier.Children();
-    eng::Vec3 top = kids.size() > 1 ? kids[1]->transform.Position() : carrier.transform.Position();
-    t->transform().SetPosition(top + eng::Vec3{0, heightAboveTop, 0});
+    const eng::Vec3 top = kids.size() > 1 ? kids[1]->transform.Position() : at;
+    if (sideOffset.SqrLength() > 0) {
+        eng::Vec3 side = sideOffset;
+        if ((top.x - at.x) * side.x > 0) side.x = -side.x;  // the stack leans that way: the other side
+        t->transform().SetPosition(at + side);
+    } else {
+        t->transform().SetPosition(top + eng::Vec3{0, heightAboveTop, 0});
+    }
     t->transform().SetRotation(eng::Quat::Euler(facing));
 }
 

@@ -188,7 +188,9 @@ TEST(ShippedScene, ThePlayerCannotWalkOutOfTheDoor) {
 TEST(StackLabel, ShowsMaxOverAFullStackOnly) {
     TestWorld w(kShipped);
     w.Step(2);
-    ASSERT_TRUE(w.scene().FindFirst<game::StackLabel>());
+    auto* stackLabel = w.scene().FindFirst<game::StackLabel>();
+    ASSERT_TRUE(stackLabel);
+    stackLabel->sideOffset = {};  // over the stack, as without the shipped side placement
     eng::GameObject& text = *w.ById("stack-max");
     auto* manager = w.scene().FindFirst<game::PlayerManager>();
     manager->stackCapacity = 2;
@@ -209,6 +211,33 @@ TEST(StackLabel, ShowsMaxOverAFullStackOnly) {
     manager->stackCapacity = 0;
     w.Step();
     EXPECT_FALSE(text.ActiveSelf()) << "no capacity, no label";
+}
+
+// With a side offset the label stands beside the carrier at that height, on the side away from
+// where the stack leans.
+TEST(StackLabel, BesideTheCarrierItTakesTheSideAwayFromTheStack) {
+    TestWorld w(kShipped);
+    w.Step(2);
+    auto* stackLabel = w.scene().FindFirst<game::StackLabel>();
+    stackLabel->sideOffset = {1.3f, 1.5f, 0};
+    auto* manager = w.scene().FindFirst<game::PlayerManager>();
+    manager->stackCapacity = 1;
+    eng::GameObject& player = *w.ById("player");
+    player.transform.SetPosition(w.ById("room1-counter/take0")->transform.Position());
+    ASSERT_TRUE(w.StepUntil([&] { return manager->StackFull(); }, 3));
+    const eng::GameObject& text = *w.ById("stack-max");
+    struct Case {
+        float facing;  // the player's yaw: the stack is carried in front
+        float side;    // the label's x from the player
+    } cases[] = {{0, 1.3f}, {90, -1.3f}, {-90, 1.3f}, {180, 1.3f}};
+    for (const Case& c : cases) {
+        player.transform.SetRotation(eng::Quat::Euler(0, c.facing, 0));
+        w.Step();
+        ASSERT_TRUE(text.ActiveSelf());
+        const eng::Vec3 d = text.transform.Position() - player.transform.Position();
+        EXPECT_NEAR(d.x, c.side, 1e-3f) << "facing " << c.facing;
+        EXPECT_NEAR(d.y, 1.5f, 1e-3f) << "facing " << c.facing;
+    }
 }
 
 TEST(MoneyLabel, PunchesWhenTheAmountChangesAndSettlesBack) {
