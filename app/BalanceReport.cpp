@@ -2,6 +2,7 @@
 #include "app/XmlText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,13 @@
 namespace app {
 
 namespace {
+
+// What a spot hires, as its template names it ("waiter", "cashier").
+std::string HireWord(const game::WaiterSpawner& spot) {
+    std::string word = spot.waiterPrefab.name.empty() ? "waiter" : spot.waiterPrefab.name;
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word;
+}
 
 double Round(double v, double step) { return std::round(v / step) * step; }
 
@@ -100,7 +108,7 @@ void BalanceReport::Observe(eng::Engine& engine) {
         if (!s) continue;
         while (w.hired < s->HiredCount()) {
             ++w.hired;
-            events_.push_back({t_, "hire", w.name + " waiter " + std::to_string(w.hired), money_});
+            events_.push_back({t_, "hire", w.name + " " + HireWord(*s) + " " + std::to_string(w.hired), money_});
             samples_.push_back({t_, money_});
         }
     }
@@ -162,7 +170,7 @@ void BalanceReport::WatchWaits(eng::Scene& scene) {
     for (const game::BuyPoint* p : scene.FindAll<game::BuyPoint>())
         if (!p->IsPaid() && !p->gameObject().IsBeingDestroyed()) offer(p->purchaseAmount, p->gameObject().name);
     for (const game::WaiterSpawner* s : scene.FindAll<game::WaiterSpawner>())
-        if (!s->AtCap()) offer(s->WaiterPrice(), s->gameObject().name + " waiter");
+        if (!s->AtCap()) offer(s->WaiterPrice(), s->gameObject().name + " " + HireWord(*s));
     if (const game::Upgrades* u = scene.FindFirst<game::Upgrades>(); u && u->HasStarted())
         for (size_t i = 0; i < u->upgrades.size(); ++i) offer(u->NextPrice(i), u->upgrades[i].name);
     const bool covered = cheapest >= 0 && money_ >= cheapest;

@@ -177,6 +177,9 @@ TEST(BalanceReportTest, AReloadLogsNoHireAgain) {
         if (sample[0].get<double>() <= 1) continue;
         EXPECT_GT(sample[1].get<int>(), 0) << "at " << sample[0];
     }
+    // Each hire is named by what was hired.
+    for (const auto& h : hires)
+        EXPECT_NE(h.find(h.find("CashierSpot") != std::string::npos ? " cashier " : " waiter "), std::string::npos) << h;
     for (size_t i = 0; i < hires.size(); ++i)
         for (size_t j = 0; j < i; ++j)
             EXPECT_NE(hires[i].substr(0, hires[i].find(" at ")), hires[j].substr(0, hires[j].find(" at ")))
