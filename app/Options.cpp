@@ -134,7 +134,7 @@ Usage: restaurant [options]
                        (default 720x1280)
   --input FILE         replay of pointer and key events by game time (see README)
   --record FILE        write the input of the run (live, replayed or the bot's) as such a
-                       replay
+                       replay; it does not hold the calendar clock: give both runs one --now
   --state-out FILE     write a JSON dump of every object, its fields and the store at the end
   --screenshot FILE    write a PNG of the last frame (window, or offscreen when headless)
   --autoplay           a bot plays through the same joystick a person drags
