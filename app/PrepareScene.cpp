@@ -66,6 +66,9 @@ int PrepareScene(const Options& options) {
         eng::SceneInfo& info = scratch.Data<eng::SceneInfo>();
         info.assetsDir = assets;
         std::unique_ptr<eng::SceneDescription> description = eng::DescribeScene(scratch, info, doc, path);
+        for (const std::string& included : description->includedFiles)
+            if (eng::SameFile(included, options.out))
+                return Refuse(2, "--out: " + options.out + " is a file the scene includes; it is not replaced");
         std::string error;
         count = game::NavMeshBakeEditor::PrepareScene(*description, error);
         if (count < 0) {

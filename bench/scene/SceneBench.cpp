@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -13,14 +14,16 @@
 
 namespace {
 
-// The shipped restaurant, loaded once; every case instantiates one of its templates and frees
-// the copy again (untimed), so the scene stays the same size however many iterations run.
+// The shipped restaurant (or the scene BENCH_SCENE names, to compare two forms of it), loaded
+// once; every case instantiates one of its templates and frees the copy again (untimed), so
+// the scene stays the same size however many iterations run.
 eng::Engine& Shipped() {
     static std::unique_ptr<eng::Engine> engine = [] {
         eng::RegisterEngineComponents();
         game::RegisterGameComponents();
         eng::EngineConfig config;
-        config.scenePath = std::string(RESTAURANT_SOURCE_DIR) + "/scenes/default.json";
+        const char* other = std::getenv("BENCH_SCENE");
+        config.scenePath = other && *other ? std::string(other) : std::string(RESTAURANT_SOURCE_DIR) + "/scenes/default.json";
         config.savePath = ":memory:";
         auto made = std::make_unique<eng::Engine>(config);
         game::AddGameSounds(made->Clips());

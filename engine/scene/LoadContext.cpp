@@ -90,6 +90,14 @@ const DescribedObject* LoadContext::FindId(const std::string& id, bool* outer, i
     return nullptr;
 }
 
+std::string LoadContext::TemplatePath(const std::string& name) const {
+    if (templatePaths)
+        if (auto it = templatePaths->find(name); it != templatePaths->end()) return it->second;
+    std::string key;
+    for (char c : name) key += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    return "/templates/" + key;
+}
+
 void LoadContext::RunFixups() {
     // A fix-up never adds more, but keep the loop safe if one does.
     for (size_t i = 0; i < fixups_.size(); ++i) {

@@ -70,6 +70,9 @@ public:
     void EnterTemplate(const std::string& name) { chain_.push_back(name); }
     /// The file's templates as written, for instances to expand; null when instances are refused.
     const nlohmann::json* templatesJson = nullptr;
+    /// JSON paths of templates that an included file gives (the others are "/templates/NAME").
+    const std::map<std::string, std::string>* templatePaths = nullptr;
+    std::string TemplatePath(const std::string& name) const;
     /// Keeps a value an override replaced alive, since a fix-up may still point into it.
     void Retire(std::shared_ptr<void> replaced) { retired_.push_back(std::move(replaced)); }
     /// Ids of the scene file's objects, visible to templates.

@@ -1,6 +1,12 @@
 #include "engine/scene/SceneDescription.h"
 
+#include <climits>
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
+
+#include "engine/core/FileAccess.h"
+#include "engine/scene/JsonText.h"
 
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/LoadContext.h"
@@ -322,7 +328,7 @@ void DescribeInstance(ObjectDescription& obj, const Json& j, LoadContext& ctx, c
     }
     const size_t ownChildren = ChildCount(j);
     ctx.EnterInstance(sceneId, inst->templateName, p);
-    DescribeObject(obj, tj, ctx, info, "/templates/" + PathKey(inst->templateName), count, depth, true,
+    DescribeObject(obj, tj, ctx, info, ctx.TemplatePath(inst->templateName), count, depth, true,
                    extraChildren + ownChildren);
     obj.id = instanceRoot ? std::string() : sceneId;
     obj.writtenId = inst->id;
@@ -403,8 +409,8 @@ void DescribeObject(ObjectDescription& obj, const Json& j, LoadContext& ctx, con
 
 void ReadHeader(const Json& doc, SceneDescription& d, SceneInfo& info, LoadContext& ctx) {
     for (auto& [k, v] : doc.items())
-        if (k != "templates" && k != "objects" && k != "layers" && k != "physics" && k != "settings")
-            ctx.Fail("/" + k, "unknown top-level key (expected templates, objects, layers, physics, settings)");
+        if (k != "templates" && k != "objects" && k != "layers" && k != "physics" && k != "settings" && k != "include")
+            ctx.Fail("/" + k, "unknown top-level key (expected include, templates, objects, layers, physics, settings)");
     if (doc.contains("layers")) {
         std::vector<std::string> layers;
         FieldCodec<std::vector<std::string>>::Load(doc["layers"], layers, ctx, "/layers");
@@ -464,6 +470,76 @@ void ReadHeader(const Json& doc, SceneDescription& d, SceneInfo& info, LoadConte
     }
 }
 
+std::string Folder(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : file.substr(0, slash);
+}
+
+std::string Resolved(const std::string& path) {
+    char buffer[PATH_MAX];
+    return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+// What the included files give, gathered before anything is described.
+struct Includes {
+    std::string root;  ///< the including file's folder, resolved: includes stay inside it
+    std::vector<std::string> chain;  ///< the files being read, outermost first, for circles
+    std::vector<std::string> files;
+    Json templates = Json::object();
+    std::map<std::string, std::string> paths;  ///< template -> its JSON path, for messages
+    Json materials = Json::object(), textures = Json::object();
+};
+
+// The files `doc` (the file `file`, met at JSON path `at`) includes, and theirs.
+void ReadIncludes(const Json& doc, const std::string& file, const std::string& at, Includes& in, LoadContext& ctx) {
+    if (!doc.contains("include")) return;
+    const Json& list = doc["include"];
+    if (!list.is_array()) ctx.Expected(at + "/include", "a list of scene files", list);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string p = at + "/include/" + std::to_string(i);
+        if (!list[i].is_string()) ctx.Expected(p, "a scene file's path", list[i]);
+        const std::string name = list[i].get<std::string>();
+        if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos || ("/" + name + "/").find("/../") != std::string::npos)
+            ctx.Fail(p, "an include is a path inside the scene's folder, without \"..\"");
+        const std::string path = Folder(file) + "/" + name;
+        const std::string real = Resolved(path);
+        if (real.empty()) ctx.Fail(p, path + " cannot be read");
+        if (real.compare(0, in.root.size() + 1, in.root + "/") != 0)
+            ctx.Fail(p, path + " lies outside the scene's folder " + in.root + " (through a link)");
+        for (const std::string& open : in.chain)
+            if (open == real) {
+                std::string loop;
+                for (const std::string& f : in.chain) loop += f + " -> ";
+                ctx.Fail(p, "scene files include each other: " + loop + real);
+            }
+        std::string text;
+        if (std::string why = ReadRegularFile(real, kMaxSceneFileBytes, text); !why.empty()) ctx.Fail(p, path + " " + why);
+        const Json included = ParseJsonText(text, path);
+        if (!included.is_object()) ctx.Expected(p, "a scene file {\"templates\": {...}, ...}", included);
+        in.chain.push_back(real);
+        ReadIncludes(included, real, p, in, ctx);
+        in.chain.pop_back();
+        in.files.push_back(real);
+        if (included.contains("templates") && included["templates"].is_object())
+            for (auto& [t, body] : included["templates"].items()) {
+                const std::string tp = p + "/templates/" + PathKey(t);
+                if (in.templates.contains(t)) ctx.Fail(tp, "the template \"" + t + "\" is given twice, also at " + in.paths[t]);
+                if (!body.is_object()) ctx.Expected(tp, "an object", body);
+                in.templates[t] = body;
+                in.paths[t] = tp;
+            }
+        // The first file to name a material or texture gives it; the including file's own win.
+        if (included.contains("settings") && included["settings"].is_object())
+            for (const char* key : {"materials", "textures"}) {
+                const Json& settings = included["settings"];
+                if (!settings.contains(key) || !settings[key].is_object()) continue;
+                Json& into = std::string(key) == "materials" ? in.materials : in.textures;
+                for (auto& [k, v] : settings[key].items())
+                    if (!into.contains(k)) into[k] = v;
+            }
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<SceneDescription> DescribeScene(Scene& scene, SceneInfo& info, const Json& doc,
@@ -475,10 +551,32 @@ std::unique_ptr<SceneDescription> DescribeScene(Scene& scene, SceneInfo& info, c
     ctx.assetsDir = info.assetsDir;
     if (!doc.is_object()) ctx.Expected("", "a scene {\"objects\": [...], \"templates\": {...}}", doc);
     ReadHeader(doc, *d, info, ctx);
+    Includes included;
+    Json allTemplates;
+    const Json* templatesJson = doc.contains("templates") ? &doc["templates"] : nullptr;
+    if (doc.contains("include")) {
+        included.root = Resolved(Folder(fileLabel));
+        included.chain.push_back(Resolved(fileLabel));
+        ReadIncludes(doc, fileLabel, "", included, ctx);
+        for (const Json& name : doc["include"]) d->includes.push_back(name.get<std::string>());
+        d->includedFiles = included.files;
+        allTemplates = included.templates;
+        for (auto& [name, t] : allTemplates.items()) {
+            if (d->templates.count(name))
+                ctx.Fail("/templates/" + PathKey(name), "the template \"" + name + "\" is given twice, also at " + included.paths[name]);
+            d->includedTemplates.insert(name);
+        }
+        for (auto& [name, t] : d->templates) allTemplates[name] = doc["templates"][name];
+        for (auto& [name, t] : included.templates.items()) d->templates[name];
+        for (const char* key : {"materials", "textures"})
+            for (auto& [k, v] : (std::string(key) == "materials" ? included.materials : included.textures).items())
+                if (!info.Settings().contains(key) || !info.Settings()[key].contains(k)) info.Settings()[key][k] = v;
+        templatesJson = &allTemplates;
+        ctx.templatePaths = &included.paths;
+    }
     std::set<std::string> templateNames;
     for (auto& [name, t] : d->templates) templateNames.insert(name);
     ctx.templateNames = &templateNames;
-    const Json* templatesJson = doc.contains("templates") ? &doc["templates"] : nullptr;
     ctx.templatesJson = templatesJson;
     if (!doc.contains("objects") || !doc["objects"].is_array())
         ctx.Fail("/objects", "expected the list of the scene's objects");
@@ -497,11 +595,12 @@ std::unique_ptr<SceneDescription> DescribeScene(Scene& scene, SceneInfo& info, c
         tctx.assetsDir = info.assetsDir;
         tctx.templateNames = &templateNames;
         tctx.templatesJson = templatesJson;
+        tctx.templatePaths = ctx.templatePaths;
         tctx.SetOuterIds(&ctx.Ids());
         tctx.objectsSoFar = &objectsSoFar;
         tctx.EnterTemplate(name);
         tree.roots.resize(1);
-        DescribeObject(tree.roots[0], doc["templates"][name], tctx, info, "/templates/" + name, tree.objectCount, 1);
+        DescribeObject(tree.roots[0], (*templatesJson)[name], tctx, info, tctx.TemplatePath(name), tree.objectCount, 1);
         tctx.RunFixups();
     }
     return d;
@@ -642,9 +741,10 @@ std::string WriteSceneText(const SceneDescription& d) {
         doc["physics"] = {{"ignore", std::move(ignore)}};
     }
     if (d.settings) doc["settings"] = Ordered(*d.settings);
+    if (!d.includes.empty()) doc["include"] = d.includes;
     Ordered templates = Ordered::object();
     for (auto& [name, tree] : d.templates)
-        if (!tree.roots.empty()) templates[name] = WriteObject(tree.roots[0]);
+        if (!tree.roots.empty() && !d.includedTemplates.count(name)) templates[name] = WriteObject(tree.roots[0]);
     doc["templates"] = std::move(templates);
     Ordered objects = Ordered::array();
     for (auto& o : d.objects.roots) objects.push_back(WriteObject(o));

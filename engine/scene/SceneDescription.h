@@ -107,6 +107,12 @@ struct SceneDescription {
     std::unique_ptr<Json> settings;  ///< null when the file gives none
     std::map<std::string, TreeDescription> templates;  ///< each with one root
     TreeDescription objects;
+    /// The scene files the file includes, as written ("include"); the files read for them (its
+    /// includes' includes too), resolved; and the templates they gave, which are described with
+    /// the file's own but not written back with it.
+    std::vector<std::string> includes;
+    std::vector<std::string> includedFiles;
+    std::set<std::string> includedTemplates;
 
     /// The described object with a scene id, or nullptr.
     ObjectDescription* FindId(const std::string& id);
@@ -126,7 +132,9 @@ class SceneInfo;
 
 /// Decodes and checks a scene file's document into its description, or throws LoadError
 /// (the file, the JSON path, what was expected). Fills `info`'s layers, layer pairs and
-/// settings on the way, which the field codecs consult (materials are the scene's).
+/// settings on the way, which the field codecs consult (materials are the scene's). The files
+/// "include" names are read relative to `fileLabel`'s folder, and must lie inside it: their
+/// templates join the file's, and their materials and textures those the file does not name.
 std::unique_ptr<SceneDescription> DescribeScene(Scene& scene, SceneInfo& info, const Json& doc,
                                                 const std::string& fileLabel);
 

@@ -67,6 +67,17 @@ where a field names it, and it can be placed in the tree as an instance:
 - Instances are expanded once, when the file is read; `--prepare-scene` writes them back as
   instances.
 
+## Including another scene's templates
+
+`"include": ["default.json"]` takes the templates of the named scene files, and the materials
+and textures of their `settings` that the file does not give itself; their objects are not
+taken. A path is relative to the including file's folder and must stay inside it (no `..`, no
+absolute path, no link leading out). Included files may include others; files that include
+each other are refused with the chain named, and so is a template given twice. A fault in an
+included template names its JSON path from the include (`/include/0/templates/Table/...`).
+`--prepare-scene` writes the `include` back, not what it gave, and never writes over an included
+file. `scenes/diner.json` is a level made this way from the shipped scene's templates.
+
 ## Rules the loader checks
 
 Each fault is refused with the file, the JSON path and what was expected (exit 2). Besides the

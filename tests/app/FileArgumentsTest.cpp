@@ -137,6 +137,20 @@ TEST(FileArgumentsTest, PreparingNeverWritesOverItsInput) {
     }
 }
 
+// Nor over a file the scene includes (the second level includes the shipped scene).
+TEST(FileArgumentsTest, PreparingNeverWritesOverAFileTheSceneIncludes) {
+    const std::string dir = Temp("prepare_include");
+    mkdir(dir.c_str(), 0700);
+    const std::string shared = dir + "/default.json", level = dir + "/diner.json";
+    std::ofstream(shared, std::ios::binary | std::ios::trunc) << Slurp(kShipped);
+    std::ofstream(level, std::ios::binary | std::ios::trunc) << Slurp(std::string(RESTAURANT_SOURCE_DIR) + "/scenes/diner.json");
+    const std::string before = Slurp(shared);
+    const Outcome r = Restaurant("--prepare-scene '" + level + "' --out '" + shared + "'");
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("--out: " + shared + " is a file the scene includes"), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(shared), before);
+}
+
 // Inputs must be regular files: a device would be read without end, a pipe would block.
 TEST(FileArgumentsTest, InputsThatAreNotRegularFilesAreRefused) {
     const std::string fifo = Fifo("input.fifo");

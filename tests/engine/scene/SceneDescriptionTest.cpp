@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Scene.h"
@@ -171,6 +173,92 @@ TEST_F(SceneDescriptionTest, BadInstancesAreRefusedNamingThePlace) {
         }
         EXPECT_EQ(s.ObjectCount(), 0u) << c.name;
     }
+}
+
+
+// A folder of scene files for one test, removed afterwards.
+class SceneFolder {
+public:
+    explicit SceneFolder(const std::string& name) : dir_("/tmp/restaurant-include-" + name + "-" + std::to_string(getpid())) {
+        std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "/levels'").c_str());
+    }
+    ~SceneFolder() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    std::string Write(const std::string& name, const std::string& text) const {
+        std::ofstream(dir_ + "/" + name) << text;
+        return dir_ + "/" + name;
+    }
+    const std::string& Dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+const char* kShared = R"({"settings": {"materials": {"Wood": {"color": [1, 0, 0, 1]}, "Tile": {"color": [0, 1, 0, 1]}}},
+  "templates": {"Table": {"name": "Table", "id": "top", "components": [{"type": "Piece", "count": 3, "target": {"ref": "chair"}}],
+                          "children": [{"id": "chair", "name": "Chair"}]}},
+  "objects": [{"name": "NotTaken"}]})";
+
+TEST_F(SceneDescriptionTest, AnIncludedFileGivesItsTemplatesAndMaterialsAndIsNotWrittenBack) {
+    SceneFolder folder("gives");
+    folder.Write("shared.json", kShared);
+    const std::string level = folder.Write("level.json", R"({"include": ["shared.json"],
+      "settings": {"materials": {"Tile": {"color": [0, 0, 1, 1]}}},
+      "objects": [{"instance": "Table", "id": "t1", "overrides": {"Piece.count": 4}}]})");
+    LoadSceneFile(scene, level);
+    ASSERT_NE(scene.FindBySceneId("t1"), nullptr);
+    EXPECT_EQ(scene.FindBySceneId("t1")->GetComponent<Piece>()->count, 4);
+    EXPECT_EQ(scene.FindBySceneId("t1")->GetComponent<Piece>()->target.Get(), scene.FindBySceneId("t1/chair"));
+    EXPECT_EQ(scene.FindByPath("NotTaken"), nullptr) << "only templates and materials are taken";
+    const Json& materials = scene.Data<SceneInfo>().Settings()["materials"];
+    EXPECT_EQ(materials["Wood"]["color"], Json::parse("[1, 0, 0, 1]"));
+    EXPECT_EQ(materials["Tile"]["color"], Json::parse("[0, 0, 1, 1]")) << "the file's own material wins";
+
+    Scene other;
+    std::string text = WriteSceneText(*DescribeScene(other, other.Data<SceneInfo>(), Json::parse(std::ifstream(level)), level));
+    Json written = Json::parse(text);
+    EXPECT_EQ(written["include"], Json::parse(R"(["shared.json"])"));
+    EXPECT_FALSE(written["templates"].contains("Table")) << "the included template stays in its file";
+    EXPECT_FALSE(written["settings"]["materials"].contains("Wood"));
+}
+
+TEST_F(SceneDescriptionTest, IncludesOutsideTheFolderOrInACircleAreRefused) {
+    struct Case {
+        const char* name;
+        std::string include, mustContain;
+    } cases[] = {
+        {"a parent folder", R"(["../shared.json"])", "/include/0: an include is a path inside the scene's folder"},
+        {"an absolute path", R"(["/etc/hostname"])", "/include/0: an include is a path inside the scene's folder"},
+        {"a link out of the folder", R"(["out.json"])", "lies outside the scene's folder"},
+        {"a missing file", R"(["ghost.json"])", "/include/0: " },
+        {"not a list", R"("shared.json")", "/include: expected a list of scene files"},
+        {"a circle", R"(["a.json"])", "/include/0/include/0/include/0: scene files include each other: "},
+        {"a template twice", R"(["shared.json", "again.json"])", "/include/1/templates/Table: the template \"Table\" is given twice, also at /include/0/templates/Table"},
+        {"a broken included template", R"(["broken.json"])", "/include/0/templates/Stool/components/0/count: expected a whole number"},
+    };
+    SceneFolder folder("refused");
+    folder.Write("shared.json", kShared);
+    folder.Write("again.json", kShared);
+    folder.Write("a.json", R"({"include": ["b.json"], "objects": []})");
+    folder.Write("b.json", R"({"include": ["a.json"], "objects": []})");
+    folder.Write("broken.json", R"({"templates": {"Stool": {"components": [{"type": "Piece", "count": "two"}]}}, "objects": []})");
+    std::ofstream(folder.Dir() + "/../restaurant-include-outside.json") << kShared;
+    symlink((folder.Dir() + "/../restaurant-include-outside.json").c_str(), (folder.Dir() + "/levels/out.json").c_str());
+    for (auto& c : cases) {
+        const std::string level = folder.Write(std::string("levels/") + "level.json",
+                                               R"({"include": )" + c.include + R"(, "objects": [{"instance": "Table"}]})");
+        // The link lies in levels/, the other files beside it.
+        const std::string file = c.name == std::string("a link out of the folder") ? level
+                                 : folder.Write("level.json", R"({"include": )" + c.include + R"(, "objects": []})");
+        Scene s;
+        try {
+            LoadSceneFile(s, file);
+            ADD_FAILURE() << c.name << ": was accepted";
+        } catch (const LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mustContain), std::string::npos) << c.name << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(file + ": /include", 0), 0u) << c.name << ": " << e.what();
+        }
+    }
+    std::remove((folder.Dir() + "/../restaurant-include-outside.json").c_str());
 }
 
 }  // namespace
