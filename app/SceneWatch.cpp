@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "engine/core/FileAccess.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Engine.h"
 #include "engine/scene/JsonText.h"
+#include "engine/scene/SceneDescription.h"
+#include "engine/scene/SceneInfo.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/RectElement.h"
 #include "engine/ui/UiImage.h"
@@ -18,18 +21,31 @@ namespace app {
 
 namespace {
 
-// FNV-1a over the bytes; a file that cannot be read is fingerprinted by why, so it reading
-// again counts as a change.
-uint64_t Fingerprint(const std::string& path) {
-    std::string bytes;
-    std::string why = eng::ReadRegularFile(path, eng::kMaxSceneFileBytes, bytes);
-    if (!why.empty()) bytes = "\x01unreadable: " + why;
+// FNV-1a over the bytes of each file; a file that cannot be read is fingerprinted by why, so
+// it reading again counts as a change.
+uint64_t Fingerprint(const std::vector<std::string>& paths) {
     uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : bytes) {
-        h ^= c;
+    for (const std::string& path : paths) {
+        std::string bytes;
+        std::string why = eng::ReadRegularFile(path, eng::kMaxSceneFileBytes, bytes);
+        if (!why.empty()) bytes = "\x01unreadable: " + why;
+        for (unsigned char c : bytes) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+        h ^= bytes.size();
         h *= 1099511628211ull;
     }
-    return h ^ bytes.size();
+    return h;
+}
+
+// The scene file and the files the running scene was read from through its includes.
+std::vector<std::string> WatchedFiles(const eng::Engine& engine, const std::string& path) {
+    std::vector<std::string> files{path};
+    const auto* info = engine.GetScene().FindData<eng::SceneInfo>();
+    if (info && info->description)
+        files.insert(files.end(), info->description->includedFiles.begin(), info->description->includedFiles.end());
+    return files;
 }
 
 // A panel near the top of the screen, over the rest of the HUD (made last, drawn last).
@@ -53,7 +69,9 @@ void ShowProblem(eng::Engine& engine, const std::string& text) {
 }  // namespace
 
 SceneWatch::SceneWatch(const eng::Engine& engine)
-    : path_(engine.Config().scenePath), seen_(Fingerprint(path_)), nextPoll_(engine.GameTime() + kPollSeconds) {}
+    : path_(engine.Config().scenePath),
+      seen_(Fingerprint(WatchedFiles(engine, path_))),
+      nextPoll_(engine.GameTime() + kPollSeconds) {}
 
 bool SceneWatch::Poll(eng::Engine& engine) {
     if (engine.GameTime() < nextPoll_) return false;
@@ -62,7 +80,7 @@ bool SceneWatch::Poll(eng::Engine& engine) {
 }
 
 bool SceneWatch::Check(eng::Engine& engine) {
-    const uint64_t now = Fingerprint(path_);
+    const uint64_t now = Fingerprint(WatchedFiles(engine, path_));
     if (now == seen_) {
         // The same bytes a second time: not an editor half way through writing them.
         if (!unsaid_.empty()) Say(engine, std::exchange(unsaid_, {}));
@@ -72,6 +90,7 @@ bool SceneWatch::Check(eng::Engine& engine) {
     unsaid_.clear();
     std::string problem;
     if (engine.ReloadInPlace(game::CarryPlayOver, problem)) {
+        seen_ = Fingerprint(WatchedFiles(engine, path_));  // its includes may be others now
         problem_.clear();
         std::fprintf(stderr, "restaurant: %s changed: reloaded\n", eng::EscapeControlBytes(path_).c_str());
         eng::Log::Debug("watch: reloaded ", path_);

@@ -8,8 +8,8 @@ class Engine;
 
 namespace app {
 
-/// --watch: the scene file looked at every `kPollSeconds` of game time and, when its bytes
-/// changed, loaded again in place of the running scene (the store keeps the progress; the
+/// --watch: the scene file (and the files it includes) looked at every `kPollSeconds` of game
+/// time and, when their bytes changed, loaded again in place of the running scene (the store keeps the progress; the
 /// player's place and the camera carry over). A file that does not load leaves the running
 /// scene; its one-line fault is shown on screen (the HUD text "SceneProblem") and said on
 /// standard error and in the log, once for each new fault, until the file loads again. A fault

@@ -63,6 +63,7 @@ public:
     void EndFrame();
 
     Scene& GetScene() { return *scene_; }
+    const Scene& GetScene() const { return *scene_; }
     KeyValueStore& Store() { return *store_; }
     Input& GetInput() { return input_; }
     AudioClips& Clips() { return *clips_; }

@@ -148,6 +148,39 @@ TEST(SceneWatch, ThePlayerGoesToTheScenesStartWhenItsPlaceIsNoLongerFloor) {
     ExpectNear(w.PlayerAt(), {0, 0, -10}, 0.05f);
 }
 
+// The sign comes from a template of an included file: an edit of that file reloads too.
+TEST(SceneWatch, AnEditedIncludedFileLoadsInPlace) {
+    const std::string signs = "restaurant-watch-signs-" + std::to_string(getpid()) + ".json";
+    const std::string signsPath = ::testing::TempDir() + "/" + signs;
+    auto writeSigns = [&](const std::string& text) {
+        std::ofstream(signsPath, std::ios::trunc)
+            << R"({"templates": {"Sign": {"name": "Sign", "components": [{"type": "WorldText", "text": ")" << text << R"("}]}}, "objects": []})";
+    };
+    writeSigns("Open");
+    Json doc = ReadJson(Fixture("fixtures/watch.json"));
+    doc["include"] = Json::array({signs});
+    for (auto& o : doc["objects"])
+        if (o.value("id", "") == "sign") o = {{"instance", "Sign"}, {"id", "sign"}, {"position", {0, 2, 15}}};
+    SceneFile file("watch_include", doc);
+    TestWorld world(file.Path());
+    app::SceneWatch watch(*world.engine);
+    auto step = [&](double seconds) {
+        for (int i = 0; i < world.Frames(seconds); ++i) {
+            watch.Poll(*world.engine);
+            world.Step();
+        }
+    };
+    step(0.5);
+    ASSERT_EQ(world.ById("sign")->GetComponent<eng::WorldText>()->Text(), "Open");
+    writeSigns("Closed");
+    step(0.6);
+    EXPECT_EQ(world.engine->ReloadCount(), 1);
+    EXPECT_EQ(world.ById("sign")->GetComponent<eng::WorldText>()->Text(), "Closed");
+    step(0.6);
+    EXPECT_EQ(world.engine->ReloadCount(), 1) << "once for the one change";
+    std::remove(signsPath.c_str());
+}
+
 TEST(SceneWatch, ABrokenEditKeepsTheRunningSceneAndShowsTheFaultUntilTheFileLoads) {
     struct Case {
         const char* name;
