@@ -95,7 +95,27 @@ bool AutoplayBot::ChooseTarget(eng::Engine& engine, Target& target) {
         }
     };
 
-    // Notes first: they are money lying on the floor. Piles lie at the top level of the scene.
+    // What the total covers comes first: with waiters serving, notes lie about all the time, and
+    // collecting them first would put every purchase off. A buy point: stand on it until it is paid.
+    game::GameManager* ledger = ledger_.Get();
+    int money = ledger ? ledger->collectedMoney : 0;
+    for (auto& ref : buyPoints_)
+        if (game::BuyPoint* bp = ref.Get())
+            if (bp->gameObject().ActiveInHierarchy() && !bp->IsPaid() && bp->purchaseAmount <= money && money > 0)
+                consider(bp->transform().Position(), Goal::Stand);
+    if (found) return true;
+
+    // A waiter the total covers, at a spot that still sells one.
+    for (auto& ref : spots_) {
+        game::WaiterSpawner* spot = ref.Get();
+        if (!spot || !spot->gameObject().ActiveInHierarchy() || spot->AtCap() || money < spot->WaiterPrice()) continue;
+        eng::UiButton* button = spot->buyButton.Get();
+        if (!button || !button->gameObject().ActiveSelf()) continue;
+        consider(spot->transform().Position(), Goal::Hire, spot);
+    }
+    if (found) return true;
+
+    // Then notes: they are money lying on the floor. Piles lie at the top level of the scene.
     for (eng::GameObject* root : scene.Roots()) {
         if (!root->GetComponent<game::CashBatch>() || root->IsBeingDestroyed()) continue;
         for (eng::GameObject* note : root->Children())
@@ -113,25 +133,6 @@ bool AutoplayBot::ChooseTarget(eng::Engine& engine, Target& target) {
         if (game::Food* dish = ref.Get())
             for (auto* t : waiting)
                 if (t->orderedFoodName == dish->foodName && !dish->IsJumping()) consider(t->transform().Position(), Goal::Walk);
-    if (found) return true;
-
-    // A buy point the total covers: stand on it until it is paid.
-    game::GameManager* ledger = ledger_.Get();
-    int money = ledger ? ledger->collectedMoney : 0;
-    for (auto& ref : buyPoints_)
-        if (game::BuyPoint* bp = ref.Get())
-            if (bp->gameObject().ActiveInHierarchy() && !bp->IsPaid() && bp->purchaseAmount <= money && money > 0)
-                consider(bp->transform().Position(), Goal::Stand);
-    if (found) return true;
-
-    // A waiter the total covers, at a spot that still sells one.
-    for (auto& ref : spots_) {
-        game::WaiterSpawner* spot = ref.Get();
-        if (!spot || !spot->gameObject().ActiveInHierarchy() || spot->AtCap() || money < spot->WaiterPrice()) continue;
-        eng::UiButton* button = spot->buyButton.Get();
-        if (!button || !button->gameObject().ActiveSelf()) continue;
-        consider(spot->transform().Position(), Goal::Hire, spot);
-    }
     if (found) return true;
 
     // Full hands that nobody waiting wants a dish from: empty them into a bin.
@@ -228,8 +229,10 @@ bool AutoplayBot::TapUpgrades(int wanted, std::vector<eng::InputEvent>& events, 
     if (!u) return false;
     const bool open = u->PanelOpen();
     if (wanted < 0 && !open) return false;
-    // Open the panel, or close it when done, with the HUD's button; buy with the row's.
+    // Open the panel with the HUD's button, close it with its own close button (the panel covers
+    // the HUD), buy with the row's.
     const eng::GameObject* target = u->button.Get();
+    if (open && u->closeButton.Get()) target = &u->closeButton->gameObject();
     if (open && wanted >= 0) {
         const game::UpgradeRow* row = u->Row(static_cast<size_t>(wanted));
         const eng::UiButton* buy = row ? row->buyButton.Get() : nullptr;

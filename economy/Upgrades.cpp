@@ -27,6 +27,8 @@ void Upgrades::Reflect(eng::Reflector<Upgrades>& r) {
         .Doc("What the money can improve, each with its levels' values and prices, cheapest level first.")
         .Ref("panel", &Upgrades::panel)
         .Ref("button", &Upgrades::button)
+        .Ref("closeButton", &Upgrades::closeButton)
+        .Doc("Optional: the panel's close button; it closes the panel without a binding of its own.")
         .Field("rowTemplate", &Upgrades::rowTemplate)
         .Doc("One row of the panel (an UpgradeRow), laid out where the first row goes.")
         .Field("rowSpacing", &Upgrades::rowSpacing)
@@ -56,6 +58,12 @@ void Upgrades::Start() {
     }
     MakeRows();
     ShowRows();
+    if (eng::UiButton* close = closeButton.Get()) {
+        eng::Ref<Upgrades> self(this);
+        close->AddListener([self] {
+            if (Upgrades* u = self.Get()) u->ClosePanel();
+        });
+    }
 }
 
 void Upgrades::Update() {

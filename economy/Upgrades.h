@@ -9,6 +9,7 @@
 
 namespace eng {
 class Scene;
+class UiButton;
 }
 
 namespace game {
@@ -27,6 +28,7 @@ public:
     std::vector<Upgrade> upgrades;
     eng::Ref<eng::GameObject> panel;     // opened by the HUD's upgrades button
     eng::Ref<eng::GameObject> button;    // that button, for the guide
+    eng::Ref<eng::UiButton> closeButton;  // optional: the panel's own close button (wired here)
     eng::Prefab rowTemplate;             // one row, laid out where the first row goes
     float rowSpacing = 150;              // designed pixels between rows, > 0
     std::string pricePrefix;             // before the price's digits ("$ ")

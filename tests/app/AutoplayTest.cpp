@@ -14,6 +14,8 @@
 #include "economy/Upgrades.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/input/Input.h"
+#include "engine/scene/SceneLoader.h"
+#include "names/SceneNames.h"
 #include "engine/store/KeyValueStore.h"
 #include "names/SaveKeys.h"
 #include "player/PlayerManager.h"
@@ -129,6 +131,38 @@ TEST(Autoplay, FromAFreshStartTheBotUnlocksAndNeverStalls) {
     EXPECT_TRUE(run.stalls.empty());
     const int paid = testing_support::PaidBuyPoints(w.engine->Store());
     EXPECT_GE(paid, 3) << "pads paid in 12 minutes";
+}
+
+// Money the total already covers is spent before notes are picked up: with waiters serving,
+// notes lie about all the time, and going for them first put hires off for minutes.
+TEST(Autoplay, WhatTheMoneyCoversComesBeforeTheNotesOnTheFloor) {
+    SaveFile save("autoplay-covered-first");
+    save.Seed([](eng::KeyValueStore& s) {
+        testing_support::MarkEverythingPaid(s);
+        s.SetInt(game::keys::MoneyKey, 60);
+    });
+    TestWorld w(Source("scenes/default.json"), save.Path(), 1);
+    w.Step();
+    // A pile of notes right beside the player, the hiring spots farther off.
+    const eng::Vec3 me = w.ById("player")->transform.Position();
+    eng::Instantiate(w.scene(), eng::Prefab{"Money"}, {me.x + 1.5f, 0.5f, me.z}, eng::Quat::Identity(), nullptr);
+    w.Step();
+    auto notesLying = [&] {
+        int n = 0;
+        w.scene().ForEachObject([&](eng::GameObject& o) { n += o.tag == game::names::MoneyTag && o.ActiveInHierarchy() ? 1 : 0; });
+        return n;
+    };
+    const int notes = notesLying();
+    ASSERT_GT(notes, 0);
+    app::AutoplayBot bot;
+    int hired = 0;
+    for (double end = w.Time() + 30; w.Time() < end && hired == 0;) {
+        w.engine->Frame(bot.NextEvents(*w.engine));
+        hired = 0;
+        for (auto* spot : w.scene().FindAll<game::WaiterSpawner>()) hired += spot->HiredCount();
+    }
+    ASSERT_EQ(hired, 1) << "the bot hired within 30 s";
+    EXPECT_EQ(notesLying(), notes) << "and left the notes for after";
 }
 
 }  // namespace

@@ -178,6 +178,8 @@ TEST(Upgrades, ThePanelHasARowPerUpgradeAndItsButtonBuys) {
     EXPECT_FALSE(walk->buyButton->interactable);
     s.Buy(kWalk, 30);
     EXPECT_EQ(walk->priceText->Text(), "MAX");
+    EXPECT_TRUE(s.w.ById("upgrades-close")->GetComponent<eng::UiButton>()->Press());
+    EXPECT_FALSE(s.Up().PanelOpen()) << "the close button closes without a binding of its own";
 }
 
 TEST(Upgrades, BoughtLevelsAreSavedAndAppliedAgainAtStart) {
