@@ -139,17 +139,20 @@ TEST(Autoplay, WhatTheMoneyCoversComesBeforeTheNotesOnTheFloor) {
     SaveFile save("autoplay-covered-first");
     save.Seed([](eng::KeyValueStore& s) {
         testing_support::MarkEverythingPaid(s);
+        testing_support::MarkEverythingUpgraded(s);
         s.SetInt(game::keys::MoneyKey, 60);
     });
     TestWorld w(Source("scenes/default.json"), save.Path(), 1);
     w.Step();
     // A pile of notes right beside the player, the hiring spots farther off.
     const eng::Vec3 me = w.ById("player")->transform.Position();
-    eng::Instantiate(w.scene(), eng::Prefab{"Money"}, {me.x + 1.5f, 0.5f, me.z}, eng::Quat::Identity(), nullptr);
+    eng::Ref<eng::GameObject> pile(
+        eng::Instantiate(w.scene(), eng::Prefab{"Money"}, {me.x + 1.5f, 0.5f, me.z}, eng::Quat::Identity(), nullptr));
     w.Step();
     auto notesLying = [&] {
         int n = 0;
-        w.scene().ForEachObject([&](eng::GameObject& o) { n += o.tag == game::names::MoneyTag && o.ActiveInHierarchy() ? 1 : 0; });
+        if (eng::GameObject* p = pile.Get())
+            for (eng::GameObject* note : p->Children()) n += note->tag == game::names::MoneyTag ? 1 : 0;
         return n;
     };
     const int notes = notesLying();

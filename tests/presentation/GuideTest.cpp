@@ -82,14 +82,26 @@ TEST(Guide, LeadsANewPlayerThroughPickUpServeCollectAndPayAndNeverAgain) {
         EXPECT_TRUE(s.w.engine->Store().HasKey(game::Guide::GuideDoneKey));
     }
     // Restart: no goal line; the arrow shows only where the money buys something.
+    {
+        Shipped s(save.Path());
+        s.w.Step(3);
+        EXPECT_TRUE(s.Guide().TutorialDone());
+        EXPECT_FALSE(s.w.ById("goal-window")->ActiveSelf());
+        EXPECT_FALSE(s.Arrow().ActiveSelf());
+        // 150 covers the 40 of walking speed's first level, the cheapest thing: the upgrades button.
+        s.SetMoney(150);
+        s.w.Step();
+        EXPECT_FALSE(s.Arrow().ActiveSelf());
+        EXPECT_TRUE(s.w.ById("upgrades-marker")->ActiveSelf());
+        s.w.engine->Store().SetInt(game::keys::MoneyKey, 0);
+        testing_support::MarkEverythingUpgraded(s.w.engine->Store());
+    }
     Shipped s(save.Path());
     s.w.Step(3);
-    EXPECT_TRUE(s.Guide().TutorialDone());
-    EXPECT_FALSE(s.w.ById("goal-window")->ActiveSelf());
-    EXPECT_FALSE(s.Arrow().ActiveSelf());
     s.SetMoney(150);
     s.w.Step();
-    // 150 covers the 120 table, not the 200 waiter pad nor the 600 room.
+    // With every upgrade bought, 150 covers the 120 table, not the 200 waiter pad nor the 600 room.
+    EXPECT_FALSE(s.w.ById("upgrades-marker")->ActiveSelf());
     s.ExpectArrowOver(s.w.ById("bp-table5")->transform.Position());
 }
 
@@ -204,6 +216,7 @@ TEST(Guide, AFullHiringSpotIsNeverPointedAtAndSaysSo) {
         SaveFile save(std::string("guide-full-") + (c.arrowOverSpot1 ? "open" : "full"));
         save.Seed([&](eng::KeyValueStore& store) {
             testing_support::MarkEverythingPaid(store);
+            testing_support::MarkEverythingUpgraded(store);
             store.SetString(game::Guide::GuideDoneKey, "");
             store.SetInt(game::keys::PerSpot(1, game::keys::WaitersHiredSuffix), c.hiredAtSpot1);
             store.SetInt(game::keys::PerSpot(2, game::keys::WaitersHiredSuffix), 3);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/Upgrades.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectElement.h"
 #include "engine/ui/UiButton.h"
@@ -91,16 +92,25 @@ bool Drawn(const eng::GameObject& o) {
     return button && button->enabled && !button->sprite.empty();
 }
 
-// With the shop open, and again with every panel of the HUD shown at once.
+// With the shop open, with the upgrades panel open, and again with every panel of the HUD
+// shown at once.
 TEST(ShippedScreenFit, EveryShownHudElementIsInsideTheScreen) {
+    enum class Shown { Shop, Upgrades, Everything };
     for (const Screen& s : kScreens) {
-        for (bool everyPanel : {false, true}) {
-            SCOPED_TRACE(Name(s) + (everyPanel ? ", every panel shown" : ", shop open"));
+        for (Shown shown : {Shown::Shop, Shown::Upgrades, Shown::Everything}) {
+            SCOPED_TRACE(Name(s) + (shown == Shown::Everything ? ", every panel shown"
+                                    : shown == Shown::Upgrades ? ", upgrades open"
+                                                               : ", shop open"));
             Shipped shipped(s);
             TestWorld& w = shipped.w;
-            w.scene().FindFirst<game::ShopManager>()->OpenShop();
-            if (everyPanel)
-                for (const char* id : {"room1hire-menu", "room2hire-menu", "notice-panel", "goal-window", "hint"})
+            if (shown != Shown::Upgrades) w.scene().FindFirst<game::ShopManager>()->OpenShop();
+            if (shown != Shown::Shop) {
+                auto* upgrades = w.scene().FindFirst<game::Upgrades>();
+                ASSERT_NE(upgrades, nullptr);
+                upgrades->OpenPanel();
+            }
+            if (shown == Shown::Everything)
+                for (const char* id : {"room1hire-menu", "room2hire-menu", "notice-panel", "goal-window", "hint", "upgrades-marker"})
                     if (eng::GameObject* panel = w.ById(id)) panel->SetActive(true);
             w.Step();
             int checked = 0;

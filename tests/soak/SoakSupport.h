@@ -69,6 +69,7 @@ struct SceneSpots {
         int priceStep = 50;
     };
     std::vector<Spot> hiringSpots;
+    std::map<std::string, std::vector<int>> upgradePrices;  // saved key -> price of each level
 };
 
 inline void CollectSpots(const std::vector<eng::ObjectDescription>& objects, SceneSpots& out) {
@@ -118,10 +119,11 @@ struct Progress {
     long long money = 0;
     long long paidIntoBuyPoints = 0;
     long long paidForWaiters = 0;
-    long long Total() const { return money + paidIntoBuyPoints + paidForWaiters; }
+    long long paidForUpgrades = 0;
+    long long Total() const { return money + paidIntoBuyPoints + paidForWaiters + paidForUpgrades; }
     std::string Describe() const {
         return "money " + std::to_string(money) + " + buy points " + std::to_string(paidIntoBuyPoints) + " + waiters " +
-               std::to_string(paidForWaiters) + " = " + std::to_string(Total());
+               std::to_string(paidForWaiters) + " + upgrades " + std::to_string(paidForUpgrades) + " = " + std::to_string(Total());
     }
 };
 
@@ -150,6 +152,10 @@ inline Progress ProgressOf(const SavedEntries& entries, const SceneSpots& spots,
         long long price = intOr(game::keys::PerSpot(spot.srNo, game::keys::WaiterPriceSuffix),
                                 spot.firstPrice + static_cast<long long>(spot.priceStep) * hired);
         p.paidForWaiters += hired * price - spot.priceStep * hired * (hired + 1) / 2;
+    }
+    for (const auto& [key, prices] : spots.upgradePrices) {
+        const long long level = intOr(key, 0);
+        for (long long k = 0; k < level && k < static_cast<long long>(prices.size()); ++k) p.paidForUpgrades += prices[static_cast<size_t>(k)];
     }
     return p;
 }

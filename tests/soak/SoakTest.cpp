@@ -24,6 +24,7 @@
 #include "dining/Food.h"
 #include "dining/Table.h"
 #include "economy/GameManager.h"
+#include "economy/Upgrades.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/core/Handle.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -95,6 +96,10 @@ class Soak {
 public:
     Soak(const std::string& save, uint64_t seed) : w_(Source("scenes/default.json"), save, seed) {
         spots_ = soak::ReadSceneSpots(Source("scenes/default.json"));
+        if (const auto* upgrades = w_.scene().FindFirst<game::Upgrades>())
+            for (const game::Upgrade& u : upgrades->upgrades)
+                for (const game::UpgradeLevel& level : u.levels)
+                    spots_.upgradePrices[game::Upgrades::KeyPrefix + u.key].push_back(level.price);
         // The restaurant's floors, from the scene: the player belongs on them.
         w_.scene().ForEachObject([&](eng::GameObject& o) {
             if (o.name != "Floor" || !o.Parent()) return;
@@ -214,12 +219,17 @@ private:
             if (c->HasLeft() && left_.insert(c).second) {
                 leftRefs_.emplace_back(eng::Ref<game::Customer>(c), c);
                 if (!c->LeftUnserved()) ++customersLeft_;
+                if (c->Tips()) tipNotes_ += c->tipNotes;
             }
         }
         long lying = 0;
         for (auto* pile : scene.FindAll<game::CashBatch>()) lying += pile->Worth();
-        long picked = kNotesPerPile * customersLeft_ - lying;
+        long picked = kNotesPerPile * customersLeft_ + tipNotes_ - lying;
         if (picked > notesGone_) lastCollect_ = now;
+        // A note adds what a note is worth when it is picked up (the income upgrade raises it).
+        const auto* collector = scene.FindFirst<game::PlayerManager>();
+        const long noteValue = collector ? collector->noteValue : kNoteValue;
+        notesMoney_ += (picked - notesGone_) * (noteValue == lastNoteValue_ ? noteValue : 0);
         notesGone_ = picked;
 
         // Money: collected (notes and the M key) = spent (buy points, waiters) + held.
@@ -235,7 +245,11 @@ private:
         }
         std::string problems;
         soak::Progress p = soak::ProgressOf(entries, spots_, &problems);
-        long collected = kNoteValue * notesGone_ + kDevMoney * mPresses_;
+        // In the check an upgrade of the note's worth happened in, notes may have been picked up at
+        // either worth: that check takes the saved total as it is and the next ones hold to it.
+        if (noteValue != lastNoteValue_) notesMoney_ = p.Total() - kDevMoney * mPresses_;
+        lastNoteValue_ = noteValue;
+        long collected = notesMoney_ + kDevMoney * mPresses_;
         money_.Check(collected == p.Total() && problems.empty(), now,
                      "collected " + std::to_string(collected) + " (" + std::to_string(notesGone_) + " notes, " +
                          std::to_string(mPresses_) + " M) but saved " + p.Describe() + " " + problems);
@@ -401,6 +415,9 @@ private:
     double nextHire_ = 0;
     long mPresses_ = 0;
     long notesGone_ = 0;
+    long notesMoney_ = 0;  // what the notes picked up so far added
+    long lastNoteValue_ = kNoteValue;
+    long tipNotes_ = 0;
     double lastCollect_ = 0;
     long playsCleared_ = 0, vibrationsCleared_ = 0;
     // Customers seen leaving and not yet gone, so each counts once.

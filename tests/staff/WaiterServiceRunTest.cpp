@@ -44,6 +44,7 @@ TEST(WaiterService, MinutesOfServiceOnTheShippedSceneStayConsistent) {
     std::set<uint64_t> placed;                  // dishes already counted
     std::set<uint64_t> leftCustomers;           // customers that finished and walked off
     std::set<uint64_t> piles;
+    int tipNotes = 0;  // the shipped customers tip when served soon after sitting down
     int unseatedDeliveries = 0;
     const int frames = 4 * 60 * 60;
     for (int f = 0; f < frames; ++f) {
@@ -58,7 +59,7 @@ TEST(WaiterService, MinutesOfServiceOnTheShippedSceneStayConsistent) {
             }
         }
         for (game::Customer* c : w.All<game::Customer>())
-            if (c->HasLeft()) leftCustomers.insert(testing_support::ObjectId(*c));
+            if (c->HasLeft() && leftCustomers.insert(testing_support::ObjectId(*c)).second && c->Tips()) tipNotes += c->tipNotes;
         for (game::CashBatch* pile : w.All<game::CashBatch>()) piles.insert(testing_support::ObjectId(*pile));
     }
 
@@ -81,7 +82,7 @@ TEST(WaiterService, MinutesOfServiceOnTheShippedSceneStayConsistent) {
     int notesPicked = 0;
     for (game::Cashier* c : w.All<game::Cashier>()) notesPicked += c->collectedMoney / game::PlayerManager::kNoteValue;
     EXPECT_GT(notesPicked, 0);
-    EXPECT_EQ(worthLying + notesPicked, 4 * static_cast<int>(leftCustomers.size())) << "no money lost in merging";
+    EXPECT_EQ(worthLying + notesPicked, 4 * static_cast<int>(leftCustomers.size()) + tipNotes) << "no money lost in merging";
     EXPECT_LE(pilesLying, static_cast<int>(w.All<game::Table>().size()));
     EXPECT_LE(piles.size(), leftCustomers.size());
     for (game::Customer* c : w.All<game::Customer>())

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for tests of the shipped restaurant's saved progress and its objects.
 #include <cstdint>
+#include <string>
 
 #include "engine/core/Handle.h"
 #include "engine/store/KeyValueStore.h"
@@ -10,6 +11,12 @@ namespace testing_support {
 
 /// The shipped scene's buy points are numbered 1 to 6.
 inline constexpr int kShippedBuyPoints = 6;
+
+/// Every upgrade of the shipped scene at its top level (five levels each), as after buying them all.
+inline void MarkEverythingUpgraded(eng::KeyValueStore& store) {
+    for (const char* key : {"walkSpeed", "carry", "income", "waiterSpeed", "kitchen"})
+        store.SetInt(std::string("upgrade_") + key, 5);
+}
 
 /// Every room and table shown, as after buying everything.
 inline void MarkEverythingPaid(eng::KeyValueStore& store) {
