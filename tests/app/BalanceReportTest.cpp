@@ -67,18 +67,21 @@ TEST(BalanceReportTest, FiguresAgreeWithTheRunsStateDump) {
         paid += saved;
     }
     EXPECT_GE(paid, 2) << "ten minutes of the bot pay a few buy points";
-    int unlocks = 0, hires = 0;
+    int unlocks = 0, hires = 0, upgrades = 0;
     double last = 0;
     for (const auto& e : report["events"]) {
         EXPECT_GE(e["t"].get<double>(), last);
         last = e["t"].get<double>();
-        (e["kind"] == "unlock" ? unlocks : hires)++;
+        (e["kind"] == "unlock" ? unlocks : e["kind"] == "upgrade" ? upgrades : hires)++;
     }
     EXPECT_EQ(unlocks, paid);
-    int hired = 0;
-    for (auto it = store.begin(); it != store.end(); ++it)
+    int hired = 0, levels = 0;
+    for (auto it = store.begin(); it != store.end(); ++it) {
         if (it.key().find("_waitersHired") != std::string::npos) hired += it.value().get<int>();
+        if (it.key().rfind("upgrade_", 0) == 0) levels += it.value().get<int>();
+    }
     EXPECT_EQ(hires, hired);
+    EXPECT_EQ(upgrades, levels) << "every level bought is on the timeline";
     if (hired == 0) {
         EXPECT_EQ(report["servedByWaiters"], 0);
     }

@@ -65,6 +65,9 @@ TEST(SoftLock, TheRecordedLockIsUndoneByTheBinAloneAndByPatienceAlone) {
         doc["settings"]["navigation"].erase("bakedMesh");  // baked at load from the same markup
         if (!c.bins) RemoveBins(doc, shipped["templates"]);
         if (!c.patience) ComponentOf(doc["templates"]["Customer"], "Customer")->erase("patienceSeconds");
+        // The lock was recorded with counters that fill again at once.
+        for (const char* counter : {"room1-counter", "room2-counter"})
+            ComponentOf(*ObjectById(doc, counter), "FoodSpawner")->erase("refillSeconds");
         SceneFile scene(std::string("softlock-") + c.name, doc);
         TestWorld w(scene.Path());
         auto replay = eng::ReplaySource::FromFile(Fixture("fixtures/softlock.replay"));

@@ -196,8 +196,10 @@ TEST(KillLoopTest, SaveSurvivesSigkillAtRandomMoments) {
         soak::Progress saved = soak::ProgressOf(entries, spots, &problems);
         EXPECT_EQ(problems, "") << "after kill " << k;
         // Notes add 2 and spending moves money without changing the sum, so a save whose writes
-        // of one event were torn apart shows an odd total.
-        EXPECT_EQ(saved.Total() % 2, 0) << "after kill " << k << ": " << saved.Describe();
+        // of one event were torn apart shows an odd total (until an upgrade makes notes worth 3).
+        if (soak::NotesEvenSoFar(entries, spots)) {
+            EXPECT_EQ(saved.Total() % 2, 0) << "after kill " << k << ": " << saved.Describe();
+        }
         EXPECT_GE(saved.Total(), lastSaved) << "after kill " << k << " the save went back: " << saved.Describe();
         if (entries.empty()) ++emptySaves;
 

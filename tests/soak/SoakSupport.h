@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "economy/BuyPoint.h"
+#include "economy/Upgrades.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/core/Scene.h"
 #include "engine/runtime/EngineComponents.h"
@@ -70,6 +71,9 @@ struct SceneSpots {
     };
     std::vector<Spot> hiringSpots;
     std::map<std::string, std::vector<int>> upgradePrices;  // saved key -> price of each level
+    // The upgrade of a note's worth, and its first level that makes the worth odd (0: none does).
+    std::string noteWorthKey;
+    int oddNoteLevel = 0;
 };
 
 inline void CollectSpots(const std::vector<eng::ObjectDescription>& objects, SceneSpots& out) {
@@ -81,6 +85,16 @@ inline void CollectSpots(const std::vector<eng::ObjectDescription>& objects, Sce
                 const int* price = c.Get(&game::BuyPoint::purchaseAmount);
                 out.buyPointPrice[srNo ? *srNo : 0] = price ? *price : 100;
             }
+            if (c.cls->name == "Upgrades")
+                if (const auto* list = c.Get(&game::Upgrades::upgrades))
+                    for (const game::Upgrade& u : *list) {
+                        const std::string key = game::Upgrades::KeyPrefix + u.key;
+                        for (const game::UpgradeLevel& level : u.levels) out.upgradePrices[key].push_back(level.price);
+                        if (u.changes != "PlayerManager.noteValue") continue;
+                        out.noteWorthKey = key;
+                        for (size_t k = 0; k < u.levels.size() && out.oddNoteLevel == 0; ++k)
+                            if (static_cast<long long>(u.levels[k].value) % 2 != 0) out.oddNoteLevel = static_cast<int>(k) + 1;
+                    }
             if (c.cls->name == "WaiterSpawner") {
                 const int* srNo = c.Get(&game::WaiterSpawner::srNo);
                 const int* first = c.Get(&game::WaiterSpawner::firstPrice);
@@ -158,6 +172,14 @@ inline Progress ProgressOf(const SavedEntries& entries, const SceneSpots& spots,
         for (long long k = 0; k < level && k < static_cast<long long>(prices.size()); ++k) p.paidForUpgrades += prices[static_cast<size_t>(k)];
     }
     return p;
+}
+
+/// Whether every note picked up so far, as the save tells, was worth an even amount (so that the
+/// total, which only notes and the M key raise, is even).
+inline bool NotesEvenSoFar(const SavedEntries& entries, const SceneSpots& spots) {
+    if (spots.oddNoteLevel == 0) return true;
+    auto it = entries.find(spots.noteWorthKey);
+    return it == entries.end() || !it->second.isInt || it->second.ival < spots.oddNoteLevel;
 }
 
 /// The store part of a --state-out dump.

@@ -24,7 +24,6 @@
 #include "dining/Food.h"
 #include "dining/Table.h"
 #include "economy/GameManager.h"
-#include "economy/Upgrades.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/core/Handle.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -96,10 +95,6 @@ class Soak {
 public:
     Soak(const std::string& save, uint64_t seed) : w_(Source("scenes/default.json"), save, seed) {
         spots_ = soak::ReadSceneSpots(Source("scenes/default.json"));
-        if (const auto* upgrades = w_.scene().FindFirst<game::Upgrades>())
-            for (const game::Upgrade& u : upgrades->upgrades)
-                for (const game::UpgradeLevel& level : u.levels)
-                    spots_.upgradePrices[game::Upgrades::KeyPrefix + u.key].push_back(level.price);
         // The restaurant's floors, from the scene: the player belongs on them.
         w_.scene().ForEachObject([&](eng::GameObject& o) {
             if (o.name != "Floor" || !o.Parent()) return;
