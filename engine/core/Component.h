@@ -100,6 +100,7 @@ protected:
 private:
     friend class GameObject;
     friend class Scene;
+    friend struct InvariantBreaker;
 
     // What one call of a base phase shows holds for every component of the same class.
     void NotOverridden(uint8_t phase) {

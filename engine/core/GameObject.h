@@ -100,6 +100,7 @@ public:
 
 private:
     friend class Scene;
+    friend struct InvariantBreaker;
     /// Sets activeInHierarchy_ of this object and its descendants from their own flags.
     void RefreshActiveInHierarchy();
 

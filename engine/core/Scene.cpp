@@ -18,11 +18,16 @@ Scene::Scene(Services* services) : services_(services) {
 Scene::~Scene() { Clear(); }
 
 void Scene::Clear() {
-    // Components may reach systems from OnDestroy, so objects go before systems.
+    ENG_ASSERT(!inFrame_, "scene cleared from inside its own frame");
+    if (inFrame_) return;
+    // Components may reach systems from OnDestroy, so objects go before systems. Those calls
+    // walk every object's list, which must stay as it is until they are done.
+    clearing_ = true;
     for (auto& o : objects_)
         if (o)
             for (auto& c : o->components_)
                 if (c->awoken_) c->OnDestroy();
+    clearing_ = false;
     batchDepth_ = 0;
     batched_.clear();
     ++componentsFreed_;
@@ -53,6 +58,7 @@ void Scene::Clear() {
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     ENG_ASSERT(!parent || &parent->GetScene() == this, "parent belongs to another scene");
     ENG_ASSERT(!parent || !parent->destroyPending_, "created under an object being destroyed");
+    ENG_ASSERT(!clearing_, "object created while the scene is being cleared");
     auto obj = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* raw = obj.get();
     raw->slot_ = objects_.size();
@@ -82,6 +88,8 @@ void Scene::RenumberSiblings(const GameObject* parent) const {
 Component* Scene::AttachComponent(GameObject& object, std::unique_ptr<Component> component) {
     ENG_ASSERT(&object.GetScene() == this, "component added to another scene's object");
     ENG_ASSERT(component && !component->owner_, "component is null or already attached");
+    // Its list is being walked for OnDestroy (a handler adding to its own object as it goes).
+    ENG_ASSERT(!clearing_ && !object.doomed_, "component added to an object whose components are being freed");
     Component* c = component.get();
     c->owner_ = &object;
     object.components_.push_back(std::move(component));
@@ -107,6 +115,9 @@ void Scene::RemoveComponentNow(Component& component) {
     };
     ENG_ASSERT(has() != owner.components_.end(), "component is not on its object's list");
     if (has() == owner.components_.end()) return;
+    // The owner's list is being walked for OnDestroy: the component goes with its object.
+    ENG_ASSERT(!clearing_ && !owner.doomed_, "component removed while its object's components are being freed");
+    if (clearing_ || owner.doomed_) return;
     if (component.awoken_) component.OnDestroy();
     scheduler_.DropOwner(component.GetHandle());
     // Find again: OnDestroy may have changed the list. Phase lists drop it by its handle.
@@ -534,7 +545,8 @@ void Scene::RunPhase(PhaseIndex phase) {
     // needs looking up (most frames free nothing).
     const uint64_t clean = sweptAt_[phase];
     bool stale = false;
-    for (size_t i = 0, n = list.size(); i < n; ++i) {
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
         const Entry e = list[i];
         if (componentsFreed_ != clean && HandleTable::Resolve(e.handle) != e.component) {
             stale = true;
@@ -554,6 +566,7 @@ void Scene::RunPhase(PhaseIndex phase) {
         }
         if (!c->MayOverride(bit)) stale = true;
     }
+    ENG_ASSERT(list.size() == count, "a phase list changed during its own pass");
     if (componentsFreed_ != clean) stale = true;
     sweptAt_[phase] = componentsFreed_;  // the sweep below leaves only live entries
     if (stale)
@@ -633,6 +646,15 @@ void Scene::StepStage(FrameStage stage, float dt) {
 }
 
 void Scene::StepLogic(float dt) {
+    // A component stepping its own scene would run phases inside a pass over them.
+    ENG_ASSERT(!inFrame_, "a frame stepped from inside a frame");
+    if (inFrame_) return;
+    inFrame_ = true;
+    StepFrameStages(dt);
+    inFrame_ = false;
+}
+
+void Scene::StepFrameStages(float dt) {
     time.time += dt;
     ++time.frameCount;
 
@@ -710,7 +732,19 @@ void Scene::Step(float dt) {
 }
 
 void Scene::EndFrame() {
-    StageTimer timer(stageTimes_, TimedStage::EndOfFrame);
+    ENG_ASSERT(!inFrame_, "a frame ended from inside a frame");
+    if (inFrame_) return;
+    inFrame_ = true;
+    {
+        StageTimer timer(stageTimes_, TimedStage::EndOfFrame);
+        FlushEndOfFrame();
+    }
+    inFrame_ = false;
+    if (validateEvery_ > 0 && time.frameCount % validateEvery_ == 0)
+        if (std::string problem = Validate(); !problem.empty()) AssertFailed("Validate()", problem.c_str(), __FILE__, __LINE__);
+}
+
+void Scene::FlushEndOfFrame() {
     // 11. Delayed destroys that fell due join the queue; then removed components and destroyed
     //     objects go (OnDestroy first, while everything is still in place). A reload asked for
     //     during the frame happens after this, in the runtime.

@@ -190,7 +190,23 @@ public:
     /// Where the frame's stages add their times (--bench); null, the default, times nothing.
     void SetStageTimes(StageTimes* times) { stageTimes_ = times; }
 
+    /// The first broken rule of the scene's containers and indexes (object list, hierarchy,
+    /// components by class, phase lists, queues), then of each system's (physics contacts,
+    /// crowd links); empty when everything holds. Reads only; costs a walk of the scene.
+    std::string Validate() const;
+    /// Checks Validate() at the end of every `frames`-th frame and stops the program with the
+    /// broken rule; 0 never checks. Builds with engine asserts check every kValidateEvery
+    /// frames unless told otherwise; the soak and the fuzzers ask for it in every build.
+    void SetValidateEvery(uint32_t frames) { validateEvery_ = frames; }
+    uint32_t ValidateEvery() const { return validateEvery_; }
+#if defined(ENG_ASSERTS) && ENG_ASSERTS
+    static constexpr uint32_t kValidateEvery = 30;
+#else
+    static constexpr uint32_t kValidateEvery = 0;
+#endif
+
 private:
+    friend struct InvariantBreaker;  // tests break a rule on purpose to see Validate catch it
     struct TypeBucket {
         std::vector<Component*> members;  // no set order: every answer is put in hierarchy order
         std::vector<int8_t> isA;          // per class query: 1 yes, 0 no, -1 not known yet
@@ -236,6 +252,8 @@ private:
     void RunStarts();
     void RunRoutines();
     void StepStage(FrameStage stage, float dt);
+    void StepFrameStages(float dt);
+    void FlushEndOfFrame();
     void FlushDestroyed();
     void RemoveTrees(const std::vector<GameObject*>& roots);
     void MarkDestroyed(GameObject& o);
@@ -285,6 +303,11 @@ private:
     double fixedAccumulator_ = 0;
     StageTimes* stageTimes_ = nullptr;
     bool reloadRequested_ = false;
+    uint32_t validateEvery_ = kValidateEvery;
+    // Re-entry guards: a frame running (a component must not step or clear its own scene), and
+    // the scene's objects being walked by Clear (nothing may be created or attached meanwhile).
+    bool inFrame_ = false;
+    bool clearing_ = false;
 };
 
 }  // namespace eng

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/core/FrameStage.h"
 
 namespace eng {
@@ -14,6 +16,8 @@ public:
     virtual void FixedStep(float /*dt*/) {}
     /// Once per frame, for a system of a frame stage (Hud, Navigation, Tweens).
     virtual void LateStep(float /*dt*/) {}
+    /// The first broken rule of what the system keeps (see Scene::Validate); empty when sound.
+    virtual std::string Validate() const { return {}; }
 };
 
 }  // namespace eng

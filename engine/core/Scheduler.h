@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Handle.h"
 #include "engine/core/MethodKey.h"
 
@@ -53,6 +54,9 @@ private:
 
 template <class StateOf>
 void Scheduler::RunDue(double now, StateOf&& state) {
+    // A call running the due calls again would run them inside the pass over them.
+    ENG_ASSERT(!running_, "scheduled calls run from inside a scheduled call");
+    if (running_) return;
     ++pass_;
     running_ = true;
     for (long i; (i = NextDue(now)) >= 0;) {

@@ -77,6 +77,7 @@ public:
 
 private:
     friend class NavWorld;
+    friend struct InvariantBreaker;
     NavWorld* World() const;
 
     int crowdIndex_ = -1;

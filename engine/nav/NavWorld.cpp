@@ -712,4 +712,46 @@ void NavWorld::CrowdToObjects(float dt, float blend) {
     }
 }
 
+std::string NavWorld::Validate() const {
+    const Impl& m = *impl_;
+    const auto named = [](const NavMeshAgent& a) { return "agent on \"" + a.gameObject().Path() + "\""; };
+    for (size_t i = 0; i < m.agents.size(); ++i) {
+        const NavMeshAgent* a = m.agents[i];
+        if (!a) return "a null agent in the navigation's registry";
+        // Agents leave the registry from OnDestroy: one still listed is alive.
+        if (HandleTable::Resolve(a->GetHandle()) != a) return "a freed agent is still registered";
+        if (a->registryIndex_ != static_cast<int>(i))
+            return named(*a) + " keeps registry place " + std::to_string(a->registryIndex_) + " but sits at " + std::to_string(i);
+        if (a->parked_ && a->crowdIndex_ >= 0) return named(*a) + " is parked but stands in the crowd";
+        if (!a->parked_ && a->liveIndex_ < 0) return named(*a) + " is not parked but missing from the stepped agents";
+        if (a->crowdIndex_ >= 0) {
+            if (!m.crowd || a->crowdIndex_ >= static_cast<int>(m.slots.size()))
+                return named(*a) + " names crowd place " + std::to_string(a->crowdIndex_) + ", which the crowd does not have";
+            if (m.slots[static_cast<size_t>(a->crowdIndex_)].agent != a)
+                return named(*a) + " names crowd place " + std::to_string(a->crowdIndex_) + ", which holds another agent";
+        }
+    }
+    for (size_t i = 0; i < m.live.size(); ++i) {
+        const NavMeshAgent* a = m.live[i];
+        if (!a || a->liveIndex_ != static_cast<int>(i)) return "the stepped agents are out of step at place " + std::to_string(i);
+        if (a->parked_ || a->registryIndex_ < 0) return named(*a) + " is stepped while parked or unregistered";
+    }
+    int standing = 0;
+    for (size_t k = 0; k < m.slots.size(); ++k) {
+        const NavMeshAgent* a = m.slots[k].agent;
+        const bool active = m.crowd && m.crowd->getAgent(static_cast<int>(k))->active;
+        if (!a) {
+            if (active) return "crowd place " + std::to_string(k) + " is taken by no agent";
+            continue;
+        }
+        ++standing;
+        if (!active) return "crowd place " + std::to_string(k) + " holds an agent the crowd does not move";
+        if (a->crowdIndex_ != static_cast<int>(k) || a->registryIndex_ < 0)
+            return "crowd place " + std::to_string(k) + " holds an agent that does not name it";
+    }
+    if (standing != m.inCrowd)
+        return "the crowd counts " + std::to_string(m.inCrowd) + " agents but " + std::to_string(standing) + " stand in it";
+    return {};
+}
+
 }  // namespace eng

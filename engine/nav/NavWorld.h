@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -58,8 +59,13 @@ public:
     /// Places the crowd has before it grows.
     int CrowdCapacity() const;
 
+    /// The first broken rule of the links between agents, their objects and the crowd (the
+    /// registry, the stepped list, the crowd's places); empty when sound.
+    std::string Validate() const override;
+
 private:
     friend class NavMeshAgent;
+    friend struct InvariantBreaker;
     struct Impl;
 
     void EnsureBaked();

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/SceneInfo.h"
@@ -163,7 +164,16 @@ void PhysicsWorld::RebuildSolids() {
     solidsStale_ = false;
 }
 
-void PhysicsWorld::FixedStep(float /*dt*/) {
+void PhysicsWorld::FixedStep(float dt) {
+    // The contacts being delivered are the ones a nested step would replace.
+    ENG_ASSERT(!stepping_, "physics stepped from inside its own step");
+    if (stepping_) return;
+    stepping_ = true;
+    Step(dt);
+    stepping_ = false;
+}
+
+void PhysicsWorld::Step(float /*dt*/) {
     ReadSettings();
     const bool relayered = ReadLayers();
     const SceneInfo* info = scene_.FindData<SceneInfo>();
@@ -350,6 +360,49 @@ void PhysicsWorld::GatherSolids(const Aabb& region, const Collider& mover, std::
         if (!Meet(info, self.layer, c->gameObject().layer)) continue;
         out.push_back(s);
     }
+}
+
+std::string PhysicsWorld::Validate() const {
+    const auto slotName = [](size_t slot) { return "physics slot " + std::to_string(slot); };
+    std::vector<bool> free(proxies_.size(), false);
+    for (uint32_t slot : freeSlots_) {
+        if (slot >= proxies_.size()) return "a free " + slotName(slot) + " is past the proxies";
+        if (free[slot]) return slotName(slot) + " is free twice";
+        free[slot] = true;
+        if (proxies_[slot].id != 0) return slotName(slot) + " is free but holds collider " + std::to_string(proxies_[slot].id);
+    }
+    for (uint32_t slot : released_)
+        if (slot >= proxies_.size() || proxies_[slot].id != 0) return "released " + slotName(slot) + " is still taken";
+    for (size_t slot = 0; slot < proxies_.size(); ++slot) {
+        const Proxy& p = proxies_[slot];
+        if (p.id == 0) {
+            if (p.live) return slotName(slot) + " is empty but filed as live";
+            continue;
+        }
+        if (p.id >= nextId_) return slotName(slot) + " holds collider " + std::to_string(p.id) + ", never handed out";
+        const Collider* c = p.collider.Get();
+        // Freed without leaving is tolerated (the next step drops it); a live collider must agree.
+        if (c && (c->physicsId_ != p.id || c->slot_ != slot))
+            return slotName(slot) + " and its collider on \"" + c->gameObject().Path() + "\" disagree on id or slot";
+        if (p.live != grid_.Contains(static_cast<uint32_t>(slot)))
+            return slotName(slot) + (p.live ? " is live but not in the grid" : " is in the grid but not live");
+    }
+    for (size_t i = 0; i < contacts_.size(); ++i) {
+        const Contact& k = contacts_[i];
+        const std::string which = "contact " + std::to_string(k.idA) + "-" + std::to_string(k.idB);
+        if (k.idA >= k.idB) return which + " does not name the older collider first";
+        if (i > 0 && !KeyLess(contacts_[i - 1], k)) return which + " is out of order or twice in the contacts";
+        if (k.slotA >= proxies_.size() || k.slotB >= proxies_.size()) return which + " names a slot past the proxies";
+        const Proxy& a = proxies_[k.slotA];
+        const Proxy& b = proxies_[k.slotB];
+        // A side that left since the step no longer matches its slot: the next step ends it.
+        if (a.id != k.idA || b.id != k.idB) continue;
+        if (!a.trigger && !b.trigger) return which + " joins two solid colliders";
+        const Collider* ca = k.a.Get();
+        const Collider* cb = k.b.Get();
+        if (ca && cb && &ca->gameObject() == &cb->gameObject()) return which + " joins two colliders of one object";
+    }
+    return {};
 }
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -70,7 +71,11 @@ public:
     void Register(Collider& c);
     void Unregister(Collider& c);
 
+    /// The first broken rule of the proxies, free slots, grid and contacts; empty when sound.
+    std::string Validate() const override;
+
 private:
+    friend struct InvariantBreaker;
     struct Contact {
         uint64_t idA;  // the lower registration number
         uint64_t idB;
@@ -106,6 +111,7 @@ private:
         return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB;
     }
     static bool Meet(const SceneInfo* info, int a, int b);
+    void Step(float dt);
     void ReadSettings();
     bool ReadLayers();
     bool MeetFast(const SceneInfo* info, int a, int b) const;
@@ -148,6 +154,7 @@ private:
     std::vector<uint32_t> enters_, stays_;  // places in contacts_, not copies
     // Snapshots of the receiving objects' components, appended and cut back per delivery.
     std::vector<Ref<Component>> receivers_;
+    bool stepping_ = false;  // a handler must not step the world it is being called from
 };
 
 }  // namespace eng

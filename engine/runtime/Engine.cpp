@@ -42,6 +42,7 @@ Engine::Engine(EngineConfig config, AudioDevice* audio, Haptics* haptics)
     services_.Provide<AudioDevice>(audio_);
     services_.Provide<Haptics>(haptics_);
     scene_ = std::make_unique<Scene>(&services_);
+    scene_->SetValidateEvery(config_.validateEvery);
 }
 
 Engine::~Engine() {
@@ -56,6 +57,7 @@ std::unique_ptr<Scene> Engine::LoadFresh() {
     options.assetsDir = config_.assetsDir;
     LoadSceneFile(*next, config_.scenePath, options);
     next->SetStageTimes(stageTimes_);
+    next->SetValidateEvery(config_.validateEvery);
     return next;
 }
 

@@ -34,6 +34,9 @@ struct EngineConfig {
     /// given) and advancing with game time, so headless runs stay the same run after run.
     bool realWallClock = false;
     std::int64_t wallClockStart = 0;
+    /// Frames between checks of the scene's rules (Scene::SetValidateEvery), 0 never; the
+    /// build's default unless set.
+    uint32_t validateEvery = Scene::kValidateEvery;
 };
 
 /// Everything that outlives a scene (saved progress, input, sound, haptics, the random source)

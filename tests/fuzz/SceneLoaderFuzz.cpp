@@ -1,5 +1,6 @@
 // Scene text -> the engine's loader -> a few frames. A refused scene (LoadError) is the expected
-// outcome of most inputs; anything else thrown, and every crash, is a fault.
+// outcome of most inputs; anything else thrown, every crash and every broken engine rule (the
+// scene's Validate after each frame) is a fault.
 #include <unistd.h>
 
 #include <cstdint>
@@ -34,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     eng::EngineConfig config;
     config.scenePath = path;
     config.assetsDir = RESTAURANT_SOURCE_DIR "/assets";
+    config.validateEvery = 1;  // a broken engine rule stops the run like a crash
     eng::Engine engine(config);
     try {
         engine.LoadScene();

@@ -198,6 +198,10 @@ private:
         w_.engine->Audio().ClearRecords();
         w_.engine->GetHaptics().ClearRecords();
 
+        // The engine's own containers and links: scene, physics contacts, crowd.
+        const std::string problem = scene.Validate();
+        rules_.Check(problem.empty(), now, problem);
+
         // Every customer that leaves served drops a pile of four notes (one whose patience ran
         // out pays nothing); piles may merge, so what still lies about is their worth, not
         // their count.
@@ -426,7 +430,7 @@ private:
     std::vector<size_t> minutePeaks_;  // after the warm-up
     double baselineRss_ = 0, baselineTime_ = 0, finalRss_ = 0, wallSeconds_ = 0;
 
-    Invariant money_, saved_, keys_, noTable_, nearer_, out_, claimed_, served_twice_, inside_, collecting_, objects_, memory_;
+    Invariant money_, saved_, keys_, noTable_, nearer_, out_, claimed_, served_twice_, inside_, collecting_, objects_, memory_, rules_;
     const std::vector<std::pair<std::string, Invariant*>> invariants_ = {
         {"money conserved", &money_},
         {"ledger and save agree", &saved_},
@@ -440,6 +444,7 @@ private:
         {"the bot keeps collecting", &collecting_},
         {"objects bounded", &objects_},
         {"memory bounded", &memory_},
+        {"engine rules hold", &rules_},
     };
 };
 
