@@ -10,7 +10,12 @@ namespace eng {
 
 namespace {
 
-std::string Named(const GameObject& o) { return "\"" + o.Path() + "\""; }
+std::string Named(const GameObject& o) {
+    std::string out(1, '"');  // appended: g++ 12 at -O3 warns wrongly on "literal" + string
+    out += o.Path();
+    out += '"';
+    return out;
+}
 
 }  // namespace
 
@@ -63,13 +68,14 @@ std::string Scene::Validate() const {
             const Component* c = up.get();
             ++components;
             if (!c) return "object " + Named(*o) + " holds a null component";
-            const std::string which = "component " + std::string(typeid(*c).name()) + " on " + Named(*o);
-            if (c->owner_ != o) return which + " names another object as its owner";
-            if (HandleTable::Resolve(c->GetHandle()) != c) return which + " is not what its handle resolves to";
+            // Named only when a rule broke: a check runs over every component.
+            const auto which = [&] { return "component " + std::string(typeid(*c).name()) + " on " + Named(*o); };
+            if (c->owner_ != o) return which() + " names another object as its owner";
+            if (HandleTable::Resolve(c->GetHandle()) != c) return which() + " is not what its handle resolves to";
             const auto* b = static_cast<const TypeBucket*>(c->bucket_);
             if (!b || c->bucketAt_ >= b->members.size() || b->members[c->bucketAt_] != c)
-                return which + " is out of step with the index by class";
-            if (c->started_ && !c->awoken_) return which + " started without having awoken";
+                return which() + " is out of step with the index by class";
+            if (c->started_ && !c->awoken_) return which() + " started without having awoken";
         }
         for (size_t i = o->children_.size(); i-- > 0;) todo.push_back({o->children_[i], o, i});
     }

@@ -389,18 +389,18 @@ std::string PhysicsWorld::Validate() const {
     }
     for (size_t i = 0; i < contacts_.size(); ++i) {
         const Contact& k = contacts_[i];
-        const std::string which = "contact " + std::to_string(k.idA) + "-" + std::to_string(k.idB);
-        if (k.idA >= k.idB) return which + " does not name the older collider first";
-        if (i > 0 && !KeyLess(contacts_[i - 1], k)) return which + " is out of order or twice in the contacts";
-        if (k.slotA >= proxies_.size() || k.slotB >= proxies_.size()) return which + " names a slot past the proxies";
+        const auto which = [&] { return "contact " + std::to_string(k.idA) + "-" + std::to_string(k.idB); };
+        if (k.idA >= k.idB) return which() + " does not name the older collider first";
+        if (i > 0 && !KeyLess(contacts_[i - 1], k)) return which() + " is out of order or twice in the contacts";
+        if (k.slotA >= proxies_.size() || k.slotB >= proxies_.size()) return which() + " names a slot past the proxies";
         const Proxy& a = proxies_[k.slotA];
         const Proxy& b = proxies_[k.slotB];
         // A side that left since the step no longer matches its slot: the next step ends it.
         if (a.id != k.idA || b.id != k.idB) continue;
-        if (!a.trigger && !b.trigger) return which + " joins two solid colliders";
+        if (!a.trigger && !b.trigger) return which() + " joins two solid colliders";
         const Collider* ca = k.a.Get();
         const Collider* cb = k.b.Get();
-        if (ca && cb && &ca->gameObject() == &cb->gameObject()) return which + " joins two colliders of one object";
+        if (ca && cb && &ca->gameObject() == &cb->gameObject()) return which() + " joins two colliders of one object";
     }
     return {};
 }
