@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Image.h"
@@ -24,7 +24,9 @@ TEST(GamePictures, EachIsItsOwnShapeOnClearGroundDrawnTheSameEveryTime) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(library.Names(), sorted) << "every name it reports, and no other";
 
-    std::map<std::vector<std::uint8_t>, std::string> seen;
+    // Compared for equality only: ordering pictures (a map keyed by their bytes) trips g++ 12's
+    // -Wstringop-overread at -O3 inside the library's three-way compare.
+    std::vector<std::pair<std::vector<std::uint8_t>, std::string>> seen;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         eng::Image img, again;
@@ -42,8 +44,9 @@ TEST(GamePictures, EachIsItsOwnShapeOnClearGroundDrawnTheSameEveryTime) {
             }
         EXPECT_GT(opaque, 128 * 128 / 6) << "a picture should fill a good part of its square";
         EXPECT_GT(dark, 128 * 2) << "an outline around the shape";
-        auto [it, fresh] = seen.emplace(img.rgba, name);
-        EXPECT_TRUE(fresh) << "draws the same as " << it->second;
+        auto it = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == img.rgba; });
+        EXPECT_TRUE(it == seen.end()) << "draws the same as " << (it == seen.end() ? "" : it->second);
+        seen.emplace_back(img.rgba, name);
         ASSERT_TRUE(library.Make(name, again));
         EXPECT_TRUE(again.rgba == img.rgba);
     }
