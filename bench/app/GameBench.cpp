@@ -1,6 +1,7 @@
 // The whole game, headless, on the shipped scene and on generated scenes of many rooms.
 // Prints one summary table: median thread CPU per frame, multiple of real time, peak memory,
-// heap allocations per frame. Each case runs in a child process of its own, so its peak memory
+// heap allocations per frame; then, for the frame cases, the mean wall time of each frame stage
+// in the same measured frames. Each case runs in a child process of its own, so its peak memory
 // is its own.
 //
 //   build/bench/app/bench_game            all cases
@@ -26,6 +27,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +39,7 @@
 #include "economy/GameManager.h"
 #include "economy/WaiterSpawner.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StageTimes.h"
 #include "engine/nav/NavBake.h"
 #include "engine/nav/NavWorld.h"
 #include "engine/runtime/Engine.h"
@@ -87,6 +90,7 @@ struct Result {
     long peakKb = 0;
     int agents = 0;          // customers + waiters at the end
     char unit[16] = "frame";
+    double stageUs[eng::kTimedStageCount] = {};  // mean wall time per frame; frame cases only
 };
 
 std::string Slurp(const std::string& path) {
@@ -249,6 +253,11 @@ Result Frames(World& w, int warmFrames, int frames) {
     std::vector<double> times;
     times.reserve(static_cast<size_t>(frames));
     std::vector<eng::InputEvent> none;
+    // The stage timers read the clock twice a stage, a small part of a frame of many
+    // microseconds; BENCH_GAME_NO_STAGES=1 leaves them off (for instruction counts).
+    eng::StageTimes stages;
+    const char* noStages = std::getenv("BENCH_GAME_NO_STAGES");
+    if (!noStages || std::string(noStages) != "1") w.engine->SetStageTimes(&stages);
     const uint64_t a0 = g_allocations.load();
     // Under callgrind (--instr-atstart=no) only the measured frames are counted.
     CALLGRIND_START_INSTRUMENTATION;
@@ -259,10 +268,12 @@ Result Frames(World& w, int warmFrames, int frames) {
     }
     CALLGRIND_STOP_INSTRUMENTATION;
     const uint64_t a1 = g_allocations.load();
+    w.engine->SetStageTimes(nullptr);
     std::sort(times.begin(), times.end());
     Result r;
     r.medianUs = times[times.size() / 2] * 1e6;
     r.allocsPerOp = static_cast<double>(a1 - a0) / frames;
+    for (size_t i = 0; i < eng::kTimedStageCount; ++i) r.stageUs[i] = stages.seconds[i] / frames * 1e6;
     r.agents = w.Agents();
     WriteState(w.engine->GetScene());
     return r;
@@ -434,6 +445,7 @@ int main(int argc, char** argv) {
     std::printf("|---|---:|---|---:|---:|---:|---:|\n");
     std::fflush(stdout);
     const std::string only = argc > 2 ? argv[2] : "";  // a part of the case names to run alone
+    std::vector<std::pair<std::string, Result>> frameCases;
     for (const Case& c : cases) {
         if (!only.empty() && c.name.find(only) == std::string::npos) continue;
         int fds[2];
@@ -467,6 +479,23 @@ int main(int argc, char** argv) {
         std::printf("| %s | %.1f | %s | %s | %.1f | %.1f | %s |\n", c.name.c_str(), r.medianUs, r.unit, realTime,
                     r.peakKb / 1024.0, r.allocsPerOp, agents);
         std::fflush(stdout);
+        if (frame) frameCases.emplace_back(c.name, r);
+    }
+    // The render list is the window's and the page's: headless it never runs.
+    if (!frameCases.empty() && frameCases.front().second.stageUs[0] + frameCases.front().second.stageUs[3] > 0) {
+        std::printf("\nBy frame stage, mean wall us per frame in the measured frames:\n\n| case |");
+        for (size_t i = 0; i < eng::kTimedStageCount; ++i)
+            if (static_cast<eng::TimedStage>(i) != eng::TimedStage::RenderList)
+                std::printf(" %s |", eng::TimedStageName(static_cast<eng::TimedStage>(i)));
+        std::printf("\n|---|");
+        for (size_t i = 1; i < eng::kTimedStageCount; ++i) std::printf("---:|");
+        std::printf("\n");
+        for (const auto& [name, r] : frameCases) {
+            std::printf("| %s |", name.c_str());
+            for (size_t i = 0; i < eng::kTimedStageCount; ++i)
+                if (static_cast<eng::TimedStage>(i) != eng::TimedStage::RenderList) std::printf(" %.1f |", r.stageUs[i]);
+            std::printf("\n");
+        }
     }
     // The cases' scene files and baked meshes (written in the children, under the parent's id).
     if (DIR* tmp = opendir("/tmp")) {

@@ -40,6 +40,16 @@ struct StageTimes {
     void Clear() { *this = StageTimes{}; }
 };
 
+#if defined(ENG_NO_STAGE_TIMERS)
+// Built only to measure what the timers cost while off (tools/measure-performance compares a
+// build with this against one without): the same scopes with nothing in them.
+class StageTimer {
+public:
+    StageTimer(StageTimes*, TimedStage) {}
+    StageTimer(const StageTimer&) = delete;
+    StageTimer& operator=(const StageTimer&) = delete;
+};
+#else
 /// Adds the time from its making to its end to one stage of `times`. Timing is off when
 /// `times` is null: then it reads no clock, and costs one test of a pointer.
 class StageTimer {
@@ -61,5 +71,6 @@ private:
     TimedStage stage_;
     std::chrono::steady_clock::time_point start_{};
 };
+#endif
 
 }  // namespace eng
