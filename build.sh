@@ -25,6 +25,19 @@ done
 if [ "${RESTAURANT_DEBUG_INFO:-}" = lines ]; then
   flags+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 fi
+# RESTAURANT_PACKAGER_FLAGS=1 (CI sets it) builds build/ as a packager would: Debian's own flags
+# (dpkg-buildflags: CXXFLAGS, CPPFLAGS with _FORTIFY_SOURCE, LDFLAGS) at the Release optimiser
+# level (-O3 -DNDEBUG, which CMake puts after them), so one build meets what a Release build and
+# a Debian package build each warn about. Otherwise the flags are reset to the plain ones.
+base_c="" base_ld=""
+if [ "${RESTAURANT_PACKAGER_FLAGS:-}" = 1 ] && [ "$dir" = "$here/build" ]; then
+  base_c="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+  base_ld="$(dpkg-buildflags --get LDFLAGS)"
+  # Line tables are enough for CI's reports, and compile faster than Debian's full -g.
+  [ "${RESTAURANT_DEBUG_INFO:-}" = lines ] && base_c="${base_c//-g /-g1 }"
+  flags=(-DCMAKE_BUILD_TYPE=Release)
+fi
+flags+=("-DCMAKE_CXX_FLAGS=$base_c" "-DCMAKE_C_FLAGS=$base_c" "-DCMAKE_EXE_LINKER_FLAGS=$base_ld")
 if command -v ccache >/dev/null 2>&1; then
   flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
