@@ -11,7 +11,7 @@ void SaveStatus::Reflect(eng::Reflector<SaveStatus>& r) {
 }
 
 void SaveStatus::Start() {
-    shown_ = "?";  // whatever the scene file left in the label, it starts right
+    shown_ = std::string(1, '?');  // whatever the scene file left in the label, it starts right
     Show(scene().Service<eng::KeyValueStore>().SaveProblem());
 }
 

@@ -60,7 +60,8 @@ void BM_LoadObjects(benchmark::State& state) {
     const auto n = static_cast<size_t>(state.range(0));
     nlohmann::json objects = nlohmann::json::array();
     const size_t made = state.range(1) == 0 ? n : n - 1;  // n in all, the parent counted
-    for (size_t i = 0; i < made; ++i) objects.push_back({{"name", "O" + std::to_string(i)}});
+    // Appended, not "literal" + string: g++ 12 at -O3 warns wrongly on that (-Wrestrict).
+    for (size_t i = 0; i < made; ++i) objects.push_back({{"name", std::string("O").append(std::to_string(i))}});
     nlohmann::json doc;
     if (state.range(1) == 0) doc["objects"] = std::move(objects);
     else doc["objects"] = nlohmann::json::array({{{"name", "Parent"}, {"children", std::move(objects)}}});

@@ -176,12 +176,13 @@ public:
         Last().limits.maxExclusive = true;
         return *this;
     }
+    // Assigned as strings: a pointer assigned to a string trips g++ 12's -Wrestrict at -O3.
     Reflector& Unit(const char* unit) {
-        Last().limits.unit = unit;
+        Last().limits.unit = std::string(unit);
         return *this;
     }
     Reflector& Doc(const char* sentence) {
-        Last().doc = sentence;
+        Last().doc = std::string(sentence);
         return *this;
     }
     /// A picture named by a text: "@name" for one the renderer draws, anything else an asset

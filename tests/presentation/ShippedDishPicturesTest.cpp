@@ -42,7 +42,8 @@ TEST(ShippedDishPictures, EveryDishOnAMenuHasItsOwnPicture) {
                 SCOPED_TRACE(food + " shown as " + picture);
                 Image shown, own;
                 ASSERT_TRUE(library.Make(picture, shown)) << "no such picture";
-                ASSERT_TRUE(library.Make("@" + Lower(food), own));
+                // Appended, not "literal" + string: g++ 12 at -O3 warns wrongly on that (-Wrestrict).
+                ASSERT_TRUE(library.Make(std::string("@").append(Lower(food)), own));
                 EXPECT_TRUE(shown.rgba == own.rgba) << "the picture is not of this dish";
             }
         }

@@ -191,7 +191,8 @@ TEST_F(LifecycleTest, ChildLookupsMatchAWalkOfTheSubtree) {
     std::vector<GameObject*> objects;
     for (int i = 0; i < 60; ++i) {
         GameObject* parent = objects.empty() || random.Range(0, 5) == 0 ? nullptr : objects[random.Range(0, static_cast<int>(objects.size()))];
-        GameObject* o = scene.CreateObject("O" + std::to_string(i), parent);
+        // Appended, not "literal" + string: g++ 12 at -O3 warns wrongly on that (-Wrestrict).
+        GameObject* o = scene.CreateObject(std::string("O").append(std::to_string(i)), parent);
         switch (random.Range(0, 4)) {
             case 0: o->AddComponent<Marker>(); break;
             case 1: o->AddComponent<SpecialMarker>(); break;
@@ -218,7 +219,7 @@ TEST_F(LifecycleTest, ChildLookupsMatchAWalkOfTheSubtree) {
     };
     check("from the index");
     GameObject* crowd = scene.CreateObject("Crowd");
-    for (int i = 0; i < 300; ++i) scene.CreateObject("M" + std::to_string(i), crowd)->AddComponent<Marker>();
+    for (int i = 0; i < 300; ++i) scene.CreateObject(std::string("M").append(std::to_string(i)), crowd)->AddComponent<Marker>();
     check("by walking");
 }
 

@@ -135,13 +135,14 @@ TEST(TransformTest, DeepAndWideHierarchiesStayCurrent) {
     GameObject* at = top;
     std::vector<GameObject*> chain;
     for (int i = 0; i < 80; ++i) {
-        at = scene.CreateObject("L" + std::to_string(i), at);
+        // Appended, not "literal" + string: g++ 12 at -O3 warns wrongly on that (-Wrestrict).
+        at = scene.CreateObject(std::string("L").append(std::to_string(i)), at);
         at->transform.SetLocalPosition({0.1f, 0.2f * static_cast<float>(i % 3), 0});
         at->transform.SetLocalEulerAngles({0, 7, 0});
         chain.push_back(at);
     }
     std::vector<GameObject*> wide;
-    for (int i = 0; i < 50; ++i) wide.push_back(scene.CreateObject("W" + std::to_string(i), chain[10]));
+    for (int i = 0; i < 50; ++i) wide.push_back(scene.CreateObject(std::string("W").append(std::to_string(i)), chain[10]));
     for (int round = 0; round < 3; ++round) {
         top->transform.SetLocalPosition({static_cast<float>(round), 0, 1});
         chain[40]->transform.SetLocalScale({1, 1 + 0.5f * static_cast<float>(round), 1});

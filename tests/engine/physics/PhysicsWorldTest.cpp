@@ -503,7 +503,8 @@ TEST(PhysicsWorldTest, KeptContactsMatchAFreshLookAtEveryPair) {
     std::vector<GameObject*> objects;
     auto make = [&] {
         GameObject* parent = random.Range(0, 3) == 0 ? parents[random.Range(0, 4)] : nullptr;
-        GameObject* o = scene.CreateObject("C" + std::to_string(made++), parent);
+        // Appended, not "literal" + string: g++ 12 at -O3 warns wrongly on that (-Wrestrict).
+        GameObject* o = scene.CreateObject(std::string("C").append(std::to_string(made++)), parent);
         o->transform.SetLocalPosition(somewhere() * (parent ? 0.3f : 1.0f));
         o->layer = random.Range(0, 4);
         Collider* c = nullptr;

@@ -74,7 +74,11 @@ std::string IntegrityCheck(const std::string& path) {
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) != SQLITE_OK) {
         result = sqlite3_errmsg(db);
     } else {
-        while (sqlite3_step(statement) == SQLITE_ROW) result += (result.empty() ? "" : "\n") + Text(statement, 0);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            // Appended, not "literal" + string: g++ 12 at -O3 warns wrongly on that (-Wrestrict).
+            if (!result.empty()) result += '\n';
+            result += Text(statement, 0);
+        }
         if (result.empty()) result = sqlite3_errmsg(db);
     }
     sqlite3_finalize(statement);
