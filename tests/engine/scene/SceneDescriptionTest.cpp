@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -180,9 +181,13 @@ TEST_F(SceneDescriptionTest, BadInstancesAreRefusedNamingThePlace) {
 class SceneFolder {
 public:
     explicit SceneFolder(const std::string& name) : dir_("/tmp/restaurant-include-" + name + "-" + std::to_string(getpid())) {
-        std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "/levels'").c_str());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ + "/levels");
     }
-    ~SceneFolder() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    ~SceneFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
     std::string Write(const std::string& name, const std::string& text) const {
         std::ofstream(dir_ + "/" + name) << text;
         return dir_ + "/" + name;
@@ -242,7 +247,7 @@ TEST_F(SceneDescriptionTest, IncludesOutsideTheFolderOrInACircleAreRefused) {
     folder.Write("b.json", R"({"include": ["a.json"], "objects": []})");
     folder.Write("broken.json", R"({"templates": {"Stool": {"components": [{"type": "Piece", "count": "two"}]}}, "objects": []})");
     std::ofstream(folder.Dir() + "/../restaurant-include-outside.json") << kShared;
-    symlink((folder.Dir() + "/../restaurant-include-outside.json").c_str(), (folder.Dir() + "/levels/out.json").c_str());
+    ASSERT_EQ(symlink((folder.Dir() + "/../restaurant-include-outside.json").c_str(), (folder.Dir() + "/levels/out.json").c_str()), 0);
     for (auto& c : cases) {
         const std::string level = folder.Write(std::string("levels/") + "level.json",
                                                R"({"include": )" + c.include + R"(, "objects": [{"instance": "Table"}]})");
