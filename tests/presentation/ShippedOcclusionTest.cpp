@@ -199,3 +199,27 @@ TEST(ShippedOcclusion, MaxOverAFullStackStaysOffTheSignsText) {
 }
 
 }  // namespace
+
+// A pad's price reads whole: its text stays within the pad's ring on screen, so no wall or screen
+// edge takes a digit from it ("$600" once read "$60" by the back wall).
+TEST(ShippedOcclusion, APadsPriceStaysInsideItsRing) {
+    const char* const pads[] = {"bp-waiter1", "bp-area2", "bp-table4", "bp-table5", "bp-table9", "bp-waiter2"};
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(Name(s));
+        Shipped shipped(s);
+        shipped.w.StepSeconds(0.5);
+        int shown = 0;
+        for (const char* id : pads) {
+            const eng::GameObject* pad = shipped.w.ById(id);
+            if (!pad || !pad->ActiveInHierarchy()) continue;
+            SCOPED_TRACE(id);
+            const auto* price = shipped.Find(std::string(id) + "/Price")->GetComponent<eng::WorldText>();
+            ASSERT_TRUE(price && !price->text.empty());
+            const ScreenRect text = shipped.Text(*price), ring = shipped.World(std::string(id) + "/Ring");
+            EXPECT_GE(text.min.x, ring.min.x) << "\"" << price->text << "\" " << text << ", ring " << ring;
+            EXPECT_LE(text.max.x, ring.max.x) << "\"" << price->text << "\" " << text << ", ring " << ring;
+            ++shown;
+        }
+        EXPECT_GE(shown, 3) << "the first room's pads at the start";
+    }
+}
