@@ -127,7 +127,7 @@ void TenTables(Json& room) {
     Json kept = Json::array();
     Json first, guarded, pad;  // the fourth table waits for its pad: it stays, moved, with the pad
     for (auto& o : room["children"]) {
-        const std::string name = o["name"];
+        const std::string name = o.value("name", std::string());  // an instance may take its name from its template
         if (name == "Table9") guarded = o;
         else if (name == "BuyPoint4") pad = o;
         else if (name.rfind("Table", 0) == 0) first = first.is_null() ? o : first;
@@ -165,11 +165,11 @@ std::string GeneratedScene(int extra, bool tenTables = false) {
     Json& rooms = doc["objects"][0]["children"];
     Json room2;
     for (auto& r : rooms) {
-        if (tenTables && r["name"] == "Room2") TenTables(r);
-        if (tenTables && r["name"] == "Room1")
+        if (tenTables && r.value("name", std::string()) == "Room2") TenTables(r);
+        if (tenTables && r.value("name", std::string()) == "Room1")
             for (auto& o : r["children"])
-                if (o["name"] == "CustomerSource") o["active"] = false;
-        if (r["name"] == "Room2") room2 = r;
+                if (o.value("name", std::string()) == "CustomerSource") o["active"] = false;
+        if (r.value("name", std::string()) == "Room2") room2 = r;
     }
     std::function<void(Json&, std::vector<std::string>&)> ids = [&](Json& o, std::vector<std::string>& out) {
         if (o.is_object()) {
