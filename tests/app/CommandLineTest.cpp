@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include "tests/support/RunExecutable.h"
 #include "tests/support/TempPath.h"
 #ifdef RESTAURANT_HAS_WINDOW
 #include "engine/platform/sdl/SdlWindow.h"
@@ -22,28 +23,13 @@
 
 namespace {
 
-struct Outcome {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::Outcome;
+using testing_support::Slurp;
 
 std::string Temp(const std::string& name) { return testing_support::TempPath("cli_" + name); }
 
 // Runs the real executable; arguments are given as one shell-quoted string.
-Outcome Restaurant(const std::string& args) {
-    std::string out = Temp("out.txt"), err = Temp("err.txt");
-    std::string cmd = std::string("'") + RESTAURANT_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
-    int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
-}
+Outcome Restaurant(const std::string& args) { return testing_support::RunExecutable(RESTAURANT_BINARY, args, "cli_"); }
 
 int Lines(const std::string& s) {
     int n = 0;

@@ -14,32 +14,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/RunExecutable.h"
 #include "tests/support/TempPath.h"
 
 namespace {
 
-struct Outcome {
-    int code;
-    std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::Outcome;
+using testing_support::Slurp;
 
 std::string Temp(const std::string& name) { return testing_support::TempPath("files_" + name); }
 
-// Runs the real executable (arguments as one shell-quoted string), with a time limit: a run
-// that blocks on a pipe must fail the test, not hang it.
-Outcome Restaurant(const std::string& args) {
-    const std::string err = Temp("err.txt");
-    const std::string cmd = "timeout 120 '" + std::string(RESTAURANT_BINARY) + "' " + args + " >/dev/null 2>'" + err + "'";
-    const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(err)};
-}
+// The real executable, with a time limit: a run that blocks on a pipe must fail the test.
+Outcome Restaurant(const std::string& args) { return testing_support::RunExecutable(RESTAURANT_BINARY, args, "files_", 120); }
 
 std::string Fifo(const std::string& name) {
     const std::string path = Temp(name);
